@@ -6,6 +6,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -15,45 +16,85 @@ namespace {
 
 constexpr BYTE kCampChange = 8;
 
-enum Answer { AnswerEarlierCamp = 1, AnswerSkip = 2, AnswerCurrentCamp = 3 };
-
 struct Texts {
-  const char* warningTitle;
+  const char* beforePurchaseReason;
   const char* beforePurchase;
   const char* beforeCampChange;
+  const char* beforeCampChangeMany;
   const char* currentCamp;
   const char* campOn;
+  const char* campOnMany;
   const char* willBeUsed;
   const char* postForThatCamp;
   const char* noCampChange;
   const char* noCampChangeAfter;
   const char* postedToCurrentCamp;
+  const char* noCampChangeReason;
+  const char* postedToCurrentCampReason;
+  const char* confirmFor;
+  const char* animals;
+  const char* andMore;
+  const char* more;
+  const char* yes;
+  const char* no;
+  const char* current;
+  const char* yesAll;
+  const char* noAll;
+  const char* currentAll;
 };
 
 constexpr Texts kEnglish{
-    "WARNING!",
+    "Transaction before animal purchase date",
     "Transaction before animal purchase date!|Transaction cancelled for ",
     "Transaction before last camp change for animal ",
+    "Transaction before last camp change for ",
     "Animal currently in camp ",
     "The camp the animal was in on ",
+    "The camp each animal was in on ",
     " will be used.",
     "Do you want to post the transaction for that camp?",
     "No camp change found for animal ",
     " after ",
     ".|The transaction is posted to its current camp ",
+    "No camp change found after ",
+    ": the transaction is posted to the current camp",
+    "Confirm for ",
+    " animals",
+    " and ",
+    " more",
+    "&Yes",
+    "&No",
+    " Current camp ",
+    "&Yes for all",
+    "&No for all",
+    " &Current camp for all ",
 };
 
 constexpr Texts kAfrikaans{
-    "WAARSKUWING!",
+    "Transaksie voor dier aankoop datum",
     "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir ",
     "Transaksie voor laaste kamp verandering vir dier ",
+    "Transaksie voor laaste kamp verandering vir ",
     "Dier is huidiglik in kamp ",
     "Die kamp waarin die dier was op ",
+    "Die kamp waarin elke dier was op ",
     " gaan gebruik word.",
     "Wil jy daardie transaksie pos vir daardie kamp?",
     "Geen kamp verandering gevind vir dier ",
     " na ",
     ".|Die transaksie word gepos vir sy huidige kamp ",
+    "Geen kamp verandering gevind na ",
+    ": die transaksie word gepos vir die huidige kamp",
+    "Bevestig vir ",
+    " diere",
+    " en ",
+    " meer",
+    "&Ja",
+    "&Nee",
+    " Huidige kamp ",
+    "&Ja vir almal",
+    "&Nee vir almal",
+    " &Huidige kamp vir almal ",
 };
 
 const Texts& texts() {
@@ -65,30 +106,14 @@ std::string shortDate(LONG date) {
   return formatDate("@d17", date);
 }
 
-void warn(Session& session, const std::string& text) {
-  if (UserPort* port = session.userPort())
-    port->message(text, texts().warningTitle, Icon::Exclamation, ButtonOk, ButtonOk);
-}
-
-int ask(Session& session, const FLA01& animal, LONG date) {
-  UserPort* port = session.userPort();
-  if (!port)
-    return 0;
-  const Texts& t = texts();
-  const std::string code = animal.AnimalCode.str();
-  const std::string text = std::string(t.beforeCampChange) + code + "|" + t.currentCamp +
-                           animal.CampCode.str() + "|" + t.campOn + shortDate(date) + t.willBeUsed +
-                           " |" + t.postForThatCamp;
-  return port->choose(text, "Confirm for " + code, Icon::Question,
-                      {"&Yes", "&No", " Current camp "}, 1);
-}
-
 // The camp the animal left at its first move after `date`; nullopt when it has no camp-change
 // line after the date. Fails with the driver's result on a read error.
 DbResult campOnDate(Session& session, const FLA01& animal, LONG date,
                     std::optional<std::string>& camp) {
   camp.reset();
   auto& t10 = session.access<FLT10>();
+  if (t10.useFile() != Level::Benign)
+    return {DbStatus::Error, {}, 0}; // the manager has reported why
   // A cursor of its own, so that the caller's FLT10 buffer and position stay as they were.
   Cursor lines(t10.table(), FLT10::AnimDateKey);
   FLT10 from;
@@ -110,58 +135,141 @@ DbResult campOnDate(Session& session, const FLA01& animal, LONG date,
   }
 }
 
-// Puts the earlier camp into the buffer only: the posting writes its lines there, inside its own
-// transaction, and the stored animal stays in the camp it is in now.
-BYTE postToEarlierCamp(Session& session, LONG date) {
-  auto& a01 = session.access<FLA01>();
-  auto& t10 = session.access<FLT10>();
-  if (t10.useFile() != Level::Benign)
-    return 0; // the manager has reported why
+DateDecision passOver(std::string reason = {}, std::string told = {}) {
+  DateDecision d;
+  d.verdict = DateDecision::Verdict::PassOver;
+  d.reason = std::move(reason);
+  d.told = std::move(told);
+  return d;
+}
 
+DateDecision post(DateDecision::Verdict verdict, std::string camp) {
+  DateDecision d;
+  d.verdict = verdict;
+  d.camp = std::move(camp);
+  return d;
+}
+
+DateDecision toEarlierCamp(Session& session, const FLA01& animal, LONG date) {
   std::optional<std::string> camp;
-  if (DbResult r = campOnDate(session, a01.record, date, camp); !r) {
-    UserPort* port = session.userPort();
-    const bool goOn = !port || port->stop(r.text);
-    return goOn ? 1 : 0;
+  if (DbResult r = campOnDate(session, animal, date, camp); !r) {
+    DateDecision d;
+    d.verdict = DateDecision::Verdict::Failed;
+    d.told = r.text;
+    return d;
   }
-  if (!camp) {
-    const Texts& t = texts();
-    warn(session, std::string(t.noCampChange) + a01.record.AnimalCode.str() + t.noCampChangeAfter +
-                      shortDate(date) + t.postedToCurrentCamp + a01.record.CampCode.str());
-    return 1;
-  }
-  a01.record.CampCode = *camp;
-  return 1;
+  if (camp)
+    return post(DateDecision::Verdict::PostToEarlierCamp, *camp);
+  const Texts& t = texts();
+  DateDecision d = post(DateDecision::Verdict::Post, animal.CampCode.str());
+  d.reason = t.noCampChangeReason + shortDate(date) + t.postedToCurrentCampReason;
+  d.told = t.noCampChange + animal.AnimalCode.str() + t.noCampChangeAfter + shortDate(date) +
+           t.postedToCurrentCamp + animal.CampCode.str();
+  return d;
+}
+
+// The codes of the first few animals asked about, the rest counted.
+std::string namedAnimals(const CampQuestion& q) {
+  const Texts& t = texts();
+  const std::size_t named = std::min<std::size_t>(q.animals.size(), PassedOver::kNamed);
+  std::string out;
+  for (std::size_t i = 0; i < named; ++i)
+    out += (i > 0 ? ", " : "") + q.animals[i].code;
+  if (q.animals.size() > named)
+    out += t.andMore + std::to_string(q.animals.size() - named) + t.more;
+  return out;
 }
 
 } // namespace
 
-BYTE CHECKDATE(Session& session, std::string_view animalCode, LONG date) {
+DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
+                       CampAnswer answer) {
   auto& a01 = session.access<FLA01>();
   if (compareNoCase(a01.record.AnimalCode.clip(), clipped(animalCode)) != 0) {
     a01.record.clear();
     a01.record.AnimalCode = animalCode;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-      return 0;
+      return passOver();
   }
   const FLA01& animal = a01.record;
+  const Texts& t = texts();
 
-  if (date < animal.PurchaseDate) {
-    warn(session, texts().beforePurchase + animal.AnimalCode.str());
-    return 0;
-  }
+  if (date < animal.PurchaseDate)
+    return passOver(t.beforePurchaseReason, t.beforePurchase + animal.AnimalCode.str());
   if (date >= animal.LastCampChangeDate)
-    return 1;
+    return post(DateDecision::Verdict::Post, animal.CampCode.str());
 
-  switch (ask(session, animal, date)) {
-  case AnswerEarlierCamp:
-    return postToEarlierCamp(session, date);
-  case AnswerCurrentCamp:
-    return 1;
-  case AnswerSkip:
-  default:
-    return 0;
+  switch (answer) {
+  case CampAnswer::Unasked:
+    return post(DateDecision::Verdict::AskCamp, animal.CampCode.str());
+  case CampAnswer::EarlierCamp:
+    return toEarlierCamp(session, animal, date);
+  case CampAnswer::CurrentCamp:
+    return post(DateDecision::Verdict::Post, animal.CampCode.str());
+  case CampAnswer::Skip:
+    break;
   }
+  return passOver();
+}
+
+CampAnswer askCampForAll(UserPort* port, const CampQuestion& q) {
+  if (!port || q.animals.empty())
+    return CampAnswer::Skip;
+  const Texts& t = texts();
+  std::string text, caption;
+  std::vector<std::string> buttons;
+  if (q.animals.size() == 1) {
+    const CampQuestion::Animal& a = q.animals.front();
+    text = std::string(t.beforeCampChange) + a.code + "|" + t.currentCamp + a.camp + "|" +
+           t.campOn + shortDate(q.date) + t.willBeUsed + " |" + t.postForThatCamp;
+    caption = t.confirmFor + a.code;
+    buttons = {t.yes, t.no, t.current};
+  } else {
+    const std::string count = std::to_string(q.animals.size()) + t.animals;
+    text = std::string(t.beforeCampChangeMany) + count + ": " + namedAnimals(q) + "|" +
+           t.campOnMany + shortDate(q.date) + t.willBeUsed + " |" + t.postForThatCamp;
+    caption = t.confirmFor + count;
+    buttons = {t.yesAll, t.noAll, t.currentAll};
+  }
+  switch (port->choose(text, caption, Icon::Question, buttons, 1)) {
+  case 1:
+    return CampAnswer::EarlierCamp;
+  case 3:
+    return CampAnswer::CurrentCamp;
+  default:
+    return CampAnswer::Skip;
+  }
+}
+
+void DateChecks::add(const FLA01& animal) {
+  m_session.access<FLA01>().record = animal;
+  m_codes.push_back(animal.AnimalCode.str());
+  m_decisions.push_back(CHECKDATE(m_session, m_codes.back(), m_date));
+}
+
+DbResult DateChecks::answer(const CampAsker& ask) {
+  CampQuestion question;
+  question.date = m_date;
+  for (std::size_t i = 0; i < m_decisions.size(); ++i)
+    if (m_decisions[i].verdict == DateDecision::Verdict::AskCamp)
+      question.animals.push_back({m_codes[i], m_decisions[i].camp});
+  if (!question.animals.empty()) {
+    const CampAnswer answer = ask ? ask(question) : CampAnswer::Skip;
+    for (std::size_t i = 0; i < m_decisions.size(); ++i) {
+      DateDecision& d = m_decisions[i];
+      if (d.verdict != DateDecision::Verdict::AskCamp)
+        continue;
+      d = CHECKDATE(m_session, m_codes[i], m_date,
+                    answer == CampAnswer::Unasked ? CampAnswer::Skip : answer);
+      if (d.verdict == DateDecision::Verdict::Failed)
+        return {DbStatus::Error, d.told, 0};
+    }
+  }
+  m_passed = {};
+  for (std::size_t i = 0; i < m_decisions.size(); ++i)
+    if (!m_decisions[i].reason.empty())
+      m_passed.add(m_decisions[i].reason, m_codes[i]);
+  return DbResult::ok();
 }
 
 } // namespace ptl

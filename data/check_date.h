@@ -1,32 +1,113 @@
 #pragma once
-// Whether a posting may write a transaction line for an animal on a given date.
+// Whether a posting may write a transaction line for an animal on a given date. The check decides
+// and asks nothing: a date before the animal's last camp change is a question for the user, which
+// the window asks once for all the animals of a posting (askCampForAll) and the posting passes
+// back to the check as the answer. What the check passed over is gathered (DateChecks) for one
+// message after the posting.
 
+#include "data/files_animals.h"
+#include "data/passed_over.h"
 #include "platform/base/types.h"
+#include "platform/records/store.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ptl {
 
 class Session;
+class UserPort;
 
-// Asked once per animal by the postings, with the animal's record in the session's FLA01
-// buffer and `animalCode` its code (when the buffer holds another animal, the named one is read
-// into it first; an unknown code gives 0). `date` is a day number. Returns 1 to post the line,
-// 0 not to post it for this animal.
+// The user's answer to a date before an animal's last camp change.
+enum class CampAnswer : BYTE {
+  Unasked = 0,
+  EarlierCamp = 1, // post to the camp the animal was in on the date
+  Skip = 2,        // pass the animal over
+  CurrentCamp = 3, // post to the camp it is in now
+};
+
+// What the check decided for one animal.
+struct DateDecision {
+  enum class Verdict : BYTE {
+    Post,              // the line goes to `camp`, the animal's current camp
+    PostToEarlierCamp, // the line goes to `camp`, the camp the animal was in on the date
+    PassOver,          // no line for the animal
+    AskCamp,           // the date lies before the last camp change and no answer was given
+    Failed,            // the animal's lines could not be read: `told` is the driver's text
+  };
+  Verdict verdict = Verdict::PassOver;
+  std::string camp;
+  // Why it was passed over, or what is to be noted of a line posted to the current camp for want
+  // of a camp change after the date, in the check's words and the user's language (a reason of
+  // the one message); empty when there is nothing to tell (the user chose to skip it, or the
+  // animal is not on file).
+  std::string reason;
+  // The same told of this animal alone, as the message of a posting of one animal.
+  std::string told;
+
+  bool posts() const { return verdict == Verdict::Post || verdict == Verdict::PostToEarlierCamp; }
+};
+
+// Decides for the animal `animalCode` (a code of at most 8 characters) and `date` (a day number),
+// with the animal's record in the session's FLA01 buffer (when the buffer holds another animal the
+// named one is read into it first). Reads, writes nothing and leaves the buffers as they were.
 //
-// - A date before the purchase date is refused with a warning.
-// - A date before the last camp change asks the user: "Yes" posts to the camp the animal was in
-//   on that date (the camp it left at its first move after the date), "No" skips the animal,
-//   " Current camp " posts to the camp it is in now.
-// - Any other date is accepted.
-//
-// It only decides and writes nothing to the store: on "Yes" the earlier camp goes into
-// A01:CampCode in the buffer, for the caller's lines; the stored animal stays in its current camp,
-// and any animal record the caller writes must carry that camp, not the buffer's. A caller that
-// posts only part of a period there compares the camp with the one it had. When no camp-change
-// line after the date is found the user is warned and the line goes to the current camp. The
-// FLT10 buffer and read position are left as they were. Messages follow GLO:LANGUAGENO (2 =
-// Afrikaans).
-BYTE CHECKDATE(Session& session, std::string_view animalCode, LONG date);
+// - An animal not on file is passed over without a reason.
+// - A date before the purchase date is passed over: "Transaction before animal purchase date".
+// - A date before the last camp change is AskCamp while `answer` is Unasked; else it follows the
+//   answer: the earlier camp is the camp the animal left at its first move after the date (a
+//   move on the date itself has happened by then); when no camp-change line after the date is
+//   found the line goes to the current camp, noted. Skip passes it over without a reason.
+// - Any other date posts to the current camp.
+// Messages follow GLO:LANGUAGENO (2 = Afrikaans).
+DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
+                       CampAnswer answer = CampAnswer::Unasked);
+
+// The animals a posting asks about: their dates lie before their last camp changes.
+struct CampQuestion {
+  struct Animal {
+    std::string code;
+    std::string camp; // where it is now
+  };
+  LONG date = 0;
+  std::vector<Animal> animals;
+};
+using CampAsker = std::function<CampAnswer(const CampQuestion&)>;
+
+// Asks `question` once through `port`, in the user's language. About one animal: which camp the
+// line goes to, naming the animal, its current camp and the date, "&Yes" (the earlier camp),
+// "&No" (skip it) or " Current camp ". About more: the same for all of them, naming the first few
+// and counting the rest, each button answering for all. Closed, or without a port: Skip.
+CampAnswer askCampForAll(UserPort* port, const CampQuestion& question);
+
+// The date check of every animal of a posting: each animal decided as it is added, one question
+// for all those before their last camp change, and what was passed over or noted gathered for the
+// posting's one message.
+class DateChecks {
+public:
+  DateChecks(Session& session, LONG date) : m_session(session), m_date(date) {}
+
+  // Decides for `animal` as read (put into the FLA01 buffer for the check). The decisions keep the
+  // order the animals were added in.
+  void add(const FLA01& animal);
+  // Asks `ask` once about every animal added that needs it (not at all when none does; without an
+  // asker they are skipped) and decides for them by the answer. A read that failed fails it with
+  // the driver's text.
+  DbResult answer(const CampAsker& ask);
+
+  std::size_t size() const { return m_decisions.size(); }
+  const DateDecision& operator[](std::size_t i) const { return m_decisions[i]; }
+  // What was passed over or noted, after answer().
+  const PassedOver& passedOver() const { return m_passed; }
+
+private:
+  Session& m_session;
+  LONG m_date;
+  std::vector<std::string> m_codes;
+  std::vector<DateDecision> m_decisions;
+  PassedOver m_passed;
+};
 
 } // namespace ptl

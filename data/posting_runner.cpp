@@ -1,6 +1,7 @@
 #include "data/posting_runner.h"
 
 #include "data/globals.h"
+#include "data/passed_over.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
@@ -105,6 +106,18 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
                     ButtonOk, ButtonOk);
     return;
   }
+}
+
+void showPostingResult(UserPort* port, const PassedOver& passed, const PostingResult& result) {
+  const bool landedOrRefused = result.outcome == PostingResult::Outcome::Posted ||
+                               result.outcome == PostingResult::Outcome::Refused;
+  if (!port || passed.empty() || !landedOrRefused) {
+    showPostingResult(port, result);
+    return;
+  }
+  const std::string text =
+      result.message.empty() ? passed.text() : result.message + "|" + passed.text();
+  port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 void showPostingResult(UserPort* port, const std::vector<std::string>& warnings,

@@ -22,6 +22,7 @@ std::string productTitle();
 // (platform/base/user_language.h).
 bool afrikaans();
 
+class PassedOver;
 class UserPort;
 
 // How a posting ended, and what the user is to be told about it.
@@ -103,6 +104,10 @@ void showPostingResult(UserPort* port, const PostingResult& result);
 // refusal is (an empty one not at all).
 void showPostingResult(UserPort* port, const std::vector<std::string>& warnings,
                        const PostingResult& result);
+
+// The same with what a posting over many animals passed over, told in the one box after the
+// result's own text, as a warning. A failure or a stop is told without it: nothing was written.
+void showPostingResult(UserPort* port, const PassedOver& passed, const PostingResult& result);
 
 // Tells the user why something cannot be done, under the product's title.
 void showRefusal(Session& session, const std::string& text);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +27,6 @@ LONG march(int day) {
 std::string shown(LONG date) {
   return formatDate("@d17", date);
 }
-
-enum Choice { Closed = 0, Yes = 1, No = 2, CurrentCamp = 3, NotAsked = -1 };
 
 class CheckDateTest : public test::DataSetTest {
 protected:
@@ -94,72 +94,105 @@ protected:
 };
 
 using Kinds = std::vector<std::string>;
+using Verdict = DateDecision::Verdict;
 
 } // namespace
 
-TEST_F(CheckDateTest, DatesAreRefusedAskedOrAcceptedAndTheAnswerDecidesTheCamp) {
-  const Kinds none, warning{"message"}, question{"choose"};
+TEST_F(CheckDateTest, DatesArePassedOverQuestionedOrPostedAndTheAnswerDecidesTheCamp) {
+  const char* const beforePurchase = "Transaction before animal purchase date";
+  const std::string noMove = "No camp change found after " + shown(may(15)) +
+                             ": the transaction is posted to the current camp";
   struct Case {
     const char* name;
     const char* animal;
     LONG date;
-    Choice answer;
-    BYTE expected;
-    Kinds messages;
-    const char* camp; // in the buffer afterwards; the stored animal keeps its camp
+    CampAnswer answer;
+    Verdict verdict;
+    const char* camp; // the line's
+    std::string reason;
   } cases[] = {
-      {"a day before the purchase", "K3", march(9), NotAsked, 0, warning, "C1"},
-      {"on the purchase date, never moved", "K3", march(10), NotAsked, 1, none, "C1"},
-      {"long after, never moved", "K3", may(30), NotAsked, 1, none, "C1"},
-      {"on the last camp change", "K1", may(20), NotAsked, 1, none, "B2"},
-      {"before the last camp change: Yes", "K1", may(19), Yes, 1, question, "A1"},
-      {"before the last camp change: current camp", "K1", may(15), CurrentCamp, 1, question, "B2"},
-      {"before the last camp change: No", "K1", may(15), No, 0, question, "B2"},
-      {"before the last camp change: closed", "K1", may(15), Closed, 0, question, "B2"},
-      {"before both moves: the first camp", "K4", may(5), Yes, 1, question, "A1"},
-      {"between the moves: the camp in between", "K4", may(15), Yes, 1, question, "B2"},
-      {"on the first move: the camp it moved to", "K4", may(10), Yes, 1, question, "B2"},
-      {"camp-change line missing: warned, current camp", "K5", may(15), Yes, 1,
-       Kinds{"choose", "message"}, "B2"},
+      {"a day before the purchase", "K3", march(9), CampAnswer::Unasked, Verdict::PassOver, "",
+       beforePurchase},
+      {"before the purchase, whatever the answer", "K1", march(9), CampAnswer::EarlierCamp,
+       Verdict::PassOver, "", beforePurchase},
+      {"on the purchase date, never moved", "K3", march(10), CampAnswer::Unasked, Verdict::Post,
+       "C1", ""},
+      {"long after, never moved", "K3", may(30), CampAnswer::Unasked, Verdict::Post, "C1", ""},
+      {"on the last camp change", "K1", may(20), CampAnswer::Unasked, Verdict::Post, "B2", ""},
+      {"before the last camp change, unanswered", "K1", may(19), CampAnswer::Unasked,
+       Verdict::AskCamp, "B2", ""},
+      {"before the last camp change: earlier camp", "K1", may(19), CampAnswer::EarlierCamp,
+       Verdict::PostToEarlierCamp, "A1", ""},
+      {"before the last camp change: current camp", "K1", may(15), CampAnswer::CurrentCamp,
+       Verdict::Post, "B2", ""},
+      {"before the last camp change: skip", "K1", may(15), CampAnswer::Skip, Verdict::PassOver, "",
+       ""},
+      {"before both moves: the first camp", "K4", may(5), CampAnswer::EarlierCamp,
+       Verdict::PostToEarlierCamp, "A1", ""},
+      {"between the moves: the camp in between", "K4", may(15), CampAnswer::EarlierCamp,
+       Verdict::PostToEarlierCamp, "B2", ""},
+      {"on the first move: the camp it moved to", "K4", may(10), CampAnswer::EarlierCamp,
+       Verdict::PostToEarlierCamp, "B2", ""},
+      {"camp-change line missing: current camp, noted", "K5", may(15), CampAnswer::EarlierCamp,
+       Verdict::Post, "B2", noMove},
+      {"not on file", "NONE", may(15), CampAnswer::EarlierCamp, Verdict::PassOver, "", ""},
   };
-  int dataSet = 0;
+  auto s = herd("data");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = "set" + std::to_string(++dataSet);
-    auto s = herd(name);
-    load(*s, c.animal);
-    const std::string storedCamp = s->buffer<FLA01>().CampCode.str();
-    port.shown.clear();
-    if (c.answer != NotAsked)
-      port.answerChoice(c.answer);
+    load(*s, c.animal[0] == 'N' ? "K3" : c.animal);
+    const FLA01 before = s->buffer<FLA01>();
 
-    EXPECT_EQ(CHECKDATE(*s, c.animal, c.date), c.expected);
-    EXPECT_EQ(kinds(), c.messages);
-    EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), c.camp);
-    EXPECT_EQ(stored(name, c.animal).CampCode.str(), storedCamp);
+    const DateDecision d = CHECKDATE(*s, c.animal, c.date, c.answer);
+    EXPECT_EQ(d.verdict, c.verdict);
+    EXPECT_EQ(d.camp, c.camp);
+    EXPECT_EQ(d.reason, c.reason);
+    EXPECT_TRUE(port.shown.empty()) << "the check asks and tells nothing";
+    if (c.animal[0] != 'N') {
+      EXPECT_EQ(std::memcmp(&s->buffer<FLA01>(), &before, sizeof before), 0)
+          << "the buffer's animal is left as it was";
+    }
   }
 }
 
-TEST_F(CheckDateTest, MessagesAreInTheChosenLanguageWithEnglishTitleAndButtons) {
+TEST_F(CheckDateTest, TheQuestionAndTheMessagesAreInTheUsersLanguage) {
   struct Case {
     SHORT language;
-    const char* warningTitle;
     std::string beforePurchase;
-    std::string question;
     std::string missingMove;
+    std::string question, caption;
+    std::vector<std::string> buttons;
+    std::string many, manyCaption;
+    std::vector<std::string> manyButtons;
   } cases[] = {
-      {1, "WARNING!", "Transaction before animal purchase date!|Transaction cancelled for K3",
+      {1,
+       "Transaction before animal purchase date!|Transaction cancelled for K3",
+       "No camp change found for animal K5 after " + shown(may(15)) +
+           ".|The transaction is posted to its current camp B2",
        "Transaction before last camp change for animal K1|Animal currently in camp B2|The camp "
        "the animal was in on " +
            shown(may(15)) + " will be used. |Do you want to post the transaction for that camp?",
-       "No camp change found for animal K5 after " + shown(may(15)) +
-           ".|The transaction is posted to its current camp B2"},
-      {2, "WAARSKUWING!", "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir K3",
+       "Confirm for K1",
+       {"&Yes", "&No", " Current camp "},
+       "Transaction before last camp change for 7 animals: K1, K4, K5, M1, M2 and 2 more|The "
+       "camp each animal was in on " +
+           shown(may(15)) + " will be used. |Do you want to post the transaction for that camp?",
+       "Confirm for 7 animals",
+       {"&Yes for all", "&No for all", " &Current camp for all "}},
+      {2,
+       "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir K3",
+       "Geen kamp verandering gevind vir dier K5 na " + shown(may(15)) +
+           ".|Die transaksie word gepos vir sy huidige kamp B2",
        "Transaksie voor laaste kamp verandering vir dier K1|Dier is huidiglik in kamp B2|Die "
        "kamp waarin die dier was op " +
            shown(may(15)) + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
-       "Geen kamp verandering gevind vir dier K5 na " + shown(may(15)) +
-           ".|Die transaksie word gepos vir sy huidige kamp B2"},
+       "Bevestig vir K1",
+       {"&Ja", "&Nee", " Huidige kamp "},
+       "Transaksie voor laaste kamp verandering vir 7 diere: K1, K4, K5, M1, M2 en 2 meer|Die "
+       "kamp waarin elke dier was op " +
+           shown(may(15)) + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
+       "Bevestig vir 7 diere",
+       {"&Ja vir almal", "&Nee vir almal", " &Huidige kamp vir almal "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -167,94 +200,158 @@ TEST_F(CheckDateTest, MessagesAreInTheChosenLanguageWithEnglishTitleAndButtons) 
     auto s = herd("lang" + std::to_string(c.language));
     port.shown.clear();
 
-    load(*s, "K3");
-    EXPECT_EQ(CHECKDATE(*s, "K3", march(9)), 0);
-    load(*s, "K1");
-    port.answerChoice(No);
-    EXPECT_EQ(CHECKDATE(*s, "K1", may(15)), 0);
-    load(*s, "K5");
-    port.answerChoice(Yes);
-    EXPECT_EQ(CHECKDATE(*s, "K5", may(15)), 1);
+    EXPECT_EQ(CHECKDATE(*s, "K3", march(9)).told, c.beforePurchase);
+    EXPECT_EQ(CHECKDATE(*s, "K5", may(15), CampAnswer::EarlierCamp).told, c.missingMove);
 
-    ASSERT_EQ(port.shown.size(), 4u);
-    const auto& purchase = port.shown[0];
-    EXPECT_EQ(purchase.text, c.beforePurchase);
-    EXPECT_EQ(purchase.caption, c.warningTitle);
-    EXPECT_EQ(purchase.icon, Icon::Exclamation);
-    const auto& ask = port.shown[1];
-    EXPECT_EQ(ask.text, c.question);
-    EXPECT_EQ(ask.caption, "Confirm for K1");
-    EXPECT_EQ(ask.icon, Icon::Question);
-    EXPECT_EQ(ask.buttons, (std::vector<std::string>{"&Yes", "&No", " Current camp "}));
-    const auto& missing = port.shown[3];
-    EXPECT_EQ(missing.text, c.missingMove);
-    EXPECT_EQ(missing.caption, c.warningTitle);
-    EXPECT_EQ(missing.icon, Icon::Exclamation);
+    port.answerChoice(3);
+    EXPECT_EQ(askCampForAll(&port, {may(15), {{"K1", "B2"}}}), CampAnswer::CurrentCamp);
+    CampQuestion many{may(15), {{"K1", "B2"}, {"K4", "C3"}, {"K5", "B2"}}};
+    for (const char* code : {"M1", "M2", "M3", "M4"})
+      many.animals.push_back({code, "B2"});
+    port.answerChoice(1);
+    EXPECT_EQ(askCampForAll(&port, many), CampAnswer::EarlierCamp);
+
+    ASSERT_EQ(port.shown.size(), 2u);
+    const auto& one = port.shown[0];
+    EXPECT_EQ(one.text, c.question);
+    EXPECT_EQ(one.caption, c.caption);
+    EXPECT_EQ(one.icon, Icon::Question);
+    EXPECT_EQ(one.buttons, c.buttons);
+    const auto& all = port.shown[1];
+    EXPECT_EQ(all.text, c.many);
+    EXPECT_EQ(all.caption, c.manyCaption);
+    EXPECT_EQ(all.buttons, c.manyButtons);
   }
 }
 
-TEST_F(CheckDateTest, EarlierCampGoesToTheBufferOnlyAndTheCallersLinePositionStays) {
+// The check only decides: even a store that refuses every write of the animals sees none, the
+// caller's line buffer stays as it was, and another user's change of the animal is kept.
+TEST_F(CheckDateTest, TheCheckWritesNothingAndLeavesTheCallersBuffers) {
   auto s = herd("data");
   load(*s, "K1");
-  // The posting has a line of its own in the FLT10 buffer.
   s->buffer<FLT10>().AnimalCode = "MINE";
   s->buffer<FLT10>().Date = may(15);
-
-  // Another user changes the animal after the posting read it.
   auto other = newSession("data");
   load(*other, "K1");
   other->buffer<FLA01>().Status = 1;
-  other->buffer<FLA01>().LastMassDate = may(14);
   ASSERT_EQ(other->access<FLA01>().update(), Level::Benign);
+  const FLA01 before = stored("data", "K1");
 
-  port.answerChoice(Yes);
-  EXPECT_EQ(CHECKDATE(*s, "K1", may(15)), 1);
-
-  const FLA01 now = stored("data", "K1");
-  EXPECT_EQ(now.CampCode.str(), "B2") << "the stored animal stays in its current camp";
-  EXPECT_EQ(now.Status, 1) << "the other user's change is kept";
-  EXPECT_EQ(now.LastMassDate, may(14));
-  EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "A1");
-  EXPECT_EQ(s->buffer<FLT10>().AnimalCode.str(), "MINE");
-  EXPECT_EQ(s->buffer<FLT10>().Date, may(15));
-
-  // The camp-change line itself is not written.
-  auto& t10 = other->access<FLT10>();
-  t10.record.clear();
-  t10.record.AnimalCode = "K1";
-  t10.record.Date = may(20);
-  ASSERT_EQ(t10.fetch(FLT10::AnimDateKey), Level::Benign);
-  EXPECT_EQ(t10.record.CampChangedFrom.str(), "A1");
-}
-
-TEST_F(CheckDateTest, TheNamedAnimalIsCheckedWhenTheBufferHoldsAnother) {
-  auto s = herd("data");
-  load(*s, "K3");
-  port.answerChoice(Yes);
-  EXPECT_EQ(CHECKDATE(*s, "K1", may(19)), 1);
-  EXPECT_EQ(kinds(), Kinds{"choose"});
-  EXPECT_EQ(s->buffer<FLA01>().AnimalCode.str(), "K1");
-  EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "A1");
-
-  port.shown.clear();
-  EXPECT_EQ(CHECKDATE(*s, "NONE", may(19)), 0) << "an animal that is not there is not posted";
-  EXPECT_TRUE(port.shown.empty());
-}
-
-// The check only decides: even a store that refuses every write of the animals sees none, and
-// the earlier camp reaches the caller without a stop.
-TEST_F(CheckDateTest, TheCheckWritesNothingToTheStore) {
-  auto s = herd("data");
-  load(*s, "K4");
-  const FLA01 before = stored("data", "K4");
   auto& a01 = s->access<FLA01>();
   test::FailWrites refused(a01.table(), test::Write::Update);
-  port.answerChoice(Yes);
-  EXPECT_EQ(CHECKDATE(*s, "K4", may(15)), 1);
+  const DateDecision d = CHECKDATE(*s, "K1", may(15), CampAnswer::EarlierCamp);
+  EXPECT_EQ(d.verdict, Verdict::PostToEarlierCamp);
+  EXPECT_EQ(d.camp, "A1");
   EXPECT_EQ(refused.failed(), 0);
-  EXPECT_EQ(kinds(), Kinds{"choose"});
-  EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "B2");
-  const FLA01 after = stored("data", "K4");
-  EXPECT_EQ(after.CampCode.str(), "C3");
+  EXPECT_TRUE(port.shown.empty());
+  const FLA01 after = stored("data", "K1");
   EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+  EXPECT_EQ(after.CampCode.str(), "B2");
+  EXPECT_EQ(after.Status, 1) << "the other user's change is kept";
+  EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "B2");
+  EXPECT_EQ(s->buffer<FLT10>().AnimalCode.str(), "MINE");
+  EXPECT_EQ(s->buffer<FLT10>().Date, may(15));
+}
+
+// A posting's animals: one question for all those before their last camp change, its answer
+// applied to each as the answer about that animal alone would be, and what was passed over or
+// noted gathered by why for one message.
+TEST_F(CheckDateTest, OneQuestionForAllAndWhatWasPassedOverInOneMessage) {
+  auto s = herd("data");
+  // 300 animals more, bought after the date.
+  for (int i = 1; i <= 300; ++i) {
+    char code[9];
+    std::snprintf(code, sizeof code, "L%04d", i);
+    animal(*s, code, may(16), 0, "D1");
+  }
+  struct Case {
+    const char* name;
+    int choice; // the button pressed
+    std::map<std::string, std::pair<Verdict, std::string>> expected;
+    std::string message;
+  };
+  const std::string late = "Transaction before animal purchase date - 300 animals: L0001, L0002, "
+                           "L0003, L0004, L0005 and 295 more.";
+  const std::string noMove = "No camp change found after " + shown(may(15)) +
+                             ": the transaction is posted to the current camp - 1 animal: K5.";
+  const Case cases[] = {
+      {"earlier camp for all",
+       1,
+       {{"K1", {Verdict::PostToEarlierCamp, "A1"}},
+        {"K3", {Verdict::Post, "C1"}},
+        {"K4", {Verdict::PostToEarlierCamp, "B2"}},
+        {"K5", {Verdict::Post, "B2"}}},
+       noMove + "|" + late},
+      {"skip all",
+       2,
+       {{"K1", {Verdict::PassOver, ""}},
+        {"K3", {Verdict::Post, "C1"}},
+        {"K4", {Verdict::PassOver, ""}},
+        {"K5", {Verdict::PassOver, ""}}},
+       late},
+      {"current camp for all",
+       3,
+       {{"K1", {Verdict::Post, "B2"}},
+        {"K3", {Verdict::Post, "C1"}},
+        {"K4", {Verdict::Post, "C3"}},
+        {"K5", {Verdict::Post, "B2"}}},
+       late},
+      {"closed", 0, {{"K1", {Verdict::PassOver, ""}}}, late},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CampQuestion> asked;
+    DateChecks checks(*s, may(15));
+    std::vector<std::string> codes;
+    auto& a01 = s->access<FLA01>();
+    Cursor all(a01.table(), FLA01::AnimalCodeKey);
+    FLA01 a;
+    while (all.next(&a)) {
+      codes.push_back(a.AnimalCode.str());
+      checks.add(a);
+    }
+    ASSERT_TRUE(checks.answer([&](const CampQuestion& q) {
+      asked.push_back(q);
+      port.answerChoice(c.choice);
+      return askCampForAll(&port, q);
+    }));
+    ASSERT_EQ(asked.size(), 1u) << "one question for all";
+    std::vector<std::string> askedAbout;
+    for (const auto& animal : asked[0].animals)
+      askedAbout.push_back(animal.code);
+    EXPECT_EQ(askedAbout, (std::vector<std::string>{"K1", "K4", "K5"}));
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      if (auto it = c.expected.find(codes[i]); it != c.expected.end()) {
+        SCOPED_TRACE(codes[i]);
+        EXPECT_EQ(checks[i].verdict, it->second.first);
+        EXPECT_EQ(checks[i].camp, it->second.second);
+      }
+    EXPECT_EQ(checks.passedOver().text(), c.message);
+  }
+}
+
+// Without an asker nobody is asked and the animals in question are passed over; with none in
+// question the asker is not called at all.
+TEST_F(CheckDateTest, TheAskerIsCalledOnlyWhenAnAnimalIsInQuestion) {
+  auto s = herd("data");
+  int calls = 0;
+  const CampAsker counting = [&calls](const CampQuestion&) {
+    ++calls;
+    return CampAnswer::EarlierCamp;
+  };
+  DateChecks after(*s, may(30));
+  for (const char* code : {"K1", "K3"}) {
+    load(*s, code);
+    after.add(s->buffer<FLA01>());
+  }
+  ASSERT_TRUE(after.answer(counting));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(after[0].posts() && after[1].posts());
+
+  DateChecks unasked(*s, may(15));
+  load(*s, "K1");
+  unasked.add(s->buffer<FLA01>());
+  ASSERT_TRUE(unasked.answer({}));
+  EXPECT_EQ(unasked[0].verdict, Verdict::PassOver);
+  EXPECT_TRUE(port.shown.empty());
 }

@@ -2,6 +2,7 @@
 // The world the data-set tests run in: the library loaded, a program directory in a temporary
 // folder, and sessions on data folders beside it that report through one scripted user.
 
+#include "data/check_date.h"
 #include "data/control_files.h"
 #include "data/globals.h"
 #include "data/library_start_stop.h"
@@ -52,6 +53,11 @@ protected:
   void setLanguage(int language) {
     globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
     SETCONTROLFILES();
+  }
+
+  // The date check's camp question asked of the scripted user, as a window asks it.
+  CampAsker askingPort() {
+    return [this](const CampQuestion& q) { return askCampForAll(&port, q); };
   }
 
   TempDir dir{"ptl-data"};

@@ -103,8 +103,8 @@ int QtUserPort::choose(const std::string& text, const std::string& caption, Icon
     made.push_back(box.addButton(QString::fromStdString(b), QMessageBox::AcceptRole));
   if (defaultButton >= 1 && defaultButton <= static_cast<int>(made.size()))
     box.setDefaultButton(made[defaultButton - 1]);
-  // Esc answers as the button that does nothing: No, or Cancel where there is no No.
-  for (const char* quiet : {"No", "Nee", "Cancel", "Kanselleer"}) {
+  // Esc answers as the button that does nothing: No (for all), or Cancel where there is no No.
+  for (const char* quiet : {"No", "Nee", "No for all", "Nee vir almal", "Cancel", "Kanselleer"}) {
     for (QPushButton* b : made)
       if (b->text().remove('&').trimmed().compare(quiet, Qt::CaseInsensitive) == 0) {
         box.setEscapeButton(b);

@@ -19,4 +19,16 @@ template <class F> auto whileBusy(F&& work) {
   return work();
 }
 
+// Runs `ask`, a question put to the user in the middle of busy work, under the normal cursor,
+// and puts the busy cursor back after it when one was on.
+template <class F> auto withNormalCursor(F&& ask) {
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy)
+    QApplication::restoreOverrideCursor();
+  auto answer = ask();
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  return answer;
+}
+
 } // namespace ptl

@@ -37,17 +37,13 @@ std::string dateText(LONG date) {
   return formatDate("@d6", date);
 }
 
-// The single form speaks the user's language; the group form speaks English.
-std::string alreadyThereText(const std::string& animal, bool single) {
-  if (single && afrikaans())
+std::string alreadyThereText(const std::string& animal) {
+  if (afrikaans())
     return "Dier : " + animal + " alreeds in daardie kamp. Geen transaksie.";
-  return "Animal : " + animal + " already in that camp. No transaction" + (single ? "." : "");
+  return "Animal : " + animal + " already in that camp. No transaction.";
 }
 
-std::string laterLineText(const std::string& animal, LONG date, bool single) {
-  if (!single)
-    return "Transactions after " + dateText(date) + " on animal " +
-           "| No camp change for: " + animal;
+std::string laterLineText(const std::string& animal, LONG date) {
   if (afrikaans())
     return "Transaksies op/na " + dateText(date) + " op dier " +
            "| Geen kamp verandering vir: " + animal;
@@ -55,12 +51,33 @@ std::string laterLineText(const std::string& animal, LONG date, bool single) {
          "| No camp change for: " + animal;
 }
 
+// The same reasons for the one message of a group: the animals are named after them.
+std::string alreadyThereReason() {
+  return afrikaans() ? "Alreeds in daardie kamp, geen transaksie"
+                     : "Already in that camp, no transaction";
+}
+
+std::string laterLineReason(LONG date) {
+  return afrikaans() ? "Transaksies op/na " + dateText(date) + ", geen kamp verandering"
+                     : "Transactions on/after " + dateText(date) + ", no camp change";
+}
+
+// Notes an animal the posting passed over: the single form's own message, or a reason of the
+// group's one message.
+void passOver(CampChangeResult& out, bool single, const std::string& animal,
+              const std::string& singleText, const std::string& reason) {
+  if (single)
+    out.refusals.push_back(singleText);
+  else
+    out.passedOver.add(reason, animal);
+}
+
 // Moves the animal read at `position` unless it is refused; a refusal is noted, not an error.
 DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal, LONG date,
                     std::string_view camp, bool single, CampChangeResult& out) {
   const std::string code = animal.AnimalCode.str();
   if (sameCode(animal.CampCode, camp)) {
-    out.refusals.push_back(alreadyThereText(code, single));
+    passOver(out, single, code, alreadyThereText(code), alreadyThereReason());
     return {};
   }
   // A move must be the animal's latest line: a line on the day itself counts.
@@ -74,7 +91,7 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
   DbResult r;
   FLT10 next;
   if (readNext(later, &next, r)) {
-    out.refusals.push_back(laterLineText(code, single ? next.Date : date, single));
+    passOver(out, single, code, laterLineText(code, next.Date), laterLineReason(date));
     return {};
   }
   if (!r)
@@ -213,6 +230,14 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
   if (!r)
     return r.withFailureText("The camp change could not be taken back");
   return refusal.empty() ? r : PostingResult::refused(std::move(refusal));
+}
+
+PostingResult groupCampChangeResult(const CampChangeResult& outcome) {
+  if (!outcome.posting)
+    return outcome.posting;
+  if (outcome.moved == 0)
+    return PostingResult::refused(kNothingMovedText, kNothingMovedTextAf);
+  return PostingResult::posted(groupCampChangePostedText(outcome.moved));
 }
 
 std::string groupCampChangePostedText(int moved) {

@@ -10,6 +10,7 @@
 
 #include "data/dictionary.h"
 
+#include "data/passed_over.h"
 #include "data/posting_runner.h"
 
 #include <string>
@@ -20,16 +21,17 @@ namespace ptl {
 
 class Session;
 
-// What a camp posting did: the animals it moved and each animal it passed over with the message
-// that says why (in order); or Failed with the driver's text, in which case nothing was written.
-// A posting refused for its date or camp left empty, or its camp not on file, names the field
-// (`field`) in its text.
+// What a camp posting did: the animals it moved and those it passed over - the single form's
+// animal with the message that says why, a group's gathered by why for one message; or Failed
+// with the driver's text, in which case nothing was written. A posting refused for its date or
+// camp left empty, or its camp not on file, names the field (`field`) in its text.
 enum class CampChangeField { None, Date, Camp };
 struct CampChangeResult {
   PostingResult posting;
   CampChangeField field = CampChangeField::None;
   int moved = 0;
-  std::vector<std::string> refusals;
+  std::vector<std::string> refusals; // the single form's
+  PassedOver passedOver = {};        // a group's
 };
 
 // Both postings below refuse a date or a camp left empty, naming the field in the user's language,
@@ -42,8 +44,8 @@ CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode,
                                   std::string_view camp);
 
 // Moves every tagged animal in the herd to `camp` on `date`, in animal-code order, passing over
-// (with an English message each) those in that camp already and those with a line on or after
-// the date.
+// those in that camp already and those with a line on or after the date (gathered by why, in the
+// user's language).
 CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp);
 
 // Taking back the camp change of an animal dated `date`: its camp becomes the camp it came from
@@ -54,8 +56,12 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
 // The texts the windows show.
 inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
 inline constexpr const char* kNothingMovedText = "No animals selected/changed";
+inline constexpr const char* kNothingMovedTextAf = "Geen diere gekies/verander nie";
 
 // What the user is told once a group of animals has moved camp: how many, in the user's language.
 std::string groupCampChangePostedText(int moved);
+// How a group's camp change ended, as the user is told it (with its passedOver): how many moved,
+// "No animals selected/changed" when none did, or the posting's refusal or failure.
+PostingResult groupCampChangeResult(const CampChangeResult& outcome);
 
 } // namespace ptl

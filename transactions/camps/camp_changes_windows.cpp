@@ -454,16 +454,11 @@ void GroupCampChangeForm::post() {
     outcome = changeTaggedAnimalsCamp(session(), date(), camp());
     QApplication::restoreOverrideCursor();
   }
-  showCampOutcome(session(), outcome);
+  // What moved and what was passed over, in one message.
+  showPostingResult(session().userPort(), outcome.passedOver, groupCampChangeResult(outcome));
   focusLacking(outcome);
-  if (!outcome.posting)
-    return;
-  if (outcome.moved == 0) {
-    showPostingResult(session().userPort(), PostingResult::refused(kNothingMovedText));
+  if (!outcome.posting || outcome.moved == 0)
     return; // stays open, so the user can tag animals or change the date
-  }
-  showPostingResult(session().userPort(),
-                    PostingResult::posted(groupCampChangePostedText(outcome.moved)));
   finish(RequestCompleted);
 }
 

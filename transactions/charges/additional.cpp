@@ -252,16 +252,29 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   }
   out.chosen = static_cast<int>(chosen.size());
 
-  // The questions, before anything is held: the date check and, per animal, its amount.
-  std::vector<Plan> plans;
+  // The questions, before anything is held: the date check's one camp question and, per animal
+  // posted, its amount.
+  DateChecks checks(session, in.date);
+  std::vector<std::string> checked;
   for (const std::string& code : chosen) {
     a01.record.clear();
     a01.record.AnimalCode = code;
     if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
       continue;
-    if (CHECKDATE(session, code, in.date) != 1)
+    checks.add(a01.record);
+    checked.push_back(code);
+  }
+  if (DbResult r = checks.answer(in.askCamp); !r) {
+    out.posting = PostingResult::failed(r);
+    return out;
+  }
+  out.passedOver = checks.passedOver();
+  std::vector<Plan> plans;
+  for (std::size_t i = 0; i < checked.size(); ++i) {
+    if (!checks[i].posts())
       continue;
-    Plan plan{code, a01.record.CampCode.str(), false, Number()};
+    const std::string& code = checked[i];
+    Plan plan{code, checks[i].camp, false, Number()};
     if (in.splitOption == kSplitPerAnimal) {
       Number preset;
       FLT10 line;

@@ -11,6 +11,7 @@
 // check, the amount of each animal) are asked before that transaction begins. Nothing here tells
 // how a posting ended: the window or procedure that started it shows the result.
 
+#include "data/check_date.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
@@ -50,6 +51,9 @@ struct AdditionalInput {
   std::string accountCode;
   Number debit;  // split by number, code 10: the total to divide
   Number credit; // split by number, code 11: the total to divide
+  // Asks the one question about the animals dated before their last camp change; without it they
+  // are passed over.
+  CampAsker askCamp = {};
 };
 
 // The input OK was refused for; the result names it and the form moves the focus to it.
@@ -76,6 +80,9 @@ struct AdditionalResult {
   ULONG documentNumber = 0;
   Number totalDebit;
   Number totalCredit;
+  // The animals the date check passed over, or posted to their current camp for want of a camp
+  // change after the date: told in one message with the result.
+  PassedOver passedOver = {};
   // Whether the posting landed with at least one line written (posting.isPosted() alone says it
   // landed, perhaps with none).
   bool anyLineWritten() const { return posting.isPosted() && linesWritten > 0; }
@@ -91,9 +98,9 @@ inline constexpr const char* kNoAdditionalPostedText =
 
 // Posts (Add) or posts again (Change) the additional transaction. The animals are read in code
 // order: without a sales group those in the herd, all or tagged; with one, the tagged ones of any
-// status. Each goes through the date check first (skipped animals are told there and not
-// counted); with the split per animal `ask` gives each amount. When no line was written nothing
-// is written, and the result is the warning above (PostingResult::postedNothing).
+// status. Each goes through the date check first (the animals it passes over are gathered in the
+// result and not counted); with the split per animal `ask` gives each amount. When no line was
+// written nothing is written, and the result is the warning above (PostingResult::postedNothing).
 //
 // Change rewrites each posted animal's line of the document and moves its totals by the
 // difference; an animal whose amount is cancelled loses its line (its totals and the document's

@@ -12,6 +12,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/lists/transaction_browses_windows.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
@@ -339,6 +340,7 @@ private:
     std::optional<AdditionalInput> in = gather();
     if (!in)
       return;
+    in->askCamp = campQuestionInWindow(session());
     AdditionalResult r;
     {
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -352,7 +354,7 @@ private:
       QApplication::restoreOverrideCursor();
     }
     if (!r.anyLineWritten())
-      showPostingResult(session().userPort(), r.posting);
+      showPostingResult(session().userPort(), r.passedOver, r.posting);
     if (!r.posting) {
       switch (r.field) {
       case AdditionalField::SplitOption:
@@ -381,7 +383,7 @@ private:
     }
     if (r.anyLineWritten()) {
       const bool credit = r.totalDebit.isZero() && !r.totalCredit.isZero();
-      showPostingResult(session().userPort(),
+      showPostingResult(session().userPort(), r.passedOver,
                         PostingResult::posted(postedForAnimalsText(
                             r.linesWritten, credit ? r.totalCredit : r.totalDebit, credit)));
     }

@@ -15,23 +15,18 @@ namespace {
 
 using Money = PTL_DEC(7, 2);
 
-std::string lastDateText(const FLA01& animal) {
-  // The code keeps its full width here, trailing blanks and all.
-  const std::string code(animal.AnimalCode.view());
-  if (afrikaans())
-    return "Transaksie datum voor dier " + code +
-           "se laaste rente datum. |Geen transaksie vir dier gepos!";
-  return "Transaction date before animal " + code +
-         "'s last interest date. |No transaction posted for animal!";
+// Why an animal is passed over, a reason of the posting's one message. An animal charged up to a
+// date is not charged for it again: the check is whether the date is after its last interest date.
+std::string lastDateReason() {
+  return afrikaans()
+             ? "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos"
+             : "Transaction date not after the animal's last interest date, no "
+               "transaction posted";
 }
 
-std::string tooLargeText(const FLA01& animal) {
-  const std::string code = animal.AnimalCode.str();
-  if (afrikaans())
-    return "Die rente op dier " + code + " is te groot om te pos. |Geen transaksie vir dier gepos!";
-  return "The interest on animal " + code +
-         " is too large to post. |No transaction posted for "
-         "animal!";
+std::string tooLargeReason() {
+  return afrikaans() ? "Die rente is te groot om te pos, geen transaksie gepos"
+                     : "The interest is too large to post, no transaction posted";
 }
 
 // What an animal's lines say of its interest: the sum charged and the date it was last charged
@@ -228,7 +223,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
     for (auto it = chosen.begin(); r && it != chosen.end(); ++it) {
       auto& [position, animal] = *it;
       if (animal.LastInterestDate >= posting.date) {
-        out.refusals.push_back(lastDateText(animal));
+        out.passedOver.add(lastDateReason(), animal.AnimalCode.str());
         continue;
       }
       Number sum;
@@ -251,7 +246,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
         fits = false;
       }
       if (!fits) {
-        out.refusals.push_back(tooLargeText(animal));
+        out.passedOver.add(tooLargeReason(), animal.AnimalCode.str());
         continue;
       }
       animal.AnimalInterest = animalTotal;

@@ -11,6 +11,7 @@
 // failed write leaves every file as it was.
 
 #include "data/dictionary.h"
+#include "data/passed_over.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
@@ -54,7 +55,9 @@ struct InterestResult {
   Number total;
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
-  std::vector<std::string> refusals; // one message per animal passed over, in order
+  // The animals passed over, by why (a date not after the last interest date, an interest too
+  // large to post), for one message with the result.
+  PassedOver passedOver = {};
 };
 
 InterestResult postInterest(Session& session, const InterestPosting& posting);

@@ -344,8 +344,6 @@ void InterestForm::post() {
   p.salesGroup = static_cast<ULONG>(m_salesGroup);
 
   InterestResult outcome = whileBusy([&] { return postInterest(session(), p); });
-  for (const std::string& text : outcome.refusals)
-    tell(session(), text);
   if (!outcome.posting) {
     showPostingResult(session().userPort(), outcome.posting);
     if (outcome.field == InterestField::Date)
@@ -356,12 +354,14 @@ void InterestForm::post() {
       m_account->setFocus();
     return;
   }
+  // What was charged and what was passed over, in one message.
   if (outcome.charged < 1) {
-    tell(session(), kNoAnimalsChargedText, kNoAnimalsChargedTextAf);
+    showPostingResult(session().userPort(), outcome.passedOver,
+                      PostingResult::refused(kNoAnimalsChargedText, kNoAnimalsChargedTextAf));
     return; // stays open; nothing was written
   }
   m_documentNumber = outcome.documentNumber;
-  showPostingResult(session().userPort(),
+  showPostingResult(session().userPort(), outcome.passedOver,
                     PostingResult::posted(postedForAnimalsText(outcome.charged, outcome.total)));
   finish(RequestCompleted);
 }

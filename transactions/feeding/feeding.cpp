@@ -689,17 +689,22 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     return out;
   }
 
-  // The date check of each animal, asked before anything is held.
+  // The date check of each animal, its one camp question asked before anything is held.
+  DateChecks checks(session, in.startDate);
+  for (const Chosen& c : chosen)
+    checks.add(c.animal);
+  if (DbResult r = checks.answer(in.askCamp); !r) {
+    out.posting = PostingResult::failed(r);
+    return out;
+  }
+  out.passedOver = checks.passedOver();
   std::vector<Plan> plans;
-  for (const Chosen& c : chosen) {
-    Plan plan{c.code, c.mass, false, false, {}, plans.size(), c.position};
-    // The date check works on the animal in the file's buffer, as it was read when chosen.
-    a01.record = c.animal;
-    const std::string current = a01.record.CampCode.str();
-    plan.post = CHECKDATE(session, c.code, in.startDate) == 1;
-    plan.lineCamp = a01.record.CampCode.str();
-    plan.earlierCamp = plan.post && plan.lineCamp != current;
-    plans.push_back(std::move(plan));
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const DateDecision& d = checks[i];
+    plans.push_back({chosen[i].code, chosen[i].mass, d.posts(),
+                     d.verdict == DateDecision::Verdict::PostToEarlierCamp &&
+                         d.camp != chosen[i].animal.CampCode.str(),
+                     d.camp, plans.size(), chosen[i].position});
   }
 
   const Number costPerKg = work(ration.RationCostPerTon.value() / Number(1000));

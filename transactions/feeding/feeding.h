@@ -12,6 +12,7 @@
 // begins, so the data set is never held while a question waits for the user. The postings tell
 // nothing themselves: the window or procedure that started one shows its result, once.
 
+#include "data/check_date.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
@@ -35,6 +36,9 @@ struct FeedingInput {
   BYTE feedSpec = kFeedSpecNone;
   Number kgFeed;     // kilograms a day for the group (1), or for the whole period (3)
   Number percentage; // percentage of live mass per animal and day (2)
+  // Asks the one question about the animals whose start date lies before their last camp change;
+  // without it they are passed over.
+  CampAsker askCamp = {};
 };
 
 // The input a calculation or a posting was refused for; the form moves the focus to it.
@@ -95,6 +99,9 @@ struct FeedingResult {
   LONG totalMass = 0;
   Number totalKg;   // the kilograms actually posted
   Number totalCost; // the cost actually posted
+  // The animals the date check passed over, or posted to their current camp for want of a camp
+  // change after the start date: told in one message with the result.
+  PassedOver passedOver = {};
   // Whether the posting landed with at least one animal posted: a posting of no animal lands too
   // (posting.isPosted()), having written nothing.
   bool anyAnimalPosted() const { return posting.isPosted() && animalsPosted > 0; }

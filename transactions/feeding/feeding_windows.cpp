@@ -16,6 +16,7 @@
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/feeding/feeding.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
 
@@ -455,8 +456,9 @@ private:
     std::optional<FeedingInput> in = gather();
     if (!in)
       return;
+    in->askCamp = campQuestionInWindow(session());
     FeedingResult r = whileBusy([&] { return postFeeding(session(), *in); });
-    showPostingResult(session().userPort(), r.posting);
+    showPostingResult(session().userPort(), r.passedOver, r.posting);
     if (!r.posting) {
       focusOn(r.field);
       return;

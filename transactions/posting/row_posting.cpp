@@ -8,20 +8,30 @@
 namespace ptl {
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
-                                        RowResult& result) {
+                                        const CampAsker& askCamp, RowResult& result) {
   auto& a01 = session.access<FLA01>();
   a01.record.clear();
   a01.record.AnimalCode = animalCode;
   if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
     return std::nullopt;
-  if (!CHECKDATE(session, animalCode, date)) {
-    result.posting = PostingResult::refusedQuietly(); // the check told why
+  DateChecks checks(session, date);
+  checks.add(a01.record);
+  if (DbResult r = checks.answer(askCamp); !r) {
+    result.posting = PostingResult::failed(r);
     return std::nullopt;
   }
-  return a01.record.CampCode.str();
+  const DateDecision& d = checks[0];
+  if (!d.posts()) {
+    // Passed over at the user's answer, there is nothing more to tell.
+    result.posting =
+        d.told.empty() ? PostingResult::refusedQuietly() : PostingResult::refused(d.told);
+    return std::nullopt;
+  }
+  result.posting = PostingResult::posted(d.told);
+  return d.camp;
 }
 
-// The row's posting tells nothing itself (the date check asks and tells its own).
+// The row's posting tells nothing itself: the window asks the date check's camp question.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (row.refusal) {
@@ -40,9 +50,10 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   // The date check may ask the user: before the row's transaction, so no question waits while
   // the data set is held.
   const std::optional<std::string> lineCamp =
-      checkRowDate(session, row.animalCode, row.date, result);
+      checkRowDate(session, row.animalCode, row.date, row.askCamp, result);
   if (!lineCamp)
     return result;
+  const PostingResult checked = result.posting;
 
   bool unfit = false; // a value of the row does not fit its field
   // A file error its handler has told already: the posting fails quietly.
@@ -77,8 +88,10 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
     return result;
   }
   result.posting = reported.value_or(posted);
-  if (posted)
+  if (posted) {
     result.position = written;
+    result.posting = checked; // with what the date check noted, if anything
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 // animal's figures that follow from its lines, in one transaction. The delete of such a line goes
 // the same way. The postings differ only in the line's own values and in which figures follow.
 
+#include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/framework/session.h"
@@ -18,9 +19,9 @@ namespace ptl {
 
 // How a row's posting ended: Posted, written whole; Refused with the row's or the window's message
 // when the row is refused, lacks what it needs or a value does not fit, Refused without one when
-// the date check refused the posting date (it told why); Failed on a file error, with the store's
-// text, or without one when the file's error handler told it. Nothing is written unless it is
-// Posted.
+// the user chose not to post a row dated before the animal's last camp change; Failed on a file
+// error, with the store's text, or without one when the file's error handler told it. Nothing is
+// written unless it is Posted.
 struct RowResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t position = 0; // the line written
@@ -42,21 +43,26 @@ struct AnimalRowPosting {
   std::function<bool(FLT10& line)> fill;
   // Brings the animal's figures up to date with its lines; a failure is reported on the way.
   std::function<Level()> refresh;
+  // Asks which camp the line goes to when the date lies before the animal's last camp change;
+  // without it the row is not posted then.
+  CampAsker askCamp = {};
 };
 
 // Posts the row: with a `refusal` that refusal, without what it needs the message `incomplete`
 // (under the product's title); else the date check, then the line written with the animal's code,
 // the date, the code and the camp the check chose (the animal stays in its camp) and its own
 // values, and the animal's figures refreshed - all in one transaction, so a file error leaves
-// every file as it was. Nothing is shown but the date check's own questions and refusals: the
-// window that posted the row shows the result.
+// every file as it was. Nothing is shown: the window that posted the row asks the camp question
+// (row.askCamp) and shows the result - the date check's refusal, or, posted, its note of a line
+// put in the current camp for want of a camp change after the date.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
 
-// The date check of one animal's row, asked before the row's own transaction: the camp its line
-// carries (the earlier camp when the user chose it; the animal itself stays where it is), or
-// nothing when the row is refused (the result says so) or the animal cannot be read.
+// The date check of one animal's row, before the row's own transaction: the camp its line carries
+// (the earlier camp when the user chose it; the animal itself stays where it is), the result
+// posted with the check's note; or nothing when the row is refused (the result says why) or the
+// animal cannot be read.
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
-                                        RowResult& result);
+                                        const CampAsker& askCamp, RowResult& result);
 
 // Deletes the line at `position` and brings its animal up to date with `refresh` (given the
 // animal's code), in one transaction: Posted when both landed; else both stay as they were, and

@@ -15,6 +15,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/treatments/mix_postings.h"
 #include "ui/calendar_window.h"
@@ -232,6 +233,7 @@ private:
     in.allAnimals = m_all->isChecked();
     in.date = *date;
     in.processCode = m_process->text().trimmed().toStdString();
+    in.askCamp = campQuestionInWindow(session());
 
     m_progress->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -244,7 +246,7 @@ private:
           m_progress->repaint();
         });
     QApplication::restoreOverrideCursor();
-    showPostingResult(session().userPort(), r.posting);
+    showPostingResult(session().userPort(), r.passedOver, r.posting);
     switch (r.posting.outcome) {
     case PostingResult::Outcome::Refused:
       // Nothing to post without a mix: the user chooses one.

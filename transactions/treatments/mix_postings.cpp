@@ -195,14 +195,18 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     out.posting = PostingResult::failed(r);
     return out;
   }
-  for (const auto& [position, animal] : animals) {
-    // The date check works on the animal in the file's buffer, as it was read when chosen.
-    a01.record = animal;
-    const std::string code = animal.AnimalCode.str();
-    if (CHECKDATE(session, code, in.date) != 1)
-      continue;
-    plans.push_back({code, a01.record.CampCode.str(), plans.size(), position});
+  DateChecks checks(session, in.date);
+  for (const auto& chosen : animals)
+    checks.add(chosen.second);
+  if (DbResult r = checks.answer(in.askCamp); !r) {
+    out.posting = PostingResult::failed(r);
+    return out;
   }
+  out.passedOver = checks.passedOver();
+  for (std::size_t i = 0; i < animals.size(); ++i)
+    if (checks[i].posts())
+      plans.push_back(
+          {animals[i].second.AnimalCode.str(), checks[i].camp, plans.size(), animals[i].first});
 
   MixWriter writer(session, in, mix, components, plans);
   const PostingResult written =

@@ -10,6 +10,7 @@
 // postings tell nothing themselves, and the window that started one shows its outcome after it
 // ends, so no message waits while the data set is held.
 
+#include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
@@ -31,6 +32,9 @@ struct MixPostingInput {
   bool allAnimals = true; // false: the tagged animals in the herd
   LONG date = 0;
   std::string processCode;
+  // Asks the one question about the animals dated before their last camp change; without it they
+  // are passed over.
+  CampAsker askCamp = {};
 };
 
 // One treatment of a mix as the posting books it.
@@ -57,6 +61,9 @@ struct MixPostingResult {
   ULONG documentNumber = 0;
   ULONG trNumber = 0;
   Number totalCost; // the document's debit: the sum of its lines
+  // The animals the date check passed over, or posted to their current camp for want of a camp
+  // change after the date: told in one message with the result.
+  PassedOver passedOver = {};
   // Whether the posting landed with at least one animal posted (posting.isPosted() alone says it
   // landed, perhaps with none).
   bool anyAnimalPosted() const { return posting.isPosted() && animalsPosted > 0; }
@@ -65,7 +72,8 @@ struct MixPostingResult {
 // Called once per animal taken, with how many are done out of how many.
 using MixProgress = std::function<void(int done, int total)>;
 
-// Asks the date check of every chosen animal (an animal refused by it is skipped), then writes the
+// Puts every chosen animal through the date check (an animal it passes over is skipped, and
+// gathered in the result), then writes the
 // lines, the animals' veterinary costs and the document in one transaction, and returns "posted" or
 // "no animals selected" for the form to show (after which it opens the animal tag list). The
 // numbers are taken inside the transaction, so two users never get the same one.

@@ -133,7 +133,8 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .incomplete = kNoDateAccountDosage,
                                  .refusal = {},
                                  .fill = fill,
-                                 .refresh = refresh};
+                                 .refresh = refresh,
+                                 .askCamp = row.askCamp};
   RowResult result = postAnimalRow(session, posting);
   result.posting = withSyncFailure(result.posting, synced);
   return result;

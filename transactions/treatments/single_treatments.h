@@ -24,6 +24,7 @@ struct TreatmentRow {
   std::string accountCode;
   std::string treatmentCode;
   Number dosage;
+  CampAsker askCamp = {}; // the date check's camp question
 };
 
 inline constexpr const char* kNoDateAccountDosage =

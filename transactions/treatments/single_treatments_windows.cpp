@@ -9,6 +9,7 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/shown_text.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/posting_model.h"
 
 #include <QLineEdit>
@@ -104,8 +105,9 @@ protected:
   }
 
   RowResult postRow(const FLT10& row, std::int64_t position) override {
-    return postTreatmentRow(session(), {animalCode(), position, row.Date, row.AccountCode.str(),
-                                        row.VetTreatCode.str(), row.Dosage});
+    return postTreatmentRow(session(),
+                            {animalCode(), position, row.Date, row.AccountCode.str(),
+                             row.VetTreatCode.str(), row.Dosage, campQuestionInWindow(session())});
   }
   PostingResult deleteRow(std::int64_t position) override {
     return deleteTreatmentLine(session(), position);

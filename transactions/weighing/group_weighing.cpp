@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -68,13 +69,29 @@ std::optional<Number> animalLastMass(Table& animals, const std::string& code) {
 
 // ---- the steps ----
 
-GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) {
+std::string couldntZeroReason() {
+  return afrikaans() ? "Kon nie nul maak nie" : "Couldnt zero";
+}
+
+namespace {
+
+// A fill that ended before its figures: nothing of it was written.
+GroupFillResult failedFill(PostingResult why) {
+  GroupFillResult out;
+  out.posting = std::move(why);
+  return out;
+}
+
+} // namespace
+
+GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
+                                  const CampAsker& askCamp) {
   GroupFillResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
   if (!files.ok())
-    return {PostingResult::failedQuietly()};
+    return failedFill(PostingResult::failedQuietly());
 
   // What to write for each animal, decided (and asked) before the transaction.
   struct Plan {
@@ -85,9 +102,10 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
   std::vector<Plan> plans;
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, allAnimals, codes); !r)
-    return {PostingResult::failed(r)};
+    return failedFill(PostingResult::failed(r));
+  DateChecks checks(session, date);
+  std::vector<std::size_t> checked; // the plans of the animals the date check decides for
   for (const std::string& code : codes) {
-    Plan plan{code, false, {}};
     FLT10 line;
     std::int64_t at = 0;
     if (fetchWeighing(t10.table(), date, code, line, &at)) {
@@ -97,14 +115,20 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
       a01.record.AnimalCode = code;
       if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
         continue; // gone meanwhile
-      if (CHECKDATE(session, code, date) == 1) {
-        plan.add = true;
-        plan.camp = a01.record.CampCode.str();
-      } else {
-        ++out.refused;
-      }
+      checks.add(a01.record);
+      checked.push_back(plans.size());
     }
-    plans.push_back(std::move(plan));
+    plans.push_back({code, false, {}});
+  }
+  if (DbResult r = checks.answer(askCamp); !r)
+    return failedFill(PostingResult::failed(r));
+  out.passedOver = checks.passedOver();
+  for (std::size_t i = 0; i < checked.size(); ++i) {
+    Plan& plan = plans[checked[i]];
+    plan.add = checks[i].posts();
+    plan.camp = checks[i].camp;
+    if (!plan.add)
+      ++out.refused;
   }
 
   const PostingResult posted = runPosting(a01.database(), [&]() {
@@ -133,7 +157,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date) 
     return r;
   });
   if (!posted)
-    return {posted};
+    return failedFill(posted);
   return out;
 }
 

@@ -10,6 +10,7 @@
 // asked. A step tells nothing itself: the window shows its result (and the "could not zero"
 // notices) once the step has ended.
 
+#include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
@@ -31,11 +32,17 @@ struct GroupFillResult {
   int added = 0;       // new weighings of mass 0
   int kept = 0;        // animals already weighed on the date: their line stays as it is
   int refused = 0;     // the date check refused the date: tagged, but no line
+  // The animals the date check passed over, or posted to their current camp for want of a camp
+  // change after the date: told in one message with the result.
+  PassedOver passedOver = {};
 };
 // "Fill list": for each chosen animal in the herd (all, or the tagged ones) a weighing of mass 0 on
 // `date` unless it has one, booked to the camp the date check chose (the animal stays in its own
-// camp); every chosen animal is tagged, also one whose date was refused.
-GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date);
+// camp); every chosen animal is tagged, also one whose date was refused. `askCamp` asks the one
+// question about the animals whose date lies before their last camp change (without it they get
+// no line).
+GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
+                                  const CampAsker& askCamp = {});
 
 // The sum of the last masses of the animals the list shows: weighings of `date` that are not
 // removable, of tagged animals. A file that cannot be read gives its error and a total of 0.
@@ -53,7 +60,8 @@ struct GroupSplitResult {
 // the total) and nothing is written.
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
 
-inline constexpr const char* kCouldntZero = "Couldnt zero for animal ";
+// Why "Zero list" passed an animal over, a reason of its one message, in the user's language.
+std::string couldntZeroReason();
 
 struct GroupZeroResult {
   PostingResult posting;
@@ -61,7 +69,7 @@ struct GroupZeroResult {
   std::vector<std::string> missing; // chosen animals without a weighing on the date
 };
 // "Zero list": the chosen animals' weighings of `date` get mass 0; an animal without one is
-// `missing`, for which the window shows "Couldnt zero for animal " and its code.
+// `missing`, which the window names in one message (couldntZeroReason) with the result.
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date);
 
 struct GroupCloseResult {

@@ -11,6 +11,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import_windows.h"
 #include "transactions/weighing/weighings.h"
@@ -302,9 +303,9 @@ void GroupWeighingWindow::fillList() {
   GroupFillResult r;
   {
     WaitCursor wait;
-    r = fillGroupWeighing(session(), allAnimals(), m_date);
+    r = fillGroupWeighing(session(), allAnimals(), m_date, campQuestionInWindow(session()));
   }
-  showPostingResult(session().userPort(), r.posting);
+  showPostingResult(session().userPort(), r.passedOver, r.posting);
   if (!r.posting)
     return; // the date stays open for another try
   setFilled(true);
@@ -354,10 +355,10 @@ void GroupWeighingWindow::zeroList() {
   if (!confirm(session(), kZeroQuestion, {}, ButtonYes, true))
     return;
   const GroupZeroResult r = zeroGroupWeighing(session(), allAnimals(), m_date);
-  if (UserPort* port = session().userPort())
-    for (const std::string& code : r.missing)
-      port->message(kCouldntZero + code, "", Icon::Exclamation, ButtonOk, ButtonOk);
-  showPostingResult(session().userPort(), r.posting);
+  PassedOver notZeroed;
+  for (const std::string& code : r.missing)
+    notZeroed.add(couldntZeroReason(), code);
+  showPostingResult(session().userPort(), notZeroed, r.posting);
 }
 
 void GroupWeighingWindow::clearList() {

@@ -159,7 +159,8 @@ WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .incomplete = kNoDateOrWeight,
                 .refusal = massBelowZeroRefusal(row.mass),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
-                .refresh = walk});
+                .refresh = walk,
+                .askCamp = row.askCamp});
   return result;
 }
 

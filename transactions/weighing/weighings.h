@@ -66,6 +66,7 @@ struct WeighingRow {
   std::int64_t position = 0; // the stored line being changed; 0 for a new weighing
   LONG date = 0;
   Number mass;
+  CampAsker askCamp = {}; // the date check's camp question
 };
 
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";

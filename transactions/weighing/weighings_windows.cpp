@@ -7,6 +7,7 @@
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/record_list.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/treatments/single_treatments_windows.h"
 
@@ -394,8 +395,8 @@ protected:
   }
 
   RowResult postRow(const FLT10& row, std::int64_t position) override {
-    WeighingRowResult r =
-        postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight});
+    WeighingRowResult r = postWeighingRow(
+        session(), {animalCode(), position, row.Date, row.Weight, campQuestionInWindow(session())});
     showPostingResult(session().userPort(), r.walk);
     return r;
   }

@@ -103,10 +103,10 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   CampChangeResult out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
   EXPECT_TRUE(out.posting);
   EXPECT_EQ(out.moved, 2);
-  EXPECT_EQ(out.refusals,
-            (std::vector<std::string>{"Animal : A2 already in that camp. No transaction",
-                                      "Transactions after " + d6(day(2, 10)) +
-                                          " on animal | No camp change for: A3"}));
+  EXPECT_TRUE(out.refusals.empty());
+  EXPECT_EQ(out.passedOver.text(), "Already in that camp, no transaction - 1 animal: A2.|"
+                                   "Transactions on/after " +
+                                       d6(day(2, 10)) + ", no camp change - 1 animal: A3.");
   EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 10), "K2", "K1")});
   EXPECT_EQ(moves("A6"), std::vector<std::string>{move(day(2, 10), "K2", "K3")});
   for (const char* code : {"A2", "A3", "A4", "A5"})
@@ -119,6 +119,7 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   EXPECT_EQ(none.moved, 0);
   EXPECT_EQ(none.posting.message, "Date: type a date.");
   EXPECT_TRUE(none.refusals.empty());
+  EXPECT_TRUE(none.passedOver.empty());
 }
 
 TEST_F(CampChangesTest, AFailedWriteLeavesEveryAnimalAndLineAsBefore) {

@@ -44,6 +44,7 @@ protected:
     in.description = "Transport";
     in.accountCode = "OC";
     in.debit = num(total);
+    in.askCamp = askingPort();
     return in;
   }
 
@@ -255,6 +256,7 @@ TEST_F(AdditionalTest, TheDateCheckSkipsOrMovesTheLineToTheEarlierCamp) {
   FLT01 d = documentOf(*s, r.documentNumber);
   EXPECT_EQ(d.TrDebit.value(), num("90.00"));
   EXPECT_EQ(d.NumberAnimals, 2);
+  EXPECT_EQ(r.passedOver.text(), "Transaction before animal purchase date - 1 animal: A3.");
 }
 
 TEST_F(AdditionalTest, ChangeMovesTheTotalsByTheDifference) {

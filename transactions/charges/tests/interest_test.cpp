@@ -46,7 +46,7 @@ TEST_F(InterestTest, APostingChargesEachChosenAnimalOnItsDebitsUpToTheDate) {
   ASSERT_TRUE(out.posting) << out.posting.message;
   EXPECT_EQ(out.charged, 2);
   EXPECT_EQ(out.total, num("85.28"));
-  EXPECT_TRUE(out.refusals.empty());
+  EXPECT_TRUE(out.passedOver.empty());
 
   FLA01 a1 = animal("A1");
   EXPECT_EQ(a1.AnimalInterest.value(), num("85.28"));
@@ -84,7 +84,7 @@ TEST_F(InterestTest, APostingChargesEachChosenAnimalOnItsDebitsUpToTheDate) {
   // interest and takes in the feed now booked before its date: (10 085.28 + 999.00) x 0.0085280653.
   InterestResult again = post(day(2, 1));
   EXPECT_EQ(again.charged, 0);
-  EXPECT_EQ(again.refusals.size(), 2u);
+  EXPECT_EQ(again.passedOver.count(), 2);
   EXPECT_EQ(documents().size(), 1u);
   InterestResult next = post(day(3, 4));
   EXPECT_EQ(next.total, num("94.53"));
@@ -130,6 +130,8 @@ TEST_F(InterestTest, TheAnimalsChargedFollowTheChoiceAndTheSalesGroup) {
   }
 }
 
+// An animal charged up to a date is not charged for it again: the message says the date is not
+// after its last interest date, which is what the check asks.
 TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten) {
   addAnimal("A1", "100.00");
   struct Case {
@@ -137,14 +139,14 @@ TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten)
     const char* text;
   };
   for (const Case& c :
-       {Case{1, "Transaction date before animal A1      's last interest date. |No transaction "
-                "posted for animal!"},
-        Case{2, "Transaksie datum voor dier A1      se laaste rente datum. |Geen transaksie vir "
-                "dier gepos!"}}) {
+       {Case{1, "Transaction date not after the animal's last interest date, no transaction "
+                "posted - 1 animal: A1."},
+        Case{2, "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos - "
+                "1 dier: A1."}}) {
     setLanguage(c.language);
     InterestResult out = post(day(1, 1)); // the last interest date itself
     EXPECT_EQ(out.charged, 0);
-    EXPECT_EQ(out.refusals, std::vector<std::string>{c.text});
+    EXPECT_EQ(out.passedOver.text(), c.text);
   }
   setLanguage(1);
   EXPECT_TRUE(documents().empty());
@@ -188,7 +190,7 @@ TEST_F(InterestTest, NoDateNoRateOrNoAccountIsRefusedNamingTheField) {
     EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(out.posting.message, c.text);
     EXPECT_EQ(out.field, c.field);
-    EXPECT_TRUE(out.refusals.empty());
+    EXPECT_TRUE(out.passedOver.empty());
   }
   EXPECT_TRUE(documents().empty());
   EXPECT_TRUE(interestLines().empty());

@@ -47,6 +47,7 @@ protected:
     in.feedSpec = spec;
     in.kgFeed = num(kg);
     in.percentage = num(percentage);
+    in.askCamp = askingPort();
     return in;
   }
 
@@ -447,8 +448,8 @@ TEST_F(FeedingTest, AnAnimalBoughtAfterTheStartIsSkippedButItsMassStillCounts) {
   EXPECT_EQ(r.animalsPosted, 2);
   EXPECT_EQ(r.totalMass, 500); // A3 has no mass line on the start date and no stored mass
   EXPECT_TRUE(feedLinesOf(*s, "A3").empty());
-  EXPECT_EQ(messages().at(0),
-            "Transaction before animal purchase date!|Transaction cancelled for A3");
+  EXPECT_TRUE(port.shown.empty()) << "the posting tells nothing itself";
+  EXPECT_EQ(r.passedOver.text(), "Transaction before animal purchase date - 1 animal: A3.");
 
   // With a mass stored by an earlier feeding it counts in the total, and the group's kilograms
   // are not fully divided over the animals posted.
@@ -533,8 +534,7 @@ TEST_F(FeedingTest, ACampChangeOnTheEndDateDoesNotCutAndTheLaterOfTwoDoes) {
   addCampChange(*s, "A1", march(13), "C1", "C2");
   addCampChange(*s, "A2", march(11), "C1", "C2");
   addCampChange(*s, "A2", march(12), "C2", "C3");
-  port.answerChoice(3); // A1: the current camp
-  port.answerChoice(3); // A2: the current camp
+  port.answerChoice(3); // A1 and A2: the current camp
   FeedingInput in = input(kFeedKgPerDay, "100");
   in.endDate = march(13);
   ASSERT_TRUE(postFeeding(*s, in).anyAnimalPosted());

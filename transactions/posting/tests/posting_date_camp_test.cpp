@@ -39,12 +39,12 @@ const LONG kPosted = march(10);
 struct Posting {
   const char* name;
   BYTE lineCode;
-  std::function<bool(Session&)> post; // true when it posted
+  std::function<bool(Session&, const CampAsker&)> post; // true when it posted
 };
 
 const Posting kPostings[] = {
     {"feeding", kTrFeeding,
-     [](Session& s) {
+     [](Session& s, const CampAsker& ask) {
        FeedingInput in;
        in.startDate = kPosted;
        in.endDate = march(12);
@@ -52,16 +52,19 @@ const Posting kPostings[] = {
        in.accountCode = "F1";
        in.feedSpec = kFeedKgPerDay;
        in.kgFeed = num("100");
+       in.askCamp = ask;
        return postFeeding(s, in).anyAnimalPosted();
      }},
     {"group weighing", kTrWeighing,
-     [](Session& s) { return fillGroupWeighing(s, true, kPosted).posting.isPosted(); }},
+     [](Session& s, const CampAsker& ask) {
+       return fillGroupWeighing(s, true, kPosted, ask).posting.isPosted();
+     }},
     {"weighing row", kTrWeighing,
-     [](Session& s) {
-       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260")}).posting.isPosted();
+     [](Session& s, const CampAsker& ask) {
+       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260"), ask}).posting.isPosted();
      }},
     {"additional transaction", kTrAdditionalDebit,
-     [](Session& s) {
+     [](Session& s, const CampAsker& ask) {
        AdditionalInput in;
        in.splitOption = kSplitByNumber;
        in.trCode = kTrAdditionalDebit;
@@ -69,15 +72,17 @@ const Posting kPostings[] = {
        in.description = "Transport";
        in.accountCode = "OC";
        in.debit = num("90");
+       in.askCamp = ask;
        return postAdditional(s, in, {}).anyLineWritten();
      }},
     {"treatment mix", kTrTreatment,
-     [](Session& s) {
-       return postTreatmentMix(s, {true, kPosted, "INTAKE"}).anyAnimalPosted();
+     [](Session& s, const CampAsker& ask) {
+       return postTreatmentMix(s, {true, kPosted, "INTAKE", ask}).anyAnimalPosted();
      }},
     {"treatment row", kTrTreatment,
-     [](Session& s) {
-       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2")}).posting.isPosted();
+     [](Session& s, const CampAsker& ask) {
+       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2"), ask})
+           .posting.isPosted();
      }},
 };
 
@@ -161,7 +166,7 @@ TEST_F(PostingDateCampTest, TheLineGoesToTheEarlierCampAndTheAnimalStaysWhereItI
       int refused = 0;
       {
         FailWrites armed = f.arm(*s);
-        posted = p.post(*s);
+        posted = p.post(*s, askingPort());
         refused = armed.failed();
       }
       ASSERT_FALSE(port.shown.empty());

@@ -88,6 +88,7 @@ protected:
     in.allAnimals = all;
     in.date = march(10);
     in.processCode = "INTAKE";
+    in.askCamp = askingPort();
     return in;
   }
 
@@ -242,16 +243,15 @@ TEST_F(MixPostingTest, WhichAnimalsArePosted) {
        {},
        "L1",
        {"A1", "A2", "A3"},
-       {"Transaction before animal purchase date!|Transaction cancelled for L1",
-        "Transaction posted for 3 animals. |Total cost : R112.35"}},
+       {"Transaction posted for 3 animals. |Total cost : R112.35|Transaction before animal "
+        "purchase date - 1 animal: L1."}},
       {"none tagged", false, {}, nullptr, {}, {"Warning! No animals selected"}},
       {"every one skipped",
        false,
        {},
        "L1",
        {},
-       {"Transaction before animal purchase date!|Transaction cancelled for L1",
-        "Warning! No animals selected"}},
+       {"Warning! No animals selected|Transaction before animal purchase date - 1 animal: L1."}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -271,10 +271,11 @@ TEST_F(MixPostingTest, WhichAnimalsArePosted) {
     MixPostingResult r = postTreatmentMix(*s, input(c.all));
     EXPECT_TRUE(r.posting) << r.posting.message;
     EXPECT_EQ(r.animalsPosted, static_cast<int>(c.posted.size()));
-    showPostingResult(&port, r.posting); // after the date check's own messages, as the form does
+    showPostingResult(&port, r.passedOver, r.posting); // in one message, as the form does
     EXPECT_EQ(messages(), c.messages);
-    // A posting of no animal is a warning, one of some news.
-    EXPECT_EQ(port.shown.back().icon, c.posted.empty() ? Icon::Exclamation : Icon::Information);
+    // A posting of no animal, or one that passed an animal over, is a warning; one of all news.
+    EXPECT_EQ(port.shown.back().icon,
+              c.posted.empty() || c.boughtLate ? Icon::Exclamation : Icon::Information);
     std::vector<std::string> lineAnimals;
     for (const FLT10& l : treatmentLines(*s))
       if (lineAnimals.empty() || lineAnimals.back() != l.AnimalCode.str())

@@ -65,9 +65,11 @@ TEST_F(GroupWeighingTest, FillBooksTheCampTheDateCheckChoseAndTagsRefusedAnimals
   ASSERT_EQ(t.update(), Level::Benign);
 
   port.answerChoice(1); // post to the camp it was in on the date
-  GroupFillResult r = fillGroupWeighing(session, true, kWeighed);
+  GroupFillResult r = fillGroupWeighing(
+      session, true, kWeighed, [this](const CampQuestion& q) { return askCampForAll(&port, q); });
   EXPECT_EQ(r.added, 1);
   EXPECT_EQ(r.refused, 1);
+  EXPECT_EQ(r.passedOver.text(), "Transaction before animal purchase date - 1 animal: EARLY.");
   EXPECT_TRUE(weighings("EARLY").empty());
   EXPECT_EQ(animal("EARLY").Checked, 1);
   std::vector<FLT10> moved = weighings("MOVED");

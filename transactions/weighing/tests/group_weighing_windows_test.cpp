@@ -103,9 +103,9 @@ TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
 }
 
-// "Zero list" asks first, then zeroes the list's masses and names each chosen animal that has no
-// weighing on the date, one message each, after the step.
-TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesEachAnimalItCouldNotZero) {
+// "Zero list" asks first, then zeroes the list's masses and names the chosen animals that have no
+// weighing on the date, in one message after the step.
+TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesTheAnimalsItCouldNotZero) {
   addAnimal({.code = "T1", .lastMass = "300", .checked = 1});
   GroupWeighingWindow& w = open(makeGroupWeighingWindow(session, kWeighed));
   QApplication::processEvents(); // the tagged animals are weighed at once
@@ -114,15 +114,16 @@ TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesEachAnimalItCouldNotZer
   type("245", Qt::Key_Return);
   ASSERT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "245.00"}}));
   // Tagged since the list was filled: not weighed on the date.
-  addAnimal({.code = "LATE", .checked = 1});
+  addAnimal({.code = "LATE1", .checked = 1});
+  addAnimal({.code = "LATE2", .checked = 1});
 
   port.shown.clear();
   port.answerButton(ButtonYes);
   w.zeroList();
   EXPECT_EQ(shownTexts(),
-            (std::vector<std::string>{kZeroQuestion, std::string(kCouldntZero) + "LATE"}));
+            (std::vector<std::string>{kZeroQuestion, "Couldnt zero - 2 animals: LATE1, LATE2."}));
   ASSERT_EQ(port.shown.size(), 2u);
-  EXPECT_EQ(port.shown[1].caption, "");
+  EXPECT_EQ(port.shown[1].caption, "Pastrel");
   EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "0.00"}}));
 }

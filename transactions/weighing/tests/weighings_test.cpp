@@ -195,7 +195,7 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
     port.shown.clear();
     RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
     EXPECT_EQ(r.posting.outcome, c.outcome) << c.message;
-    // The list shows the result the posting returned; the date check told its own.
+    // The list shows the result the posting returned, the date check's refusal too.
     showPostingResult(session.userPort(), r.posting);
     ASSERT_EQ(port.shown.size(), 1u) << c.message;
     EXPECT_EQ(port.shown[0].text, c.message);
@@ -230,7 +230,10 @@ TEST_F(WeighingTest, AWeighingBeforeTheLastCampChangeGoesToTheCampChosen) {
     addAnimal(code.c_str(), "200", "NEW", kBought + 20);
     addLine(code.c_str(), {kTrCampChange, 20, "0"}, "OLD");
     port.answerChoice(c.answer);
-    RowResult r = postWeighingRow(session, {code, 0, kBought + 10, num("215")});
+    RowResult r =
+        postWeighingRow(session, {code, 0, kBought + 10, num("215"), [this](const CampQuestion& q) {
+                                    return askCampForAll(&port, q);
+                                  }});
     std::vector<FLT10> got = lines(code.c_str());
     if (!c.lineCamp) {
       EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
