@@ -3,7 +3,6 @@
 #include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
-#include "platform/base/store_files.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -640,8 +639,6 @@ std::string recordExportXml(const std::vector<RecordEditForm::ExportEntry>& entr
 
 Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entries,
                           const std::string& fileName) {
-  if (isStoreFile(fileName))
-    return Attempt::failedWith(storeFileRefusal(fileName, afrikaans()));
   const bool csv = lowerCase(fileName).find(".csv") != std::string::npos;
   const std::string bytes = csv ? recordExportCsv(entries) : recordExportXml(entries);
   ReplacingFile file(fileName);
@@ -650,7 +647,7 @@ Attempt writeRecordExport(const std::vector<RecordEditForm::ExportEntry>& entrie
     written = file.write(bytes);
   if (written)
     written = file.commit();
-  if (written)
+  if (written || written.refusal)
     return written;
   return Attempt::failedWith("Could not write " + fileName + ": " + written.failure);
 }
