@@ -356,7 +356,7 @@ TEST_F(InterestTest, DeletingTheOnlyPostingOfAnAnimalWithoutPurchaseLineGivesBac
     EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
     InterestResult earlier = post(day(2, 1));
     EXPECT_EQ(earlier.charged, 1);
-    EXPECT_TRUE(earlier.refusals.empty());
+    EXPECT_TRUE(earlier.passedOver.empty());
     EXPECT_EQ(animal("A1").LastInterestDate, day(2, 1));
 
     // Cleared away for the next case and the books.
