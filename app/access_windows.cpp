@@ -292,20 +292,23 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   m_rights->setEditTriggers(QAbstractItemView::NoEditTriggers);
   right->addWidget(m_rights, 1);
   auto* rightButtons = new QHBoxLayout;
+  // Only a procedure of the list: a name typed could be completed into another one.
   m_procedure = new QComboBox(this);
   m_procedure->setObjectName("?Procedure");
-  m_procedure->setEditable(true);
+  m_procedure->setEditable(false);
   m_procedure->setMinimumWidth(180);
   for (const std::string& p : procedures)
     m_procedure->addItem(QString::fromStdString(p));
-  m_procedure->setCurrentIndex(-1);
-  if (!editor.openedFrom().empty())
-    m_procedure->setCurrentText(QString::fromStdString(editor.openedFrom()));
+  m_procedure->setCurrentIndex(procedureIndex(editor.openedFrom()));
   rightButtons->addWidget(m_procedure, 1);
   QPushButton* allow = button(rightButtons, say(af, "A&llow", "&Laat toe"), "?Allow");
   QPushButton* deny = button(rightButtons, say(af, "&Deny", "&Weier"), "?Deny");
   QPushButton* clear = button(rightButtons, say(af, "&Clear", "&Vee uit"), "?ClearRight");
   right->addLayout(rightButtons);
+  m_done = new QLabel(this);
+  m_done->setObjectName("?Done");
+  m_done->setWordWrap(true);
+  right->addWidget(m_done);
   auto* close = new QPushButton(say(af, "Close", "Sluit"), this);
   close->setObjectName("?Close");
   auto* closeRow = new QHBoxLayout;
@@ -354,14 +357,23 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
     if (answer == QMessageBox::Yes)
       removeUser();
   });
-  connect(allow, &QPushButton::clicked, this,
-          [this] { setRight(m_procedure->currentText().toStdString(), true); });
-  connect(deny, &QPushButton::clicked, this,
-          [this] { setRight(m_procedure->currentText().toStdString(), false); });
+  connect(allow, &QPushButton::clicked, this, [this] {
+    if (const std::string p = chosenProcedure(); !p.empty())
+      setRight(p, true);
+  });
+  connect(deny, &QPushButton::clicked, this, [this] {
+    if (const std::string p = chosenProcedure(); !p.empty())
+      setRight(p, false);
+  });
   connect(clear, &QPushButton::clicked, this, [this] { clearRight(); });
   connect(m_rights, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (row >= 0 && m_rights->item(row, 0))
-      m_procedure->setCurrentText(m_rights->item(row, 0)->text());
+    if (row < 0 || !m_rights->item(row, 0))
+      return;
+    // A right kept for a procedure the program no longer has can still be cleared.
+    const std::string p = m_rights->item(row, 0)->text().toStdString();
+    if (procedureIndex(p) < 0)
+      m_procedure->addItem(QString::fromStdString(p));
+    m_procedure->setCurrentIndex(procedureIndex(p));
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -395,6 +407,7 @@ void RightsEditorWindow::fillUsers(const std::string& select) {
 }
 
 void RightsEditorWindow::fillRights() {
+  m_done->clear();
   QListWidgetItem* item = m_users->currentItem();
   m_supervisor->setChecked(item && item->data(Qt::UserRole).toBool());
   m_supervisor->setEnabled(item != nullptr);
@@ -449,12 +462,53 @@ bool RightsEditorWindow::removeUser() {
   return ok;
 }
 
+int RightsEditorWindow::procedureIndex(const std::string& procedure) const {
+  if (procedure.empty())
+    return -1;
+  return m_procedure->findText(QString::fromStdString(procedure), Qt::MatchFixedString);
+}
+
+void RightsEditorWindow::askToChoose() {
+  m_done->clear();
+  QMessageBox::warning(
+      this, windowTitle(),
+      say(m_afrikaans, "Choose a procedure from the list.", "Kies 'n prosedure uit die lys."));
+}
+
+std::string RightsEditorWindow::chosenProcedure() {
+  if (m_procedure->currentIndex() >= 0)
+    return m_procedure->currentText().toStdString();
+  askToChoose();
+  return {};
+}
+
+void RightsEditorWindow::told(const std::string& procedure, const QString& what) {
+  m_done->setText(
+      what.arg(QString::fromStdString(procedure), QString::fromStdString(currentUser())));
+  for (int row = 0; row < m_rights->rowCount(); ++row)
+    if (m_rights->item(row, 0)->text().compare(QString::fromStdString(procedure),
+                                               Qt::CaseInsensitive) == 0)
+      m_rights->setCurrentCell(row, 0);
+}
+
 bool RightsEditorWindow::setRight(const std::string& procedure, bool allowed) {
   std::string user = currentUser();
   if (user.empty())
     return false;
-  bool ok = report(m_editor.setRight(user, procedure, allowed));
+  const int index = procedureIndex(procedure);
+  if (index < 0) {
+    askToChoose();
+    return false;
+  }
+  const std::string chosen = m_procedure->itemText(index).toStdString();
+  m_procedure->setCurrentIndex(index);
+  bool ok = report(m_editor.setRight(user, chosen, allowed));
   fillRights();
+  if (ok)
+    told(chosen, allowed ? say(m_afrikaans, "%1 is allowed to %2.", "%1 word vir %2 toegelaat.")
+                         : say(m_afrikaans, "%1 is denied to %2.", "%1 word vir %2 geweier."));
+  else
+    m_done->clear();
   return ok;
 }
 
@@ -462,8 +516,16 @@ bool RightsEditorWindow::clearRight() {
   std::string user = currentUser();
   if (user.empty())
     return false;
-  bool ok = report(m_editor.clearRight(user, m_procedure->currentText().toStdString()));
+  const std::string chosen = chosenProcedure();
+  if (chosen.empty())
+    return false;
+  bool ok = report(m_editor.clearRight(user, chosen));
   fillRights();
+  if (ok)
+    told(chosen, say(m_afrikaans, "The right to %1 of %2 is cleared: allowed.",
+                     "Die reg tot %1 van %2 is uitgevee: toegelaat."));
+  else
+    m_done->clear();
   return ok;
 }
 

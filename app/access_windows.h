@@ -83,7 +83,10 @@ public:
   bool changePassword(const std::string& password);
   bool setSupervisor(bool on);
   bool removeUser();
+  // Allows or denies the procedure of the list with that name (any case), chooses it there and
+  // says what was done; a name the list does not hold whole is refused and nothing is stored.
   bool setRight(const std::string& procedure, bool allowed);
+  // Clears the right of the procedure chosen in the list.
   bool clearRight();
   void selectUser(const std::string& name);
   std::string currentUser() const;
@@ -92,6 +95,13 @@ private:
   void fillUsers(const std::string& select);
   void fillRights();
   bool report(const AccessResult& r);
+  // The list's entry of that name (any case), or -1.
+  int procedureIndex(const std::string& procedure) const;
+  void askToChoose();
+  // The procedure chosen in the list, or empty (the user is told to choose one).
+  std::string chosenProcedure();
+  // Shows what the last change did to the procedure, and highlights its row.
+  void told(const std::string& procedure, const QString& what);
 
   AccessEditor& m_editor;
   bool m_afrikaans;
@@ -99,6 +109,7 @@ private:
   QCheckBox* m_supervisor;
   QTableWidget* m_rights;
   QComboBox* m_procedure;
+  QLabel* m_done;
   bool m_filling = false;
 };
 

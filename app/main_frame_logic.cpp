@@ -69,6 +69,16 @@ std::string statusTime(std::int32_t time) {
   return out;
 }
 
+ProcedureRights loggedInUserRights(AccessControl& access) {
+  ProcedureRights rights;
+  rights.allowed = [&access](const std::string& procedure) {
+    const LONG handle = globals().read([](const Globals& g) { return g.APPNUM; });
+    return access.ds_UserAllowed(handle, 0, 0, 1, "", procedure).starts_with('1');
+  };
+  rights.tellRefused = [&access] { access.ds_SecwinMessage("AccessRestricted"); };
+  return rights;
+}
+
 MainFrameLogic::MainFrameLogic(AccessControl& access, ErrorHandler& errors, UserPort* port,
                                std::string programDir, std::string programFileDir,
                                Services* services)
@@ -142,10 +152,10 @@ void MainFrameLogic::activated() {
 }
 
 bool MainFrameLogic::mayRun(const std::string& procedure) {
-  std::string text = m_access.ds_UserAllowed(loginHandle(), 0, 0, 1, "", procedure);
-  if (text.starts_with('1'))
+  const ProcedureRights rights = loggedInUserRights(m_access);
+  if (rights.allowed(procedure))
     return true;
-  m_access.ds_SecwinMessage("AccessRestricted");
+  rights.tellRefused();
   return false;
 }
 

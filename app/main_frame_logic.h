@@ -5,6 +5,7 @@
 
 #include "platform/base/process.h"
 #include "platform/base/types.h"
+#include "platform/framework/procedure_registry.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@ namespace ptl {
 
 class AccessControl;
 class ErrorHandler;
-class ProcedureRegistry;
 class Services;
 class Session;
 class UserPort;
@@ -31,6 +31,11 @@ std::string dayName(SHORT language, int weekday);
 std::string statusDate(SHORT language, std::int32_t date);
 // Status zone 4: "2:05 PM".
 std::string statusTime(std::int32_t time);
+
+// The rights of the user logged in to the frame (the handle in the globals), as the access
+// component keeps them; a refusal shows its access-restricted message. The frame's menu and every
+// procedure started by name ask these.
+ProcedureRights loggedInUserRights(AccessControl& access);
 
 struct LanguageMenuEntry {
   SHORT number = 0;

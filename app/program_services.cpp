@@ -16,6 +16,8 @@
 //     AccessControl's prompter                         the log-in and rights windows
 //   connectStartedProgram / disconnectStartedProgram (Program::startUp and shutDown)
 //     BrowserAccess (in Services)                      the program's access component
+//     the rights to procedures by name (in Services)   the access component, for the user logged
+//                                                      in to the frame
 //     OpenSetLock (in Services)                        the program's lock on the set chosen
 //                                                      (app/data_sets.h), held alone by the
 //                                                      year end
@@ -51,6 +53,7 @@
 #include "app/data_sets.h"
 #include "app/data_sets_window.h"
 #include "app/email_backup_window.h"
+#include "app/main_frame_logic.h"
 #include "app/program.h"
 #include "app/program_help.h"
 #include "app/scale_programs_window.h"
@@ -177,6 +180,7 @@ void connectStartedProgram(Program& program) {
   if (Services* kept = program.services()) {
     kept->set(BrowserAccess{&program.access()});
     kept->set(OpenSetLock{[] { return &openDataSetLock(); }});
+    kept->procedures().setRights(loggedInUserRights(program.access()));
   }
 
   // Windows of every library keep their places in our INI manager and name their procedure in
@@ -201,6 +205,7 @@ void disconnectStartedProgram(Program& program) {
   if (Services* kept = program.services()) {
     kept->set(BrowserAccess{});
     kept->set(OpenSetLock{});
+    kept->procedures().setRights({});
   }
 }
 

@@ -105,10 +105,10 @@ bool ScaleProgramsWindow::highlightedIsProtected() const {
 void ScaleProgramsWindow::enableButtons() {
   int row = currentRow();
   const auto* scale = row < 0 ? nullptr : static_cast<const FLW90*>(model()->record(row));
-  const bool writes = request() != ViewRecord;
+  const bool may = writes();
   m_run->setEnabled(scale && mayRunScaleProgram(*scale));
   m_read->setEnabled(scale != nullptr);
-  const bool editable = scale && !isProtectedScaleProgram(*scale) && writes;
+  const bool editable = scale && !isProtectedScaleProgram(*scale) && may;
   for (const char* name : {"?Change", "?Delete"})
     if (auto* b = findChild<QPushButton*>(name))
       b->setEnabled(editable);
@@ -211,13 +211,13 @@ void EditExternalForm::fieldAccepted(int changed) {
 void EditExternalForm::applySwitch() {
   FLW90& scale = session().buffer<FLW90>();
   ScaleFormState state = switchImportType(scale, scale.ImportType != 0);
-  const bool writes = request() != ViewRecord;
+  const bool may = writes();
   for (QWidget* w : m_program)
-    w->setEnabled(state.programEnabled && writes);
+    w->setEnabled(state.programEnabled && may);
   for (QWidget* w : m_positions)
-    w->setEnabled(state.positionsEnabled && writes);
+    w->setEnabled(state.positionsEnabled && may);
   for (QWidget* w : m_fieldNumbers)
-    w->setEnabled(state.fieldNumbersEnabled && writes);
+    w->setEnabled(state.fieldNumbersEnabled && may);
   refresh();
 }
 

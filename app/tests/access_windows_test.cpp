@@ -4,8 +4,10 @@
 #include "platform/framework/scripted_user_port.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace ptl;
@@ -182,4 +184,42 @@ TEST_F(AccessWindowsTest, ANewUsersNameAlreadyTakenIsToldInTheDialogThatStaysOpe
   EXPECT_EQ(told, "There is already a user with that name.");
   EXPECT_EQ(w.currentUser(), "clerk");
   EXPECT_NE(access.loginWithPassword("clerk", "pw1"), 0);
+}
+
+// A procedure is denied only as the editor's list names it: what is typed picks an entry of the
+// list, and the editor says which one it denied, in the user's language. A name the list does not
+// hold whole is refused and nothing is stored.
+TEST_F(AccessWindowsTest, TheRightsEditorDeniesOnlyAProcedureOfItsListAndSaysWhichOne) {
+  struct Case {
+    bool afrikaans;
+    const char* done;
+  } cases[] = {{false, "%1 is denied to clerk."}, {true, "%1 word vir clerk geweier."}};
+  ASSERT_NE(setUpSupervisor(), 0);
+  for (const Case& c : cases) {
+    AccessEditor editor(access, "Main");
+    RightsEditorWindow w(editor, c.afrikaans, {"Main", "INTERESTRATES", "INTEREST"});
+    w.show();
+    ASSERT_TRUE(w.addUser("clerk", "pw1", false));
+    auto* list = w.findChild<QComboBox*>("?Procedure");
+    list->setFocus();
+    QTest::keyClicks(list, "INTEREST");
+    click(&w, "?Deny");
+    LONG clerk = access.loginWithPassword("clerk", "pw1");
+    const QString shown = list->currentText();
+    EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", shown.toStdString())[0], '0');
+    auto* done = w.findChild<QLabel*>("?Done");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), QString(c.done).arg(shown));
+    screenshot(&w, c.afrikaans ? "app_rights_denied_af" : "app_rights_denied");
+
+    auto dismiss = whenModal("", [](QWidget* m) { m->close(); });
+    EXPECT_FALSE(w.setRight("INTERESTR", false));
+    EXPECT_TRUE(done->text().isEmpty());
+    EXPECT_EQ(editor.rights("clerk").size(), 1u);
+    ASSERT_TRUE(w.setRight("interest", false));
+    EXPECT_EQ(editor.rights("clerk").size(), 2u);
+    for (const AccessRight& r : editor.rights("clerk"))
+      EXPECT_TRUE(r.procedure == "INTEREST" || r.procedure == "INTERESTRATES") << r.procedure;
+    ASSERT_TRUE(w.removeUser());
+  }
 }

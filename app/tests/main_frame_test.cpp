@@ -419,6 +419,23 @@ TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {
   EXPECT_FALSE(shown("Access Restricted"));
 }
 
+// A procedure started by name, from a window or a picker rather than the menu, asks the logged-in
+// user's right too: refused as restricted, or opened for choosing only.
+TEST_F(MainFrameTest, AProcedureStartedByNameAsksTheUsersRight) {
+  setUpSupervisor();
+  addClerk({{"FEEDS", false}});
+  openFrame();
+  chooseSet("North yard");
+  ProcedureRegistry& procedures = program->services()->procedures();
+  EXPECT_EQ(procedures.startFor("feeds", SelectRecord), ProcedureStart::ChooseOnly);
+  EXPECT_EQ(procedures.startFor("GRADES", SelectRecord), ProcedureStart::Run);
+  EXPECT_EQ(procedures.startFor("GRADES", NoRequest), ProcedureStart::Run);
+  port.shown.clear();
+  Session session(&port, program->services());
+  EXPECT_FALSE(callProcedure("FEEDS", session, nullptr));
+  EXPECT_TRUE(shown("Access Restricted"));
+}
+
 TEST_F(MainFrameTest, NoWindowOpensOnTheDataFilesBeforeASetIsChosen) {
   MainFrame& f = openFrame();
   bool opened = false;

@@ -146,10 +146,12 @@ std::unique_ptr<BrowseWindow> makeAccountsWindow(Session& session) {
   buttons.tips = kTips;
   w->setButtons(buttons);
   w->setStatusText("List of Financial Accounts");
-  w->setUpdateForm([](Session& s) {
-    EDITACCOUNTS(s);
-    return s.GLOBALRESPONSE;
-  });
+  w->setUpdateForm(
+      [](Session& s) {
+        EDITACCOUNTS(s);
+        return s.GLOBALRESPONSE;
+      },
+      "EDITACCOUNTS");
   return w;
 }
 

@@ -89,10 +89,12 @@ std::unique_ptr<BrowseWindow> makeAnimalsWindow(Session& session) {
                   "Help on this topic"};
   w->setButtons(buttons);
   w->setStatusText("List of Pastrel Animals");
-  w->setUpdateForm([](Session& s) {
-    EDITANIMALS(s);
-    return s.GLOBALRESPONSE;
-  });
+  w->setUpdateForm(
+      [](Session& s) {
+        EDITANIMALS(s);
+        return s.GLOBALRESPONSE;
+      },
+      "EDITANIMALS");
   return w;
 }
 

@@ -128,7 +128,7 @@ std::unique_ptr<BrowseWindow> makePartyWindow(Session& session, const PartyTable
   w->setButtons(buttons);
   w->setStatusText(t.statusText);
   w->setFileLoaded(true);
-  w->setUpdateForm(t.formProc);
+  w->setUpdateForm(t.formProc, t.form.procedure);
   return w;
 }
 

@@ -113,7 +113,7 @@ protected:
       m_totalCost->setText(QString::fromStdString(
           formatNumber("@n-18.2", static_cast<std::int64_t>(t.cost.scaledTo(2)), 2)));
     if (QPushButton* insert = button(BrowseButton::Insert))
-      insert->setEnabled(request() != ViewRecord && insertAllowed());
+      insert->setEnabled(writes() && insertAllowed());
   }
 
   // The line being edited: its own share is free again while it is edited.

@@ -5,6 +5,32 @@
 
 namespace ptl {
 
+void ProcedureRegistry::setRights(ProcedureRights rights) {
+  std::lock_guard lock(m_rightsMutex);
+  m_rights = std::move(rights);
+}
+
+ProcedureRights ProcedureRegistry::rights() const {
+  std::lock_guard lock(m_rightsMutex);
+  return m_rights;
+}
+
+ProcedureStart ProcedureRegistry::startFor(const std::string& name, BYTE request) const {
+  const ProcedureRights r = rights();
+  if (!r.allowed || r.allowed(name))
+    return ProcedureStart::Run;
+  return request == SelectRecord ? ProcedureStart::ChooseOnly : ProcedureStart::Refused;
+}
+
+bool ProcedureRegistry::mayStart(const std::string& name) const {
+  const ProcedureRights r = rights();
+  if (!r.allowed || r.allowed(name))
+    return true;
+  if (r.tellRefused)
+    r.tellRefused();
+  return false;
+}
+
 bool ProcedureRegistry::call(const std::string& name, Session& session,
                              ErrorHandler* errors) const {
   const Procedure proc = find(name);
@@ -13,7 +39,18 @@ bool ProcedureRegistry::call(const std::string& name, Session& session,
       errors->throwMessage(Msg::ProcedureNotDefined, name);
     return false;
   }
+  const ProcedureStart start = startFor(name, session.GLOBALREQUEST);
+  if (start == ProcedureStart::Refused) {
+    if (const ProcedureRights r = rights(); r.tellRefused)
+      r.tellRefused();
+    session.GLOBALREQUEST = NoRequest;
+    session.GLOBALRESPONSE = RequestCancelled;
+    return false;
+  }
+  // The window the procedure starts takes the mark with its request; nothing later finds it.
+  session.chooseOnly = start == ProcedureStart::ChooseOnly;
   proc(session);
+  session.chooseOnly = false;
   return true;
 }
 
@@ -23,6 +60,11 @@ bool callProcedure(const std::string& name, Session& session, ErrorHandler* erro
   if (errors)
     errors->throwMessage(Msg::ProcedureNotDefined, name);
   return false;
+}
+
+bool mayStartProcedure(const std::string& name, const Session& session) {
+  const Services* services = session.services();
+  return !services || services->procedures().mayStart(name);
 }
 
 } // namespace ptl

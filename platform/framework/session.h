@@ -62,6 +62,9 @@ public:
   BYTE GLOBALREQUEST = 0;
   BYTE GLOBALRESPONSE = 0;
   LONG VCRREQUEST = 0;
+  // Set by the procedures by name when they start, for choosing a record only, a procedure the
+  // user may not run: the window started takes it with its request and writes nothing.
+  bool chooseOnly = false;
 
   // The session's file manager and record buffer of a data file, made on first use.
   template <class R> FileManagerT<R>& access() {

@@ -132,7 +132,7 @@ void BrowseWindow::buildControls() {
   connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (request() == SelectRecord)
       selectCurrent();
-    else if (m_eip && request() != ViewRecord)
+    else if (m_eip && writes())
       startEdit(index.row(), std::max(0, nextEditableColumn(index.column() - 1, 1)), false);
     else
       changeRecord();
@@ -171,10 +171,10 @@ void BrowseWindow::buildControls() {
   m_select->setVisible(request() == SelectRecord);
   for (BrowseButton hidden : m_buttonTexts.hidden)
     button(hidden)->hide();
-  bool writes = request() != ViewRecord;
-  m_insert->setEnabled(writes);
-  m_change->setEnabled(writes);
-  m_delete->setEnabled(writes);
+  bool may = writes();
+  m_insert->setEnabled(may);
+  m_change->setEnabled(may);
+  m_delete->setEnabled(may);
   connect(m_select, &QPushButton::clicked, this, &BrowseWindow::selectCurrent);
   connect(m_insert, &QPushButton::clicked, this, &BrowseWindow::insertRecord);
   connect(m_change, &QPushButton::clicked, this, &BrowseWindow::changeRecord);
@@ -420,7 +420,7 @@ void BrowseWindow::closeWindow() {
 }
 
 void BrowseWindow::insertRecord() {
-  if (request() == ViewRecord || editing())
+  if (!writes() || editing())
     return;
   if (m_eip) {
     int row = currentRow();
@@ -436,12 +436,14 @@ void BrowseWindow::insertRecord() {
 BYTE BrowseWindow::runForm(BYTE request) {
   if (!m_form)
     return RequestCancelled;
+  if (!m_formProcedure.empty() && !mayStartProcedure(m_formProcedure, session()))
+    return RequestCancelled;
   session().GLOBALREQUEST = request;
   return m_form(session());
 }
 
 void BrowseWindow::changeRecord() {
-  if (request() == ViewRecord || editing())
+  if (!writes() || editing())
     return;
   int row = currentRow();
   if (row < 0)
@@ -457,7 +459,7 @@ void BrowseWindow::changeRecord() {
 }
 
 void BrowseWindow::deleteRecord() {
-  if (request() == ViewRecord || editing())
+  if (!writes() || editing())
     return;
   int row = currentRow();
   if (row < 0 || m_file.reget(m_model->position(row)) != Level::Benign)

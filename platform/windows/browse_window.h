@@ -106,7 +106,11 @@ public:
   void setEditInPlace(EditInPlace eip);
   // The update form run for Insert, Change and Delete (with the request set in the session); its
   // response comes back. Without one, Delete deletes through the relation manager after asking.
-  void setUpdateForm(std::function<BYTE(Session&)> form) { m_form = std::move(form); }
+  // A form that is a procedure of its own names it: the user's right to it is asked each time.
+  void setUpdateForm(std::function<BYTE(Session&)> form, std::string procedure = {}) {
+    m_form = std::move(form);
+    m_formProcedure = std::move(procedure);
+  }
   // Runs the update form with `request` on the record in the file's buffer, as Insert, Change and
   // Delete do, and gives its response; cancelled without a form.
   BYTE runForm(BYTE request);
@@ -270,6 +274,7 @@ private:
   std::vector<BrowseOrder> m_orders;
   std::optional<EditInPlace> m_eip;
   std::function<BYTE(Session&)> m_form;
+  std::string m_formProcedure;
   BrowseButtons m_buttonTexts;
   std::string m_statusText;
   bool m_fileLoaded = false;

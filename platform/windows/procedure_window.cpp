@@ -55,7 +55,9 @@ bool ProcedureWindow::start() {
   if (auto* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
     errors->pushProcedure(m_identity.procedure);
   m_request = m_session.GLOBALREQUEST;
+  m_chooseOnly = m_session.chooseOnly;
   m_session.GLOBALREQUEST = 0;
+  m_session.chooseOnly = false;
   m_session.GLOBALRESPONSE = 0;
   // Closing a selection without choosing cancels; closing any other window completes it.
   m_response = m_request == SelectRecord ? RequestCancelled : RequestCompleted;

@@ -40,6 +40,9 @@ public:
   Session& session() { return m_session; }
   const WindowIdentity& identity() const { return m_identity; }
   BYTE request() const { return m_request; }
+  // Whether the window may write: not when it views, nor when it was started for choosing only
+  // (a user who may not run it chooses a record in it and changes none).
+  bool writes() const { return m_request != ViewRecord && !m_chooseOnly; }
   BYTE response() const { return m_response; }
   void setResponse(BYTE response) { m_response = response; }
 
@@ -99,6 +102,7 @@ private:
   Session& m_session;
   WindowIdentity m_identity;
   BYTE m_request = 0;
+  bool m_chooseOnly = false;
   BYTE m_response = 0;
   bool m_started = false;
   bool m_ended = false;

@@ -104,14 +104,16 @@ ChangeCampsWindow::ChangeCampsWindow(Session& session)
   buttons.hidden = {BrowseButton::Insert};
   setButtons(buttons);
   // Edit is the single form on the highlighted animal, which the browse leaves in the buffer.
-  setUpdateForm([](Session& s) -> BYTE {
-    if (s.GLOBALREQUEST != ChangeRecord) {
-      s.GLOBALREQUEST = NoRequest;
-      return RequestCancelled;
-    }
-    CAMPCHANGEFORM(s);
-    return s.GLOBALRESPONSE;
-  });
+  setUpdateForm(
+      [](Session& s) -> BYTE {
+        if (s.GLOBALREQUEST != ChangeRecord) {
+          s.GLOBALREQUEST = NoRequest;
+          return RequestCancelled;
+        }
+        CAMPCHANGEFORM(s);
+        return s.GLOBALRESPONSE;
+      },
+      "CAMPCHANGEFORM");
 }
 
 bool ChangeCampsWindow::init() {

@@ -504,7 +504,7 @@ public:
     buttons.change = "&Edit";
     buttons.help = "He&lp";
     setButtons(buttons);
-    setUpdateForm([this](Session& s) { return runForm(s); });
+    setUpdateForm([this](Session& s) { return runForm(s); }, "FEEDTRANS");
   }
 
 protected:
@@ -550,7 +550,7 @@ private:
     const bool may = d && d->DocumentNumber != 0 && d->AnimOutCount < 1;
     for (const char* name : {"?Change", "?Delete"})
       if (auto* b = findChild<QPushButton*>(name))
-        b->setEnabled(may && request() != ViewRecord);
+        b->setEnabled(may && writes());
   }
 
   BYTE runForm(Session& s) {

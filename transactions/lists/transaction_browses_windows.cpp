@@ -107,7 +107,7 @@ public:
     buttons.tips = {
         "Select the highlighted record", "", "", "", "Close this window", "Help on this topic"};
     setButtons(buttons);
-    setUpdateForm([this](Session& s) { return runForm(s); });
+    setUpdateForm([this](Session& s) { return runForm(s); }, "ADDITTRANS");
   }
 
 protected:
@@ -171,7 +171,7 @@ protected:
 private:
   void enableButtons() {
     const FLT01* d = highlighted<FLT01>();
-    const bool may = d && additionalDocumentEditable(*d) && request() != ViewRecord;
+    const bool may = d && additionalDocumentEditable(*d) && writes();
     for (const char* name : {"?EDIT", "?DELETE"})
       if (auto* b = findChild<QPushButton*>(name))
         b->setEnabled(may);
@@ -215,7 +215,9 @@ private:
 
   void removeAdditional() {
     const FLT01* d = highlighted<FLT01>();
-    if (!d || request() == ViewRecord || !additionalDocumentDeletable(*d))
+    if (!d || !writes() || !additionalDocumentDeletable(*d))
+      return;
+    if (!mayStartProcedure("DELANIMADDITTRANS", session()))
       return;
     const ULONG number = d->DocumentNumber;
     if (!confirm(session(), "Are you sure you want to delete this record?", "Confirm delete"))

@@ -43,7 +43,7 @@ public:
     // The framework's delete gives way to the group's own.
     buttons.hidden = {BrowseButton::Delete};
     setButtons(buttons);
-    setUpdateForm([this](Session& s) { return runForm(s); });
+    setUpdateForm([this](Session& s) { return runForm(s); }, "EDITANIMALSOUT");
   }
 
 protected:
@@ -105,13 +105,13 @@ private:
   // slaughtered group that grading moved to history.
   void enableButtons() {
     const FLS10* g = highlighted<FLS10>();
-    const bool writes = request() != ViewRecord;
+    const bool may = writes();
     const bool open = g && g->SalesGroup != 0 && g->AnimOutCount <= 0;
-    button(BrowseButton::Change)->setEnabled(open && writes);
+    button(BrowseButton::Change)->setEnabled(open && may);
     if (m_delete)
-      m_delete->setEnabled(open && writes);
+      m_delete->setEnabled(open && may);
     if (m_moveBack)
-      m_moveBack->setEnabled(g && g->OutType == kOutSlaughtered && g->PricePer == 3 && writes);
+      m_moveBack->setEnabled(g && g->OutType == kOutSlaughtered && g->PricePer == 3 && may);
   }
 
   BYTE runForm(Session& s) {

@@ -509,6 +509,9 @@ private:
       refuseDate(session(), m_date, Picture::parse("@d17"));
       return;
     }
+    // The user's right to the posting it starts, as though started by name.
+    if (!mayStartProcedure(additional ? "ADDITTRANS" : "INTERESTFORM", session()))
+      return;
     setAddOrChange(PostingMode::Add);
     AnimalsOutCalls calls = animalsOutCalls(session());
     auto& call = additional ? calls.additional : calls.interest;
@@ -538,6 +541,8 @@ private:
       refuseDate(session(), m_date, Picture::parse("@d17"));
       return;
     }
+    if (!mayStartProcedure("GROUPWEIGHING", session()))
+      return;
     if (AnimalsOutCalls calls = animalsOutCalls(session()); calls.groupWeighing)
       calls.groupWeighing(session(), *date);
     stepDone();

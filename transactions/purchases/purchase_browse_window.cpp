@@ -78,14 +78,14 @@ bool PurchaseBrowse::init() {
       b->setEnabled(false);
       b->hide();
     }
-  bool writes = request() != ViewRecord;
+  bool may = writes();
   m_ownInsert = addButton("&Insert", "?OwnInsert", [this] { ownInsert(); });
   m_ownDelete = addButton("&Delete", "?OwnDelete", [this] { ownDelete(); });
   m_buyer = addButton("Select buyer", "?Button6", [this] { selectBuyer(); });
   m_site = addButton("Select site", "?Button7", [this] { selectSite(); });
-  m_ownInsert->setVisible(writes);
-  m_ownDelete->setVisible(writes);
-  button(BrowseButton::Change)->setVisible(writes);
+  m_ownInsert->setVisible(may);
+  m_ownDelete->setVisible(may);
+  button(BrowseButton::Change)->setVisible(may);
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab")) {
     auto showPickers = [this](int tab) {
       m_buyer->setVisible(tab == 1);
@@ -118,7 +118,7 @@ void PurchaseBrowse::updateButtons() {
   if (!m_ownDelete)
     return;
   bool may = mayChange();
-  button(BrowseButton::Change)->setEnabled(may && request() != ViewRecord);
+  button(BrowseButton::Change)->setEnabled(may && writes());
   m_ownDelete->setEnabled(may);
 }
 
@@ -143,7 +143,7 @@ void PurchaseBrowse::selectSite() {
 }
 
 void PurchaseBrowse::ownDelete() {
-  if (request() == ViewRecord || !mayChange())
+  if (!writes() || !mayChange())
     return;
   const auto* g = static_cast<const FLB10*>(model()->record(currentRow()));
   ULONG group = g->PurchaseGroup;
@@ -169,7 +169,7 @@ bool PurchaseBrowse::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key == Qt::Key_Insert) {
-      if (request() != ViewRecord)
+      if (writes())
         ownInsert();
       return true;
     }
@@ -219,19 +219,21 @@ std::unique_ptr<PurchaseBrowse> makePurchaseWindow(Session& session) {
   buttons.remove = "Delete";
   buttons.help = "He&lp";
   w->setButtons(buttons);
-  w->setUpdateForm([](Session& s) -> BYTE {
-    if (s.GLOBALREQUEST == ChangeRecord) {
-      // A group with an animal out of the herd is no longer changed.
-      const FLB10& g = s.buffer<FLB10>();
-      if (g.AnimOutCount >= 1 || g.PurchaseGroup == 0)
-        return s.GLOBALRESPONSE = RequestCancelled;
-    }
-    if (s.GLOBALREQUEST != InsertRecord && s.GLOBALREQUEST != ChangeRecord)
-      return RequestCancelled;
-    setAddOrChange(s.GLOBALREQUEST == InsertRecord ? PostingMode::Add : PostingMode::Change);
-    EDITPURCHASE(s);
-    return s.GLOBALRESPONSE;
-  });
+  w->setUpdateForm(
+      [](Session& s) -> BYTE {
+        if (s.GLOBALREQUEST == ChangeRecord) {
+          // A group with an animal out of the herd is no longer changed.
+          const FLB10& g = s.buffer<FLB10>();
+          if (g.AnimOutCount >= 1 || g.PurchaseGroup == 0)
+            return s.GLOBALRESPONSE = RequestCancelled;
+        }
+        if (s.GLOBALREQUEST != InsertRecord && s.GLOBALREQUEST != ChangeRecord)
+          return RequestCancelled;
+        setAddOrChange(s.GLOBALREQUEST == InsertRecord ? PostingMode::Add : PostingMode::Change);
+        EDITPURCHASE(s);
+        return s.GLOBALRESPONSE;
+      },
+      "EDITPURCHASE");
   return w;
 }
 

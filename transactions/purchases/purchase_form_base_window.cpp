@@ -63,7 +63,7 @@ QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::strin
   const std::size_t i = m_codes.size() - 1;
   attachLookup(e, {[this, i] {
                      const CodeEntry& c = m_codes[i];
-                     return !m_inLookup && request() != ViewRecord &&
+                     return !m_inLookup && writes() &&
                             !codeOnFile(c, c.entry->text().toStdString());
                    },
                    [this, i] { return lookUp(m_codes[i]); }});

@@ -134,10 +134,10 @@ private:
   // Edit and Delete are off while the ton row is highlighted.
   void guardTon() {
     bool ton = tonAt(currentRow());
-    bool writes = request() != ViewRecord;
+    bool may = writes();
     for (const char* name : {"?Change", "?Delete"})
       if (auto* b = findChild<QPushButton*>(name))
-        b->setEnabled(writes && !ton);
+        b->setEnabled(may && !ton);
   }
 
   static std::vector<ListColumn> columns() {

@@ -467,10 +467,10 @@ private:
 
   // The lines' buttons work on the highlighted ration only.
   void showLineButtons() {
-    const bool writes = request() != ViewRecord && highlightedRation() >= 0;
-    m_insertLine->setEnabled(writes && m_lineInsertAllowed);
-    m_changeLine->setEnabled(writes && m_linesModel->rowCount() > 0);
-    m_deleteLine->setEnabled(writes && m_linesModel->rowCount() > 0);
+    const bool may = writes() && highlightedRation() >= 0;
+    m_insertLine->setEnabled(may && m_lineInsertAllowed);
+    m_changeLine->setEnabled(may && m_linesModel->rowCount() > 0);
+    m_deleteLine->setEnabled(may && m_linesModel->rowCount() > 0);
   }
 
   // A ration became current: its lines are read from the first.

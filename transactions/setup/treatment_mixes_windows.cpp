@@ -295,6 +295,8 @@ private:
     if (editing() || row < 0 || model()->file().reget(model()->position(row)) != Level::Benign)
       return;
     session().GLOBALREQUEST = SelectRecord;
+    // Chosen from only, the mix's composition is chosen from only too.
+    session().chooseOnly = !writes();
     VETMIXCOMPOSITION(session());
   }
 

@@ -294,7 +294,7 @@ public:
     BrowseButtons buttons;
     buttons.help = "He&lp";
     setButtons(buttons);
-    setUpdateForm([this](Session& s) { return runForm(s); });
+    setUpdateForm([this](Session& s) { return runForm(s); }, "VETMIXTRANSFORM");
   }
 
 protected:
@@ -337,7 +337,7 @@ private:
       m_change->setEnabled(false);
     if (m_delete) {
       const FLT01* d = highlighted<FLT01>();
-      m_delete->setEnabled(d && mixDocumentDeletable(*d) && request() != ViewRecord);
+      m_delete->setEnabled(d && mixDocumentDeletable(*d) && writes());
     }
   }
 

@@ -143,12 +143,12 @@ private:
   void updateButtons() {
     if (!button(BrowseButton::Insert))
       return; // not built yet
-    bool writes = request() != ViewRecord;
+    bool may = writes();
     bool animal = !animalCode().empty();
     bool lines = model() && model()->rowCount() > 0;
-    button(BrowseButton::Insert)->setEnabled(writes && animal);
+    button(BrowseButton::Insert)->setEnabled(may && animal);
     for (BrowseButton b : {BrowseButton::Change, BrowseButton::Delete})
-      button(b)->setEnabled(writes && animal && lines);
+      button(b)->setEnabled(may && animal && lines);
   }
 
   void computeDebit() {

@@ -226,7 +226,7 @@ void AnimalLinesBrowse::showAnimal(int row) {
   if (m_keepLines && code == m_animal)
     return;
   m_animal = code;
-  button(BrowseButton::Insert)->setEnabled(request() != ViewRecord && !m_animal.empty());
+  button(BrowseButton::Insert)->setEnabled(writes() && !m_animal.empty());
   readLines(0);
 }
 
@@ -308,7 +308,7 @@ void AnimalLinesBrowse::listReset() {
 }
 
 void AnimalLinesBrowse::deleteLine() {
-  if (editing() || request() == ViewRecord)
+  if (editing() || !writes())
     return;
   int row = currentRow();
   std::int64_t position = model()->position(row);

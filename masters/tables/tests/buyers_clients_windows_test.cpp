@@ -263,3 +263,34 @@ TEST_F(BuyersClientsTest, EachListShowsItsPartiesInCodeOrder) {
     window->closeWindow();
   }
 }
+
+// A user denied a party's form is told so at the list's Insert and Change, and no form opens.
+TEST_F(BuyersClientsTest, TheListsInsertAndChangeOpenNoFormTheUserIsDenied) {
+  int refusals = 0;
+  std::string denied;
+  services.procedures().setRights(
+      {[&](const std::string& p) { return upperAscii(p) != denied; }, [&] { ++refusals; }});
+  for (const Party& p : kParties) {
+    SCOPED_TRACE(p.name);
+    denied = upperAscii(p.formProcedure);
+    refusals = 0;
+    addTwo(p);
+    open(p.makeWindow(session));
+    window->selectRow(0);
+    for (void (BrowseWindow::*act)() : {&BrowseWindow::insertRecord, &BrowseWindow::changeRecord}) {
+      bool formOpened = false;
+      QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* f = qobject_cast<UpdateForm*>(w); f && f->isVisible()) {
+            formOpened = true;
+            f->cancelForm();
+          }
+      });
+      (window.get()->*act)();
+      EXPECT_FALSE(formOpened);
+    }
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(stored(p, "A1", "Name"), "First party");
+    window->closeWindow();
+  }
+}

@@ -67,5 +67,54 @@ TEST(ProcedureRegistry, ASessionCallsTheProceduresOfItsServices) {
   EXPECT_EQ(called, 1);
 }
 
+// A procedure the user may not run is refused by name, whoever calls it, except to choose a record:
+// then it runs for choosing only, a mark that the window started takes and nothing after it finds.
+TEST(ProcedureRegistry, AProcedureTheUserMayNotRunIsRefusedOrStartedForChoosingOnly) {
+  Services services;
+  ProcedureRegistry& registry = services.procedures();
+  int refusals = 0;
+  registry.setRights(
+      {[](const std::string& p) { return upperAscii(p) != "CAMPS"; }, [&] { ++refusals; }});
+  bool ran = false, markSeen = false;
+  for (const char* name : {"Camps", "Grades"})
+    registry.add(name, [&](Session& s) {
+      ran = true;
+      markSeen = s.chooseOnly;
+    });
+  struct Case {
+    const char* name;
+    BYTE request;
+    bool allowed, runs, chooseOnly;
+  } cases[] = {
+      {"CAMPS", SelectRecord, false, true, true},   {"camps", NoRequest, false, false, false},
+      {"Camps", InsertRecord, false, false, false}, {"Camps", ViewRecord, false, false, false},
+      {"Grades", NoRequest, true, true, false},     {"Grades", SelectRecord, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << int(c.request));
+    Session session(nullptr, &services);
+    session.GLOBALREQUEST = c.request;
+    ran = markSeen = false;
+    refusals = 0;
+    EXPECT_EQ(callProcedure(c.name, session, nullptr), c.runs);
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(markSeen, c.chooseOnly);
+    EXPECT_EQ(refusals, c.runs ? 0 : 1);
+    EXPECT_FALSE(session.chooseOnly);
+    if (!c.runs) {
+      EXPECT_EQ(session.GLOBALREQUEST, NoRequest);
+      EXPECT_EQ(session.GLOBALRESPONSE, RequestCancelled);
+    }
+    // A window that starts it directly, not by name, asks the same.
+    refusals = 0;
+    EXPECT_EQ(mayStartProcedure(c.name, session), c.allowed);
+    EXPECT_EQ(refusals, c.allowed ? 0 : 1);
+  }
+  // Without rights, and for a session handed no services, every procedure may run.
+  registry.setRights({});
+  EXPECT_TRUE(registry.mayStart("Camps"));
+  EXPECT_TRUE(mayStartProcedure("Camps", Session()));
+  EXPECT_EQ(refusals, 0);
+}
+
 } // namespace
 } // namespace ptl

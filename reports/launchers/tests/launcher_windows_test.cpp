@@ -529,6 +529,48 @@ TEST_F(LauncherWindowsTest, TheAnimalViewsPickersReturnToTheLauncherAndHandOnThe
   EXPECT_FALSE(w.isVisible());
 }
 
+// From a report's options a user denied a picker still chooses in it, for choosing only; a tag list
+// the user is denied is told as restricted and does not run.
+TEST_F(LauncherWindowsTest, AReportsOptionsStartOnlyWhatTheUserMayAndPickersForChoosingOnly) {
+  struct Case {
+    LauncherKind kind;
+    const char* box;
+    const char* button;
+    const char* procedure;
+    bool runs;
+  };
+  int refusals = 0;
+  std::string denied;
+  services.procedures().setRights(
+      {[&](const std::string& p) { return p != denied; }, [&] { ++refusals; }});
+  for (const Case& c :
+       {Case{LauncherKind::AnimalView, "?LOC:CAMP", "?CAMPBUTTON", "CAMPS", true},
+        Case{LauncherKind::AnimalView, "?LOC:SALESGROUP", "?SALESGROUPBUTTON", "SELECTSALESGROUP",
+             true},
+        Case{LauncherKind::CampTransactions, "?CAMPCHECK", "?SELCAMP", "SELECTCAMPS", false}}) {
+    SCOPED_TRACE(c.procedure);
+    denied = c.procedure;
+    refusals = 0;
+    int runs = 0;
+    bool chooseOnly = false;
+    ScopedProcedure standIn(services.procedures(), c.procedure, [&](Session& s) {
+      ++runs;
+      chooseOnly = s.chooseOnly;
+      s.GLOBALRESPONSE = RequestCancelled;
+    });
+    ReportLauncherWindow& w = open(c.kind);
+    click(c.box);
+    click(c.button);
+    EXPECT_EQ(runs, c.runs ? 1 : 0);
+    EXPECT_EQ(chooseOnly, c.runs);
+    EXPECT_EQ(refusals, c.runs ? 0 : 1);
+    EXPECT_FALSE(session->chooseOnly);
+    EXPECT_TRUE(w.isVisible());
+    click("?CANCEL");
+    window.reset();
+  }
+}
+
 // A criterion typed wrong is refused before anything is written.
 TEST_F(LauncherWindowsTest, ACriterionThatIsNoNumberIsRefused) {
   ReportLauncherWindow& w = open(LauncherKind::SelectedAnimals);

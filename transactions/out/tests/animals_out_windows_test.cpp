@@ -350,6 +350,39 @@ TEST_F(AnimalsOutWindowsTest, EditShowsTheGroupsAnimalsBooksOnThemAndAsksEachPri
   EXPECT_EQ(animalOf(session, "A3").Checked, 0);
 }
 
+// A step of the form that starts another posting (interest, additional transactions, the group's
+// weighing) is told as restricted to a user denied that posting, and starts nothing.
+TEST_F(AnimalsOutWindowsTest, AStepStartsNoPostingTheUserIsDenied) {
+  ASSERT_TRUE(postAnimalsOut(session, soldGroup(1)).anyBookedOut());
+  std::string denied;
+  int refusals = 0;
+  services.procedures().setRights(
+      {[&](const std::string& p) { return p != denied; }, [&] { ++refusals; }});
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  w.selectRow(0);
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    struct Step {
+      const char* button;
+      const char* procedure;
+    } steps[] = {{"?CALCINTEREST", "INTERESTFORM"},
+                 {"?ADDITTRANS", "ADDITTRANS"},
+                 {"?ENTERWEIGHTS", "GROUPWEIGHING"}};
+    for (const Step& step : steps) {
+      denied = step.procedure;
+      refusals = 0;
+      click(form, step.button);
+      EXPECT_EQ(refusals, 1) << step.button;
+      QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(called.empty());
+    click(form, "?CANCEL");
+  });
+  click(w, "?Change");
+  EXPECT_TRUE(sawForm);
+}
+
 // An animal passed over is told in its turn: before the price of the next animal is asked, and
 // the group's posted message after both.
 TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldBeforeTheNextPriceIsAsked) {

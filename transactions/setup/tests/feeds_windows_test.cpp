@@ -1,6 +1,7 @@
 #include "transactions/setup/feeds_windows.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/windows/procedure_calls.h"
 #include "transactions/setup/breeds_units.h"
 #include "transactions/setup/breeds_units_windows.h"
 
@@ -243,4 +244,65 @@ TEST_F(FeedsTest, ANumberRefusedInTheUnitsOrFeedsListKeepsTheRowInEditing) {
       QTest::keyClick(editor(), Qt::Key_Escape);
       window.reset();
     }
+}
+
+// A user denied the feeds still chooses a feed from them where another window asks for one (a
+// ration's line), but adds, changes and deletes none there; asked to open them for anything else,
+// the user is told the access is restricted and they do not open.
+TEST_F(FeedsTest, AUserDeniedTheFeedsChoosesAFeedFromThemButChangesNone) {
+  for (const char* code : {"HAY", "MLT"}) {
+    auto& f = session.access<FLF01>();
+    f.record.clear();
+    f.record.FeedCode = code;
+    f.record.Description = "Some feed";
+    f.record.UnitCode = "t";
+    ASSERT_EQ(f.insert(), Level::Benign);
+  }
+  registerFeedsTableProcedures(services.procedures());
+  bool denied = false;
+  int refusals = 0;
+  services.procedures().setRights(
+      {[&](const std::string& p) { return !(denied && p == "FEEDS"); }, [&] { ++refusals; }});
+  struct Case {
+    bool denied;
+    BYTE request;
+    bool opens, writes;
+  } cases[] = {{false, SelectRecord, true, true},
+               {true, SelectRecord, true, false},
+               {true, NoRequest, false, false},
+               {false, NoRequest, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.denied << " " << int(c.request));
+    denied = c.denied;
+    refusals = 0;
+    session.buffer<FLF01>().clear();
+    bool opened = false;
+    if (c.opens)
+      whenModal([&](BrowseWindow& w) {
+        opened = true;
+        EXPECT_EQ(shown(w, "?Select"), c.request == SelectRecord);
+        for (const char* button : {"?Insert", "?Change", "?Delete"})
+          EXPECT_EQ(w.findChild<QPushButton*>(button)->isEnabled(), c.writes) << button;
+        w.selectRow(1);
+        w.insertRecord();
+        EXPECT_EQ(w.editing(), c.writes);
+        if (w.editing())
+          QTest::keyClick(w.findChild<QLineEdit*>("?EditInPlace"), Qt::Key_Escape);
+        if (!c.writes)
+          w.deleteRecord();
+        if (c.request == SelectRecord)
+          w.selectCurrent();
+        else
+          w.closeWindow();
+      });
+    const bool completed = callByName(session, "FEEDS", c.request);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(refusals, c.opens ? 0 : 1);
+    EXPECT_EQ(session.access<FLF01>().records(), 2);
+    EXPECT_FALSE(session.chooseOnly);
+    if (c.request == SelectRecord) {
+      EXPECT_TRUE(completed);
+      EXPECT_EQ(session.buffer<FLF01>().FeedCode.str(), "MLT");
+    }
+  }
 }
