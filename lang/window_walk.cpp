@@ -1,5 +1,7 @@
 #include "lang/window_walk.h"
 
+#include "platform/base/user_language.h"
+
 #include "app/access_windows.h"
 #include "app/data_set_services.h"
 #include "app/data_sets.h"
@@ -639,6 +641,8 @@ void WindowWalk::finish() {
     m_program->shutDown();
   m_program.reset();
   windowServices() = {};
+  // The program has ended: what runs after it in this process speaks English again.
+  tellUserLanguage(1);
   if (m_restoreReports)
     m_restoreReports();
   m_restoreReports = {};

@@ -130,7 +130,7 @@ std::unique_ptr<Report> campList(const Camp& camp) {
   campAnimals(*r, camp);
   r->filter("A01:Status = 0");
 
-  const Mils mass = 300; // a "n4" column
+  const Mils mass = 390; // a "n4" column, as wide as its heading in Afrikaans
   const Mils across = 2000;
   // An animal, three across, under two rows of headings.
   const ColumnTable firstHeadings(r->font.size, {{"Animal", {}, "", 20},

@@ -214,15 +214,13 @@ TEST_F(ProQueueTest, FileErrorsAreReportedWithTheirTexts) {
   EXPECT_EQ(pq.IMPORTFROMCSV(file("plain/under-a-file"), q), 0);
   EXPECT_EQ(pq.IMPORTFROMASC(file("folder"), q), 0);
   EXPECT_EQ(pq.IMPORTFROMXML(file("folder"), q, "Queue"), 0);
-  EXPECT_EQ(
-      shown(),
-      (Lines{": Error Open", ": Error Open", "Error Open: " + file("plain/under-a-file"),
-             "Error Open: " + file("plain/under-a-file"), ": Error Reading", ": Error Reading"}));
-  if (std::filesystem::exists("/dev/full")) {
-    port.shown.clear();
-    EXPECT_EQ(pq.EXPORTTOXML(q, "Queue", "/dev/full"), 0);
-    EXPECT_EQ(shown(), Lines{": Error WriteFile"});
-  }
+  // A folder (or a device) named as the file is refused as no file before anything reads it.
+  const std::string noFile =
+      "Error Open: " + file("folder") +
+      " is not a file that can be read or written: it is a folder, a pipe or a device.|Choose "
+      "another file.";
+  EXPECT_EQ(shown(), (Lines{": Error Open", ": Error Open", "Error Open: " + file("plain/under-a-file"),
+                            "Error Open: " + file("plain/under-a-file"), noFile, noFile}));
 }
 
 // A store's file named for a queue's file, in any folder, is refused in the user's language before

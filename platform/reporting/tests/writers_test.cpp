@@ -997,9 +997,11 @@ TEST_F(WritersTest, FailedWriteNamesTheFileAndLeavesNothing) {
       SCOPED_TRACE(target.string());
       const Attempt written = w.write(doc, target.string());
       EXPECT_FALSE(written);
-      EXPECT_NE(written.failure.find("The document " + target.string() + " could not be written: "),
-                std::string::npos)
-          << written;
+      // A folder in the document's place is refused by the gate, naming it, before any write.
+      const std::string told = target.parent_path() == dir.path()
+                                   ? target.string() + " is not a file that can be read or written"
+                                   : "The document " + target.string() + " could not be written: ";
+      EXPECT_NE(written.failure.find(told), std::string::npos) << written;
     }
   }
   std::vector<std::string> left;

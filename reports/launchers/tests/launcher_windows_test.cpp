@@ -566,7 +566,7 @@ TEST_F(LauncherWindowsTest, AReportsOptionsStartOnlyWhatTheUserMayAndPickersForC
     EXPECT_EQ(refusals, c.runs ? 0 : 1);
     EXPECT_FALSE(session->chooseOnly);
     EXPECT_TRUE(w.isVisible());
-    click("?CANCEL");
+    click(c.kind == LauncherKind::AnimalView ? "?CANCELBUTTON" : "?CANCEL");
     window.reset();
   }
 }

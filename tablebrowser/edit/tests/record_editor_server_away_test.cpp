@@ -61,12 +61,16 @@ TEST_F(RecordEditorServerAwayTest, ASaveWithTheServerAwayIsToldOnceAsThat) {
     EXPECT_TRUE(server->stop());
     errors.newAction();
     port.shown.clear();
-    return kEditSave;
+    // Save with the form open: not written, the form kept with what was typed; then Cancel.
+    form.confirmSave = false;
+    EXPECT_FALSE(form.save(&port).has_value());
+    EXPECT_TRUE(form.cancel(nullptr));
+    return kEditNothing;
   };
   camps.record.clear();
   camps.record.CampCode = "K1";
   EXPECT_EQ(editor.EDIT(0), 0);
-  ASSERT_EQ(port.shown.size(), 1u) << port.shown.back().text;
+  ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos) << port.shown[0].text;
 
   // Back, nothing of the save landed.

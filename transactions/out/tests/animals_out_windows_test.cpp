@@ -423,7 +423,7 @@ TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldBeforeTheNextPriceIsAsked)
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
-  EXPECT_EQ(port.shown[1].text, "Out group 1 posted for 1 animals. |Income : R500.00");
+  EXPECT_EQ(port.shown[1].text, "Out group 1 posted for 1 animal. |Income : R500.00");
   EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
   EXPECT_EQ(animalOf(session, "A2").Status, kOutOfHerd);
 }

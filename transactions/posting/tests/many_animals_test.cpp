@@ -131,9 +131,9 @@ protected:
   std::unique_ptr<Session> seeded(const std::string& folder, int late) {
     auto s = newSession(folder);
     addRation(*s, "R1", "Finisher", "2450.00");
-    for (const char* account : {"F1", "OC", "VET"})
+    for (const char* account : {"F1", "OC"})
       addFeedAccount(*s, account, "Costs");
-    addIntakeMix(*s);
+    addIntakeMix(*s); // with its account VET
     for (const char* camp : {"C3", "O1", "O2", "NEW", "K9"}) {
       auto& c = s->access<FLC10>();
       c.record.clear();

@@ -114,32 +114,34 @@ TEST_F(TwoProgramsTest, AFeedingAndWeighingsOfTheSameAnimalsAtOnceBothLand) {
   EXPECT_TRUE(secondPort.shown.empty()) << secondPort.shown.front().text;
 }
 
-// An animal deleted on the other computer, with its lines, while a feeding is telling of the
-// animals it chose: the feeding is refused as a warning that names the animal and says that nothing
-// was posted, and nothing of it lands.
+// An animal deleted on the other computer, with its lines, while a feeding asks where an animal
+// that moved camp since its start is fed: the feeding is refused as a warning that names the
+// animal and says that nothing was posted, and nothing of it lands.
 TEST_F(TwoProgramsTest, AFeedingWhoseAnimalWasDeletedMeanwhileIsRefusedNamingIt) {
-  addAnimal(*first, "Z1", "C1", march(20), "300"); // bought after the feeding starts: told
+  addAnimal(*first, "Z1", "C1", march(1), "300");
+  addCampChange(*first, "Z1", march(15), "C1", "C2"); // moved inside the feeding: asked
   bool deleted = false;
-  port.whileShown = [&](const ScriptedUserPort::Shown&) {
+  FeedingInput in = feeding(10, 19);
+  in.askCamp = [&](const CampQuestion&) {
     if (deleted)
-      return;
+      return CampAnswer::Skip;
     deleted = true;
     auto& lines = second->access<FLT10>();
-    ASSERT_EQ(lines.useFile(), Level::Benign);
+    EXPECT_EQ(lines.useFile(), Level::Benign);
     std::vector<std::int64_t> at;
-    ASSERT_TRUE(forEachAnimalLine(lines.table(), "A3", FLT10::AnimKey,
+    EXPECT_TRUE(forEachAnimalLine(lines.table(), "A3", FLT10::AnimKey,
                                   [&at](std::int64_t p, const FLT10&) { at.push_back(p); }));
     for (std::int64_t p : at)
-      ASSERT_TRUE(lines.table().remove(p));
+      EXPECT_TRUE(lines.table().remove(p));
     auto& animals = second->access<FLA01>();
     animals.record.clear();
     animals.record.AnimalCode = "A3";
-    ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
-    ASSERT_EQ(animals.remove(), Level::Benign);
+    EXPECT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    EXPECT_EQ(animals.remove(), Level::Benign);
+    return CampAnswer::Skip;
   };
-  const FeedingResult fed = postFeeding(*first, feeding(10, 19));
-  port.whileShown = nullptr;
-  ASSERT_TRUE(deleted) << "nothing was told while the feeding chose";
+  const FeedingResult fed = postFeeding(*first, in);
+  ASSERT_TRUE(deleted) << "nothing was asked while the feeding chose";
 
   EXPECT_EQ(fed.posting.outcome, PostingResult::Outcome::Refused) << fed.posting.message;
   EXPECT_NE(fed.posting.message.find("Animal A3 "), std::string::npos) << fed.posting.message;
