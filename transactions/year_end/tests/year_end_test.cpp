@@ -744,7 +744,15 @@ TEST_F(YearEndTest, EveryMoveNeedsTheDataSetAloneAsARestoreDoes) {
     port.whileShown = [&](const ScriptedUserPort::Shown&) {
       keptOut = !file || !OtherProgram::opens(s->dataDir);
     };
-    const YearEndResult out = m.run();
+    YearEndResult out = m.run();
+    // A server lets go of a closed connection's hold on the set a moment after the program has
+    // gone: until then the set is still in use there.
+    for (int tries = 0; !file && tries < 50 && !out.posting.isPosted() &&
+                        out.posting.message == yearEndInUseText() && port.shown.empty();
+         ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      out = m.run();
+    }
     port.whileShown = nullptr;
     EXPECT_TRUE(out.posting.isPosted()) << out.posting.message;
     EXPECT_EQ(texts(), std::vector<std::string>{m.question});
