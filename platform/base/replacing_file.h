@@ -48,4 +48,9 @@ private:
   bool m_committed = false;
 };
 
+// Removes the files in `folder` whose names start with `prefix` that nobody works on any more:
+// those of a writer that was cut off. A writer keeps its file locked (BSD `flock`) while it works,
+// so a file still locked belongs to one running now and stays; so does anything not a regular file.
+void removeUnlockedLeftovers(const std::string& folder, std::string_view prefix);
+
 } // namespace ptl

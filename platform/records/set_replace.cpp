@@ -1,5 +1,7 @@
 #include "platform/records/set_replace.h"
 
+#include "platform/base/replacing_file.h"
+
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_store.h"
 
@@ -159,18 +161,7 @@ std::string unnamedMarkerPrefix() {
 // Removes the markers that replacements cut off before they named them: one still locked is
 // being written by a replacement running now, and stays.
 void removeUnnamedMarkers(const fs::path& dir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().filename().string().rfind(unnamedMarkerPrefix(), 0) != 0)
-      continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(entry.path().c_str());
-    ::close(fd);
-  }
+  removeUnlockedLeftovers(dir.string(), unnamedMarkerPrefix());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
+#include "platform/base/replacing_file.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -130,19 +131,7 @@ private:
 // backup that was cut off. One still locked belongs to a backup running now (of another data set
 // to the same drive, say) and stays.
 void removeLeftovers(const fs::path& final) {
-  const std::string prefix = temporaryPrefix(final);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(final.parent_path(), ec)) {
-    if (entry.path().filename().string().rfind(prefix, 0) != 0)
-      continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      removeQuietly(entry.path());
-    ::close(fd);
-  }
+  removeUnlockedLeftovers(final.parent_path().string(), temporaryPrefix(final));
 }
 
 // The folders a backup packs in under the temporary folder: "ptl-backup-<process>-XXXXXX".
