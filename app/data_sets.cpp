@@ -186,6 +186,13 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
                 : "A restore of this data set was cut off before it had finished.|The data set's "
                   "files as they were before it have been put back.";
     return std::nullopt;
+  case CutOffReplace::Finished:
+    undone =
+        af ? "'n Herstel van hierdie datastel is afgesny net voordat dit klaar was.|Dit is nou "
+             "klaargemaak: die datastel is die een wat herstel is, sy instellings ingesluit."
+           : "A restore of this data set was cut off just before it had finished.|It has now been "
+             "finished: the data set is the one restored, its settings included.";
+    return std::nullopt;
   case CutOffReplace::Busy:
     return refused(af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer "
                         "dit klaar is."

@@ -77,6 +77,7 @@ std::unique_ptr<BrowseWindow> makeImportedMassesWindow(Session& session) {
                 .codeField = "ClientsCode",
                 .markSlot = kOldScaleImportMarkSlot,
                 .form = OLDEDITIMPORTEDMASSES,
+                .formProcedure = "OLDEDITIMPORTEDMASSES",
                 .update = updateImportedMasses,
                 .opening = [](Session& s) { s.access<FLA02>().useFile(); }});
   w->setStatusText("Browsing Records");

@@ -232,13 +232,16 @@ std::unique_ptr<BrowseWindow> makeImportedRowsBrowse(Session& session, ImportedR
   if (setup.hideInsert)
     buttons.hidden = {BrowseButton::Insert};
   std::function<void(Session&)> form = setup.form;
+  std::string formProcedure = setup.formProcedure;
   std::string mark = runningImportMark(session, setup.markSlot);
   auto w = std::make_unique<ImportedRowsWindow>(session, std::move(setup), std::move(mark));
   w->setButtons(buttons);
-  w->setUpdateForm([form = std::move(form)](Session& s) {
-    form(s);
-    return s.GLOBALRESPONSE;
-  });
+  w->setUpdateForm(
+      [form = std::move(form)](Session& s) {
+        form(s);
+        return s.GLOBALRESPONSE;
+      },
+      std::move(formProcedure));
   return w;
 }
 

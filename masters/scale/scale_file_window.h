@@ -120,6 +120,8 @@ struct ImportedRowsSetup {
   // The row's form, run by Edit on the row in the FLW01 buffer; it leaves its response in the
   // session.
   std::function<void(Session&)> form;
+  // The form's procedure name, whose right Edit asks first.
+  std::string formProcedure;
   // "&Update": posts the rows of the import marked `mark` and tells the user what came of it.
   std::function<void(Session&, const std::string& mark)> update;
   // Runs as the browse opens, once the animals file is open and before the list is read.

@@ -63,7 +63,7 @@ private:
     if (model()->file().reget(model()->position(row)) != Level::Benign)
       return;
     session().GLOBALREQUEST = NoRequest;
-    VIEWACCTRANS(session());
+    startProcedure("VIEWACCTRANS", session(), [this] { VIEWACCTRANS(session()); });
   }
 
   FileManagerT<FLA90>& m_types;

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_columns.h"
@@ -260,7 +261,8 @@ private:
     if (model()->file().reget(model()->position(row)) != Level::Benign)
       return;
     session().GLOBALREQUEST = NoRequest;
-    makeRationCompositionWindow(session(), m_pickFeed)->run();
+    startProcedure("RATIONCOMPOSITION", session(),
+                   [this] { makeRationCompositionWindow(session(), m_pickFeed)->run(); });
   }
 
   static std::vector<ListColumn> columns() {

@@ -11,6 +11,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/testing/server_run.h"
 #include "platform/windows/browse_window.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -143,6 +145,34 @@ protected:
       act(*w);
     });
   }
+  // The windows `act` opened, by their names, each cancelled as soon as it showed.
+  static std::vector<std::string> windowsOpenedBy(const std::function<void()>& act) {
+    std::set<QWidget*> seen;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible())
+        seen.insert(w);
+    std::vector<std::string> opened;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ProcedureWindow*>(w);
+            p && p->isVisible() && seen.insert(p).second) {
+          opened.push_back(p->objectName().toStdString());
+          p->finish(RequestCancelled);
+        }
+    });
+    watch.start();
+    act();
+    watch.stop();
+    return opened;
+  }
+  // The user may run every procedure but `procedure`; each refusal told counts in `refusals`.
+  void deny(const std::string& procedure) {
+    services.procedures().setRights(
+        {[p = upperAscii(procedure)](const std::string& name) { return upperAscii(name) != p; },
+         [this] { ++refusals; }});
+  }
   static bool shown(QWidget& w, const char* button) {
     auto* b = w.findChild<QPushButton*>(button);
     return b && b->isVisibleTo(&w);
@@ -177,6 +207,7 @@ protected:
   ErrorHandler errors;
   Session session{&port, &services};
   std::unique_ptr<IniManager> ini;
+  int refusals = 0;
 };
 
 // The data set with one window the test opens and works, in the list or edited in place.

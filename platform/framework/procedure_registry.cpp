@@ -39,17 +39,24 @@ bool ProcedureRegistry::call(const std::string& name, Session& session,
       errors->throwMessage(Msg::ProcedureNotDefined, name);
     return false;
   }
-  const ProcedureStart start = startFor(name, session.GLOBALREQUEST);
-  if (start == ProcedureStart::Refused) {
+  session.chooseOnly = false;
+  return start(name, session, [&] { proc(session); });
+}
+
+bool ProcedureRegistry::start(const std::string& name, Session& session,
+                              const std::function<void()>& run) const {
+  const ProcedureStart how = startFor(name, session.GLOBALREQUEST);
+  if (how == ProcedureStart::Refused) {
     if (const ProcedureRights r = rights(); r.tellRefused)
       r.tellRefused();
     session.GLOBALREQUEST = NoRequest;
     session.GLOBALRESPONSE = RequestCancelled;
+    session.chooseOnly = false;
     return false;
   }
   // The window the procedure starts takes the mark with its request; nothing later finds it.
-  session.chooseOnly = start == ProcedureStart::ChooseOnly;
-  proc(session);
+  session.chooseOnly = session.chooseOnly || how == ProcedureStart::ChooseOnly;
+  run();
   session.chooseOnly = false;
   return true;
 }
@@ -65,6 +72,14 @@ bool callProcedure(const std::string& name, Session& session, ErrorHandler* erro
 bool mayStartProcedure(const std::string& name, const Session& session) {
   const Services* services = session.services();
   return !services || services->procedures().mayStart(name);
+}
+
+bool startProcedure(const std::string& name, Session& session, const std::function<void()>& run) {
+  if (const Services* services = session.services())
+    return services->procedures().start(name, session, run);
+  run();
+  session.chooseOnly = false;
+  return true;
 }
 
 } // namespace ptl

@@ -52,6 +52,10 @@ public:
   // then it runs with the session's chooseOnly set for the window it starts.
   // The procedure runs without the registry locked, so it may add or call others.
   bool call(const std::string& name, Session& session, ErrorHandler* errors) const;
+  // Runs `run` as `call` runs the procedure known by `name`, asking the same right: for a window
+  // that starts a procedure of its own library directly, with arguments a name cannot carry.
+  // A mark of choosing only that the caller set stays.
+  bool start(const std::string& name, Session& session, const std::function<void()>& run) const;
 
 private:
   ProcedureRights rights() const;
@@ -67,6 +71,9 @@ bool callProcedure(const std::string& name, Session& session, ErrorHandler* erro
 // that starts it directly rather than by name; when not, the user is told. A session handed no
 // services knows no rights and may.
 bool mayStartProcedure(const std::string& name, const Session& session);
+// Runs `run`, a procedure of the caller's library called directly, as ProcedureRegistry::start
+// does with the procedures of the session's services; a session handed no services runs it.
+bool startProcedure(const std::string& name, Session& session, const std::function<void()>& run);
 
 // A procedure known by name for as long as this lives (a stand-in a test gives the program): the
 // name is forgotten again at the end, whatever it stood for before.

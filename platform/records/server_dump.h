@@ -39,19 +39,31 @@ dumpServerStore(const std::string& folder, const std::string& file, const std::s
 // program (on any computer) has it open, the server's failure when it cannot be reached.
 DbResult serverStoreFree(const std::string& folder);
 
-// Loads `file`, a dump of this data set's schema, in place of the schema. Refused, with nothing
-// changed, when the dump holds another schema, and as busy while another program has the data
-// set open. The old schema gives way to the loaded one in one transaction on the server, which
-// `accept` (looking at the loaded schema through the restore's own connection) ends: its reason
-// when it refuses what was loaded, nothing when it takes it. Cut off or refused anywhere, the
-// set's schema is the one before, whole; one cut off leaves a mark on it, by which the next
-// program to open the set tells that a restore was undone (settleCutOffReplace).
+// The settings files a restore puts in the set's folder with its schema: `names`, in
+// `staging`/files, where `staging` is a folder of the restore's own inside the set's folder
+// (replaceSetFiles).
+struct StagedSettings {
+  std::string staging;
+  std::vector<std::string> names;
+};
+
+// Loads `file`, a dump of this data set's schema, in place of the schema, and puts the settings
+// files `settings` in place of the folder's with it. Refused, with nothing changed, when the dump
+// holds another schema, and as busy while another program has the data set open. The old schema
+// gives way to the loaded one in one transaction on the server, which `accept` (looking at the
+// loaded schema through the restore's own connection) ends: its reason when it refuses what was
+// loaded, nothing when it takes it. The settings files take their place before that transaction
+// commits, under a marker that the transaction's own mark on the schema decides: cut off or
+// refused anywhere, the set is the one before, whole, its schema and settings files, or the one
+// restored, whole. One cut off leaves a mark, by which the next program to open the set tells
+// that a restore was undone, or finished (settleCutOffReplace).
 // `afterStep`, when set, is called after each step with its number (1 the statements written
-// from the dump, 2 the schema marked, 3 the dump loaded, 4 committed): a test stops the restore
-// there.
+// from the dump, 2 the schema marked, 3 the dump loaded, then the steps of putting the settings
+// files in place, the commit among them): a test stops the restore there.
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
                             const std::function<std::optional<std::string>(Database&)>& accept,
+                            const StagedSettings& settings,
                             const std::function<void(int step)>& afterStep = {});
 
 } // namespace ptl

@@ -5,13 +5,18 @@
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -38,8 +43,16 @@ struct Entry {
 
 struct Plan {
   std::string staging; // the restore's own folder, by its name in the data set's folder
+  std::string landing; // the mark of the server transaction it lands with; empty for none
   std::vector<Entry> entries;
 };
+
+// A landing's mark goes into a statement and a file of ours: letters and digits only.
+bool plainMark(const std::string& mark) {
+  return !mark.empty() && mark.size() <= 64 && std::all_of(mark.begin(), mark.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c));
+  });
+}
 
 constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
@@ -60,10 +73,13 @@ DbResult failure(const fs::path& file, int error) {
   return {DbStatus::Error, file.string() + ": " + std::strerror(error), 0};
 }
 
-// One line for the staging folder, then one per file: "on" held and brought, "o-" held only,
-// "-n" brought only, "--" neither, a blank and the name.
+// One line for the staging folder, one for the landing's mark when there is one, then one per
+// file: "on" held and brought, "o-" held only, "-n" brought only, "--" neither, a blank and the
+// name.
 std::string markerText(const Plan& plan) {
   std::string text = "S " + plan.staging + "\n";
+  if (!plan.landing.empty())
+    text += "L " + plan.landing + "\n";
   for (const Entry& e : plan.entries)
     text += std::string(e.old ? "o" : "-") + (e.fresh ? "n" : "-") + " " + e.name + "\n";
   return text;
@@ -85,6 +101,12 @@ bool readMarker(int fd, Plan& plan) {
     return false;
   plan.staging = line.substr(2);
   while (std::getline(in, line)) {
+    if (line.rfind("L ", 0) == 0 && plan.landing.empty() && plan.entries.empty()) {
+      plan.landing = line.substr(2);
+      if (!plainMark(plan.landing))
+        return false;
+      continue;
+    }
     if (line.size() < 4 || line[2] != ' ')
       return false;
     plan.entries.push_back({line.substr(3), line[0] == 'o', line[1] == 'n'});
@@ -153,6 +175,30 @@ SettledReplace putBackOlderKeptStore(const fs::path& folder) {
   return settled;
 }
 
+// Whether the server transaction that the replacement `plan` of `dir` lands with has landed, asked
+// of the server the set is kept on (named by the folder's settings, or by either side's copy of
+// them in the restore's folder, as the replacement may have left the settings file there), through
+// a connection `server` left open.
+DbResult askLanded(const fs::path& dir, const Plan& plan,
+                   std::unique_ptr<detail::PgConnection>& server, bool& landed) {
+  landed = false;
+  std::optional<ServerStore> store;
+  for (const fs::path& where : {dir, dir / plan.staging / "old", dir / plan.staging / "files"})
+    if ((store = serverStoreOf(where.string())))
+      break;
+  if (!store)
+    return {DbStatus::Error,
+            "the restore was to land with the data set's server, which its settings no longer name",
+            0};
+  DbResult connected;
+  // A program that has the set open on the server, the restore among them, keeps this out until
+  // its transaction has landed or gone.
+  server = detail::PgConnection::open(*store, &connected, false);
+  if (!server)
+    return connected;
+  return server->landedWith(plan.landing, landed);
+}
+
 // The prefix of a marker being written, before it takes its name.
 std::string unnamedMarkerPrefix() {
   return "." + std::string(kReplaceMarker) + "-";
@@ -166,9 +212,19 @@ void removeUnnamedMarkers(const fs::path& dir) {
 
 } // namespace
 
+std::string newLandingMark() {
+  std::random_device random;
+  std::uniform_int_distribution<std::uint64_t> any;
+  char text[40];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(any(random)),
+                static_cast<unsigned long long>(any(random)));
+  return text;
+}
+
 DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
                          const std::vector<std::string>& names,
-                         const std::function<void(int step)>& afterStep) {
+                         const std::function<void(int step)>& afterStep,
+                         const ReplaceLanding* landing) {
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   const fs::path stage(staging);
   int step = 0;
@@ -178,6 +234,11 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
   };
   Plan plan;
   plan.staging = stage.filename().string();
+  if (landing) {
+    if (!plainMark(landing->mark))
+      return {DbStatus::Error, "the mark of a restore must be letters and digits", 0};
+    plan.landing = landing->mark;
+  }
   std::set<std::string> seen;
   auto add = [&](const std::string& name, bool fresh) {
     if (seen.insert(name).second)
@@ -243,6 +304,23 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
     stepDone();
   }
   syncFolder(dir);
+  if (landing) {
+    if (DbResult committed = landing->commit(); !committed) {
+      // A connection lost while it committed leaves it unknown whether the server landed it: the
+      // marker stays, and the next program asks the server.
+      if (committed.status == DbStatus::Unreachable)
+        return committed;
+      return putBack(committed);
+    }
+    stepDone();
+    // From here on the new set is the set: a marker that cannot go is finished by the next
+    // program, which finds the server's mark.
+    if (::unlink(marker.c_str()) != 0)
+      return failure(marker, errno);
+    syncFolder(dir);
+    stepDone();
+    return DbResult::ok();
+  }
   // From here on the new set is the set.
   if (::unlink(marker.c_str()) != 0)
     return putBack(failure(marker, errno));
@@ -304,6 +382,25 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
     settled.outcome = CutOffReplace::Failed;
     settled.text = marker.string() + ": it cannot be read as the record of a restore";
     return settled;
+  }
+  std::unique_ptr<detail::PgConnection> server;
+  if (!plan.landing.empty()) {
+    bool landed = false;
+    if (DbResult r = askLanded(dir, plan, server, landed); !r) {
+      settled.outcome = r.status == DbStatus::Busy ? CutOffReplace::Busy : CutOffReplace::Failed;
+      settled.text = r.text;
+      return settled;
+    }
+    if (landed) {
+      // The schema came with these files: the replacement is finished, not undone.
+      ::unlink(marker.c_str());
+      syncFolder(dir);
+      std::error_code ec;
+      fs::remove_all(dir / plan.staging, ec);
+      server->markRestoring(false);
+      settled.outcome = CutOffReplace::Finished;
+      return settled;
+    }
   }
   if (DbResult r = undo(dir, plan); !r) {
     settled.outcome = CutOffReplace::Failed;

@@ -27,21 +27,41 @@ inline constexpr const char* kReplaceMarker = "pastrel.restoring";
 // the folder has lost its store.
 inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";
 
+// A replacement that lands with a transaction of the server the set is kept on: `commit` commits
+// it once every new file is in place, before the marker goes, and the marker names `mark`, which
+// that transaction leaves on the set's schema (PgConnection::markLanded). A replacement found cut
+// off is then finished when the schema carries its mark (the transaction landed), and undone when
+// it does not, so that the set's files always go with its schema.
+struct ReplaceLanding {
+  std::string mark;
+  std::function<DbResult()> commit;
+};
+
+// A new mark for a ReplaceLanding: letters and digits, different at every call.
+std::string newLandingMark();
+
 // Moves the files `names` of `staging`/files into `folder` in place of the files of those names
 // (a store's log, index and journal go with it), each old file first stepping aside into
 // `staging`/old. `staging` is a folder of the caller's own inside `folder`; the caller removes it
 // afterwards. A rename that fails puts every file back as it was and tells why. `afterStep`, when
-// set, is called after each step with its number (1 the marker written, the last its removal): a
-// test stops the replacement there.
+// set, is called after each step with its number (1 the marker written, then the renames, the
+// landing's commit, and the last the marker's removal): a test stops the replacement there.
+// With a `landing` whose commit fails, the files go back as they were, except where the server
+// could not tell whether it committed (its connection lost): then the marker stays for the next
+// program, which asks the server.
 DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
                          const std::vector<std::string>& names,
-                         const std::function<void(int step)>& afterStep = {});
+                         const std::function<void(int step)>& afterStep = {},
+                         const ReplaceLanding* landing = nullptr);
 
 enum class CutOffReplace {
   None,   // nothing was cut off
   Undone, // a replacement was cut off: the old files are back in place
-  Busy,   // a replacement is running now: the set is left alone
-  Failed  // one was cut off and could not be undone; see the text
+  // A replacement was cut off after its server's transaction had landed: the new files are in
+  // place now, with the schema they came with.
+  Finished,
+  Busy,  // a replacement is running now: the set is left alone
+  Failed // one was cut off and could not be undone; see the text
 };
 struct SettledReplace {
   CutOffReplace outcome = CutOffReplace::None;
@@ -51,7 +71,9 @@ struct SettledReplace {
 // Undoes a replacement of the files of `folder` that was cut off (killed, or the computer switched
 // off), and puts back the store an older backup program set aside before it was cut off. A set
 // kept on a server has what a restore cut off left on the server put right too (Undone when it
-// had), and is Busy while a restore runs there.
+// had), and is Busy while a restore runs there; a replacement whose server transaction landed
+// before it was cut off is finished (Finished). A server that cannot tell is Failed, with its
+// reason.
 SettledReplace settleCutOffReplace(const std::string& folder);
 
 namespace detail {

@@ -72,6 +72,9 @@ const std::vector<BackupText>& backupTexts() {
                        "restore it with version %1 or later"},
       {"CutOffUndone", "A restore of this data set was cut off before it had finished.|The data "
                        "set's files as they were before it have been put back."},
+      {"CutOffFinished", "A restore of this data set was cut off just before it had finished.|It "
+                         "has now been finished: the data set is the one restored, its settings "
+                         "included."},
       {"CutOffStuck", "A restore of this data set was cut off before it had finished, and its "
                       "files cannot all be put back as they were: %1"},
       {"SetOnServer", "the data set kept on the server in schema %1 of database %2"},
@@ -118,7 +121,9 @@ int runBackupCommand(const std::vector<std::string>& command, const std::string&
 BackupSettings readBackupSettings(const std::string& currentDir) {
   BackupSettings s;
   auto settle = [&](const std::string& folder) {
-    s.restoreUndone |= settleCutOffReplace(folder).outcome == CutOffReplace::Undone;
+    const CutOffReplace settled = settleCutOffReplace(folder).outcome;
+    s.restoreUndone |= settled == CutOffReplace::Undone;
+    s.restoreFinished |= settled == CutOffReplace::Finished;
   };
   settle(currentDir);
   // A data set without settings names the folder "1", which holds none either: the defaults hold.

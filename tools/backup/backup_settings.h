@@ -61,6 +61,8 @@ struct BackupSettings {
   FolderProbe probeFolder;
   // A restore of the folders read was cut off half-way, and has been undone as they were read.
   bool restoreUndone = false;
+  // One was cut off just after its data had landed, and has been finished as they were read.
+  bool restoreFinished = false;
 
   // The help file in the program folder: "Velmorn.Hlp" in Afrikaans, else "Pastrel.Hlp".
   std::string helpFile() const;

@@ -308,9 +308,12 @@ RestoreBackupWindow::RestoreBackupWindow(BackupSettings settings, BackupWindowSe
   m_settings.words = backupWords(m_services.translateTexts);
 
   // A restore cut off earlier is undone before the list is made, and the user hears of it.
-  if (settleCutOffReplace(m_settings.dataDir).outcome == CutOffReplace::Undone ||
-      m_settings.restoreUndone)
+  const CutOffReplace settled = settleCutOffReplace(m_settings.dataDir).outcome;
+  if (settled == CutOffReplace::Undone || m_settings.restoreUndone)
     m_services.port->message(m_settings.words("CutOffUndone"), m_settings.words("RestoreCaption"),
+                             Icon::Information);
+  if (settled == CutOffReplace::Finished || m_settings.restoreFinished)
+    m_services.port->message(m_settings.words("CutOffFinished"), m_settings.words("RestoreCaption"),
                              Icon::Information);
   // The register is rebuilt from the folder at every opening: it carries no history. A backup
   // cut off between its renames has its generations put back under their names first.
@@ -537,6 +540,7 @@ RestoreBackupWindow* BackupFrame::openRestore() {
   auto* w = new RestoreBackupWindow(m_settings, m_services, this);
   // Told once.
   m_settings.restoreUndone = false;
+  m_settings.restoreFinished = false;
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
   return w;

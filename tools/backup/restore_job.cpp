@@ -49,8 +49,6 @@ constexpr const char* kRestoreCaption = "RestoreCaption";
 constexpr const char* kUserSection = "USER";
 constexpr const char* kSpecsSection = "SPECS";
 constexpr const char* kPathKey = "Path";
-// The steps of loading a server's dump (restoreServerStore): the settings' follow them.
-constexpr int kServerLoadSteps = 4;
 // The folders a restore unpacks in, beside the store.
 constexpr const char* kUnpackPrefix = ".ptl-restore-";
 
@@ -416,6 +414,7 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
           refused = newerProgram(*version, m_settings.words);
         return refused;
       },
+      {files.parent_path().string(), settingsFiles(files)},
       [&](int step) {
         if (m_swapStep)
           m_swapStep(step);
@@ -426,19 +425,14 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
     why = r.text;
     return RestoreOutcome::Failed;
   }
-  if (!r)
-    return refuse(archive, refused.value_or(r.text));
-  // The settings follow the schema as one step of their own.
-  const auto settingsStep = [&](int step) {
-    if (m_swapStep)
-      m_swapStep(kServerLoadSteps + step);
-  };
-  if (DbResult swapped = replaceSetFiles(m_settings.dataDir, files.parent_path().string(),
-                                         settingsFiles(files), settingsStep);
-      !swapped) {
-    why = swapped.text;
+  // Settings files that landed with the schema and a marker that could not go: the next program
+  // finishes the restore.
+  if (!r && present(fs::path(m_settings.dataDir) / kReplaceMarker)) {
+    why = r.text;
     return RestoreOutcome::Failed;
   }
+  if (!r)
+    return refuse(archive, refused.value_or(r.text));
   return RestoreOutcome::Done;
 }
 
@@ -449,17 +443,29 @@ RestoreOutcome BackupRestorer::refuse(const std::string& archive, const std::str
   return RestoreOutcome::Refused;
 }
 
-bool BackupRestorer::roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
-                             std::int64_t more) {
-  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kMegabyte = 1024 * 1024;
+namespace {
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMegabyte = 1024 * 1024;
+} // namespace
+
+std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::int64_t more) {
   auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
   std::int64_t total = std::max<std::int64_t>(more, 0);
-  for (const ArchiveEntry& e : entries)
+  for (const ArchiveEntry& e : entries) {
     total = add(total, std::max<std::int64_t>(e.size, 0));
+    // A server's dump is loaded from the statements written out of it beside it, about as many
+    // bytes again.
+    if (e.name == kServerDumpFile)
+      total = add(total, std::max<std::int64_t>(e.size, 0));
+  }
   // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
   // unpacked store may write beside it.
-  const std::int64_t needed = add(add(total, total / 10), kMegabyte);
+  return add(add(total, total / 10), kMegabyte);
+}
+
+bool BackupRestorer::roomFor(const std::string& archive, const std::vector<ArchiveEntry>& entries,
+                             std::int64_t more) {
+  const std::int64_t needed = restoreRoomNeeded(entries, more);
   std::error_code ec;
   const fs::space_info space = fs::space(m_settings.dataDir, ec);
   // A disk that does not tell: the unpacking itself finds out, and the data set stays as it was.
@@ -666,6 +672,8 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
   }
   if (settled.outcome == CutOffReplace::Undone && m_port)
     m_port->message(words("CutOffUndone"), caption, Icon::Information);
+  if (settled.outcome == CutOffReplace::Finished && m_port)
+    m_port->message(words("CutOffFinished"), caption, Icon::Information);
 
   // Any program that has the set open keeps it from being replaced: asked before the user is.
   const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);

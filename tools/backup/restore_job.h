@@ -57,6 +57,11 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
 std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entries,
                                          const BackupWords& words = {});
 
+// The bytes a restore of an archive of `entries` needs free on the data set's disk, with `more`
+// besides (the archive's own copy): what the entries unpack to, and for a server's dump the
+// statements the restore writes from it as well, with a margin for the file system.
+std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::int64_t more);
+
 class BackupRestorer {
 public:
   BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);

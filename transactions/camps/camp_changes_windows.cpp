@@ -178,7 +178,7 @@ void ChangeCampsWindow::takeBackLastChange() {
 }
 
 void ChangeCampsWindow::groupChange() {
-  GROUPCMPCHGTRANS(session());
+  startProcedure("GROUPCMPCHGTRANS", session(), [this] { GROUPCMPCHGTRANS(session()); });
 }
 
 // ---- GROUPCMPCHGTRANS ----
@@ -221,7 +221,7 @@ void CampChangeLinesWindow::takeBackHighlighted() {
 void CampChangeLinesWindow::groupCampChange() {
   // The form posts only through its own OK: it is called without a request.
   session().GLOBALREQUEST = NoRequest;
-  GROUPCAMPCHANGE(session());
+  startProcedure("GROUPCAMPCHANGE", session(), [this] { GROUPCAMPCHANGE(session()); });
 }
 
 // ---- the two forms ----

@@ -98,7 +98,7 @@ void InterestWindow::listReset() {
 }
 
 void InterestWindow::insertPosting() {
-  INTERESTFORM(session());
+  startProcedure("INTERESTFORM", session(), [this] { INTERESTFORM(session()); });
 }
 
 void InterestWindow::deleteHighlighted() {

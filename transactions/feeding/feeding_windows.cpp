@@ -6,6 +6,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -576,7 +577,7 @@ private:
     if (loadHighlighted() != Loaded::Read || !buttonEnabled("?Delete"))
       return;
     session().GLOBALREQUEST = DeleteRecord;
-    FEEDTRANS(session());
+    startProcedure("FEEDTRANS", session(), [this] { FEEDTRANS(session()); });
     session().access<FLT01>().record.clear();
   }
 

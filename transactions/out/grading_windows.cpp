@@ -4,6 +4,7 @@
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/cell_edit_browse.h"
@@ -220,7 +221,8 @@ public:
     if (const void* g = currentGroup())
       s10.record = *static_cast<const FLS10*>(g);
     // What the group edit writes, the lists follow.
-    makeGradeGroupEditWindow(session(), m_group, m_picker)->run();
+    startProcedure("GRADEGROUPEDIT", session(),
+                   [this] { makeGradeGroupEditWindow(session(), m_group, m_picker)->run(); });
     session().access<FLA01>().record.clear();
   }
   void moveToHistoric() {

@@ -1,5 +1,6 @@
 #include "transactions/setup/ration_setup_windows.h"
 
+#include "platform/framework/procedure_registry.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/figure_label.h"
 #include "platform/windows/list_columns.h"
@@ -342,7 +343,8 @@ public:
         (row < 0 || lineFile.reget(m_linesModel->position(row)) != Level::Benign))
       return;
     session().GLOBALREQUEST = request;
-    makeRationCompForm(session(), m_pickFeed)->run();
+    startProcedure("RATIONCOMPFORM", session(),
+                   [this] { makeRationCompForm(session(), m_pickFeed)->run(); });
     session().GLOBALREQUEST = NoRequest;
   }
 

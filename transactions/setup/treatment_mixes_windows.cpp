@@ -3,6 +3,7 @@
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/framework/open_files.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
@@ -136,9 +137,9 @@ public:
     buttons.change = "&Edit";
     buttons.help = "He&lp";
     setButtons(buttons);
-    setUpdateForm([pick = std::move(pickTreatment)](Session& s) {
-      return makeVetMixCompForm(s, pick)->run();
-    });
+    setUpdateForm([pick = std::move(pickTreatment)](
+                      Session& s) { return makeVetMixCompForm(s, pick)->run(); },
+                  "VETMIXCOMPFORM");
   }
 
   Number totalCost() const { return m_total; }
@@ -297,7 +298,7 @@ private:
     session().GLOBALREQUEST = SelectRecord;
     // Chosen from only, the mix's composition is chosen from only too.
     session().chooseOnly = !writes();
-    VETMIXCOMPOSITION(session());
+    startProcedure("VETMIXCOMPOSITION", session(), [this] { VETMIXCOMPOSITION(session()); });
   }
 
   bool lookUpAccount(std::string& code) {

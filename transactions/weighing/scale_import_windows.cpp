@@ -61,6 +61,7 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
                 .codeField = "AnimalCode",
                 .markSlot = kScaleImportMarkSlot,
                 .form = EDITIMPORTEDMASSES,
+                .formProcedure = "EDITIMPORTEDMASSES",
                 .update = updateImportedMasses,
                 .dateColumn = 1,
                 .hideInsert = true});

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
@@ -187,7 +188,8 @@ private:
   // period and the buttons show the step done.
   void insertPeriod() {
     NewYearEnd next = nextYearEnd(session());
-    YEARENDFORM(session(), next.number, next.startDate);
+    session().GLOBALREQUEST = InsertRecord;
+    startForm([&] { YEARENDFORM(session(), next.number, next.startDate); });
     ListFollower::catchUp(model());
     if (session().GLOBALRESPONSE == RequestCompleted)
       selectRow(model()->rowOf(session().access<FLH01>().position()));
@@ -198,7 +200,7 @@ private:
     if (!buttonEnabled("?Change") || !loadHighlighted())
       return;
     session().GLOBALREQUEST = ChangeRecord;
-    YEARENDFORM(session());
+    startForm([this] { YEARENDFORM(session()); });
     ListFollower::catchUp(model());
   }
 
@@ -215,9 +217,14 @@ private:
       showYearEndResult(session(), purged);
     } else {
       session().GLOBALREQUEST = DeleteRecord;
-      YEARENDFORM(session());
+      startForm([this] { YEARENDFORM(session()); });
     }
     ListFollower::catchUp(model());
+  }
+
+  // The period's form opens only for a user who may run it.
+  void startForm(const std::function<void()>& form) {
+    startProcedure("YEARENDFORM", session(), form);
   }
 
   void closeOff() { moveHighlighted("?CLOSEOFF", closeOffYearEnd); }

@@ -222,6 +222,24 @@ TEST_F(AccountsTest, TransactionsShowOneAccountsLinesWithTheirTotals) {
   window->findChild<QPushButton*>("?Transactions")->click();
 }
 
+// An account's transactions open only for a user who may view them: denied, the user is told so
+// and the accounts stay as they were.
+TEST_F(AccountsTest, TransactionsOpenOnlyForAUserWhoMayViewThem) {
+  addAccount("FD", "Feed purchases", 1);
+  open(makeAccountsWindow(session));
+  window->selectRow(0);
+  auto transactions = [&] {
+    return windowsOpenedBy([&] { window->findChild<QPushButton*>("?Transactions")->click(); });
+  };
+  deny("ViewAccTrans");
+  EXPECT_EQ(transactions(), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(window->isVisible());
+  deny("Accounts");
+  EXPECT_EQ(transactions(), std::vector<std::string>{"ViewAccTrans"});
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(AccountsTest, ASelectionLeavesTheChosenAccountInTheBuffer) {
   addAccount("A1", "Animals", 1);
   addAccount("B1", "Bank", 3);

@@ -186,6 +186,22 @@ TEST_F(RationsTest, TheRationsListKeepsRationsAndOpensTheirComposition) {
   EXPECT_EQ(window->model()->text(window->currentRow(), 2), "1,980.00");
 }
 
+// A ration's composition opens from the rations list only for a user who may open it: denied, the
+// user is told so.
+TEST_F(RationsTest, TheCompositionOpensOnlyForAUserWhoMayOpenIt) {
+  open(makeOldRationsWindow(session));
+  window->locate("GROW");
+  auto composition = [&] {
+    return windowsOpenedBy([&] { window->findChild<QPushButton*>("?Composition")->click(); });
+  };
+  deny("RationComposition");
+  EXPECT_EQ(composition(), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 1);
+  deny("OldRations");
+  EXPECT_EQ(composition().size(), 1u);
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(RationsTest, DeletingARationTakesItsLinesUnlessDocumentsUseIt) {
   addLine("GROW", "F1", "100.0", "2500.00");
   addRation("FIN", "Finisher", "0");

@@ -108,7 +108,29 @@ TEST(ProcedureRegistry, AProcedureTheUserMayNotRunIsRefusedOrStartedForChoosingO
     refusals = 0;
     EXPECT_EQ(mayStartProcedure(c.name, session), c.allowed);
     EXPECT_EQ(refusals, c.allowed ? 0 : 1);
+    // And one that runs it directly, with arguments a name cannot carry, runs it as by name.
+    refusals = 0;
+    ran = markSeen = false;
+    session.GLOBALREQUEST = c.request;
+    EXPECT_EQ(startProcedure(c.name, session,
+                             [&] {
+                               ran = true;
+                               markSeen = session.chooseOnly;
+                             }),
+              c.runs);
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(markSeen, c.chooseOnly);
+    EXPECT_EQ(refusals, c.runs ? 0 : 1);
+    EXPECT_FALSE(session.chooseOnly);
   }
+  // A caller's own mark of choosing only stays for a procedure the user may run.
+  Session chooser(nullptr, &services);
+  chooser.GLOBALREQUEST = SelectRecord;
+  chooser.chooseOnly = true;
+  markSeen = false;
+  EXPECT_TRUE(startProcedure("Grades", chooser, [&] { markSeen = chooser.chooseOnly; }));
+  EXPECT_TRUE(markSeen);
+  EXPECT_FALSE(chooser.chooseOnly);
   // Without rights, and for a session handed no services, every procedure may run.
   registry.setRights({});
   EXPECT_TRUE(registry.mayStart("Camps"));

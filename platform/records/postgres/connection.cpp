@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ constexpr std::int32_t kLockSpace = 0x50544C53; // "PTLS"
 constexpr std::int32_t kUseSpace = 0x50544C55; // "PTLU"
 // The comment a restore puts on the data set's schema while it loads its backup.
 constexpr const char* kRestoringMark = "pastrel: a restore is loading a backup in its place";
+constexpr const char* kLandedMark = "pastrel: a restore landed with its settings files ";
 
 // The server's codes (SQLSTATE) the store tells apart.
 bool isClass(const char* state, const char* cls) {
@@ -582,6 +584,27 @@ bool PgConnection::findSchema(const std::string& name) {
 DbResult PgConnection::markRestoring(bool on) {
   return exec("COMMENT ON SCHEMA " + quoteName(m_store.schema) + " IS " +
               (on ? "'" + std::string(kRestoringMark) + "'" : std::string("NULL")));
+}
+
+DbResult PgConnection::markLanded(const std::string& mark) {
+  if (mark.empty() || !std::all_of(mark.begin(), mark.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c));
+      }))
+    return {DbStatus::Error, "the mark of a restore must be letters and digits", 0};
+  return exec("COMMENT ON SCHEMA " + quoteName(m_store.schema) + " IS '" + kLandedMark + mark +
+              "'");
+}
+
+DbResult PgConnection::landedWith(const std::string& mark, bool& landed) {
+  landed = false;
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT coalesce(obj_description(oid, 'pg_namespace'), '') "
+                              "FROM pg_namespace WHERE nspname = ?",
+                              {m_store.schema}, &rows);
+      !r)
+    return r;
+  landed = !rows.empty() && rows[0][0] == kLandedMark + mark;
+  return DbResult::ok();
 }
 
 DbResult PgConnection::settleCutOffRestore(bool& undone) {

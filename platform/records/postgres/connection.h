@@ -155,6 +155,12 @@ public:
   // Marks the data set's schema as being restored (`on`), or takes the mark away, in a statement
   // of its own: a restore cut off leaves the mark for the next program to find.
   DbResult markRestoring(bool on);
+  // Marks the data set's schema, in the open transaction of a restore, with `mark` (letters and
+  // digits): the restore's settings files, on their way under a marker that names it, land with
+  // that transaction (ReplaceLanding). markRestoring(false) takes it away.
+  DbResult markLanded(const std::string& mark);
+  // Whether the schema carries the mark `mark` of a restore that landed.
+  DbResult landedWith(const std::string& mark, bool& landed);
   // Puts right what a restore cut off left on the server, when this connection can have the set
   // alone (else it is left for the next): the mark of a restore that loaded nothing goes, and a
   // schema stepped aside by an older version of the backup program comes back in place of what

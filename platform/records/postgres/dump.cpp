@@ -1,6 +1,7 @@
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -161,6 +162,7 @@ DbResult serverStoreFree(const std::string& folder) {
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const ProgramRunner& run,
                             const std::function<std::optional<std::string>(Database&)>& accept,
+                            const StagedSettings& settings,
                             const std::function<void(int step)>& afterStep) {
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
@@ -241,8 +243,15 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   std::optional<std::string> refused;
   if (r && accept)
     refused = accept(*db);
+  // The mark the settings files' marker names: found on the schema, the transaction landed.
+  bool committed = false;
+  const ReplaceLanding landing{newLandingMark(), [&] {
+                                 const DbResult landed = db->commit();
+                                 committed = static_cast<bool>(landed);
+                                 return landed;
+                               }};
   if (r && !refused)
-    r = c->markRestoring(false);
+    r = c->markLanded(landing.mark);
   if (r && !refused)
     r = c->exec("DROP SCHEMA " + aside + " CASCADE");
   if (!r || refused) {
@@ -253,10 +262,27 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     c->markRestoring(false);
     return why;
   }
-  if (DbResult committed = db->commit(); !committed)
-    return committed;
-  if (afterStep)
-    afterStep(4);
+  // The settings files take their place while the transaction is open, and it commits once they
+  // all have.
+  const DbResult placed = replaceSetFiles(
+      folder, settings.staging, settings.names,
+      [&](int step) {
+        if (afterStep)
+          afterStep(3 + step);
+      },
+      &landing);
+  if (!committed) {
+    db->rollback();
+    // Unless the connection was lost as it committed, the schema before is the set's again.
+    if (placed.status != DbStatus::Unreachable)
+      c->markRestoring(false);
+    return placed;
+  }
+  // Landed: a marker that could not go is finished by the next program, which finds the mark.
+  if (!placed)
+    return placed;
+  // Landed, the mark has done its work.
+  c->markRestoring(false);
   return DbResult::ok();
 }
 

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -1781,6 +1782,34 @@ TEST_F(BackupJobTest, AFullTemporaryFolderIsToldWithItsReason) {
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
 }
 
+// The room a restore asks for: what its entries unpack to and the archive's copy, and for a
+// server's dump the statements written out of it as well, with a tenth and a megabyte more.
+TEST(RestoreRoom, AServersDumpCountsTheStatementsWrittenOutOfIt) {
+  constexpr std::int64_t kMB = 1024 * 1024;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    const char* name;
+    std::vector<ArchiveEntry> entries;
+    std::int64_t more;
+    std::int64_t needed;
+  } cases[] = {
+      {"a store and its settings",
+       {{"-rw-r--r--", kStoreFileName, 10 * kMB}, {"-rw-r--r--", "Orvan.ini", 0}},
+       0,
+       11 * kMB + kMB},
+      {"a server's dump", {{"-rw-r--r--", kServerDumpFile, 10 * kMB}}, 0, 22 * kMB + kMB},
+      {"a server's dump and the archive's copy",
+       {{"-rw-r--r--", kServerDumpFile, 10 * kMB}, {"-rw-r--r--", "Orvan.ini", 0}},
+       5 * kMB,
+       25 * kMB + 25 * kMB / 10 + kMB},
+      {"a dump too big to count", {{"-rw-r--r--", kServerDumpFile, kMost / 2 + 1}}, 0, kMost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(restoreRoomNeeded(c.entries, c.more), c.needed);
+  }
+}
+
 TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpacked) {
   // A small archive of a large store: 8,000,000 bytes of nothing pack to a few kilobytes.
   const fs::path packed = dir.path() / "packed";
@@ -1984,9 +2013,10 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
 }
 
 // A restore of a server's set killed after any of its steps - the program, and its load with it,
-// as a power cut would - leaves the set's schema the one before or the one restored, whole, and
-// nothing else of the set on the server. The first program to open the set after a restore cut
-// off while it loaded tells that it was undone, once; the next restore goes through.
+// as a power cut would - leaves the set's schema the one before or the one restored, whole, with
+// the settings files that go with it, and nothing else of the set on the server. The first
+// program to open the set after a restore cut off tells, once, that it was undone, or finished
+// where its schema had landed without its settings files; the next restore goes through.
 TEST_F(ServerBackupTest, ARestoreKilledAtAnyStepLeavesTheOldSchemaOrTheNewOneAndTellsOnce) {
   mark("kept");
   ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
@@ -2005,32 +2035,44 @@ TEST_F(ServerBackupTest, ARestoreKilledAtAnyStepLeavesTheOldSchemaOrTheNewOneAnd
     }
     return settled.outcome;
   };
-  // The dump's statements written, the schema marked, the dump loaded, the load committed, then
-  // the settings files' steps.
-  constexpr int kLoadSteps = 4;
-  int killed = 0;
+  // The dump's statements written, the schema marked, the dump loaded, then the settings files'
+  // steps, the load's commit the last but one.
+  constexpr int kLoadSteps = 3;
+  const std::string oldSettings = "[Run]\nNo=later\n", restoredSettings = "[Run]\nNo=kept\n";
+  int killed = 0, killedOld = 0, finished = 0;
   for (int stop = 1;; ++stop) {
     SCOPED_TRACE("killed after step " + std::to_string(stop));
     const int status = restoreKilledAfter(stop);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0) << "not killed: the restore went through";
       EXPECT_EQ(camps(), restored);
+      EXPECT_EQ(readFile(data() / "PTLAPP.INI"), restoredSettings);
       break;
     }
     ASSERT_TRUE(WIFSIGNALED(status));
     ++killed;
     const CutOffReplace told = settle();
-    if (stop == 2 || stop == 3) {
-      EXPECT_EQ(told, CutOffReplace::Undone);
-    }
     EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None) << "told once";
     const std::vector<std::string> now = camps();
-    EXPECT_EQ(now, stop < kLoadSteps ? old : restored);
+    EXPECT_TRUE(now == old || now == restored);
+    EXPECT_EQ(readFile(data() / "PTLAPP.INI"), now == restored ? restoredSettings : oldSettings)
+        << "the settings files go with the schema";
+    EXPECT_FALSE(fs::exists(data() / kReplaceMarker));
     EXPECT_TRUE(server->schemasNamed(server->asideName()).empty());
-    if (now == restored)
+    if (now == old) {
+      ++killedOld;
+      if (stop > 1) {
+        EXPECT_EQ(told, CutOffReplace::Undone);
+      }
+    } else {
+      finished += told == CutOffReplace::Finished;
+      EXPECT_NE(told, CutOffReplace::Undone);
       mark("later");
+    }
   }
-  EXPECT_GT(killed, kLoadSteps);
+  EXPECT_EQ(killed - killedOld, 2) << "killed after the commit, and after the marker went";
+  EXPECT_EQ(finished, 1) << "the commit landed without its settings files: finished";
+  EXPECT_GT(killedOld, kLoadSteps + 2) << "the marker and the settings files' steps";
 }
 
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {

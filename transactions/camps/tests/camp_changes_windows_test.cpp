@@ -183,6 +183,33 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
   EXPECT_EQ(column(1), (std::vector<std::string>{"K2", "K1"}));
 }
 
+// The group change's lines, and from them the group form, open only for a user who may run them:
+// denied, the user is told so.
+TEST_F(CampChangesWindowsTest, TheGroupChangeAndItsFormOpenOnlyForAUserWhoMayRunThem) {
+  addAnimal("A1", "K1");
+  ChangeCampsWindow& w = open(std::make_unique<ChangeCampsWindow>(session));
+  auto groupChange = [&] {
+    return windowsOpenedBy([&] { w.findChild<QPushButton*>("?GroupChange")->click(); });
+  };
+  deny("GroupCmpChgTrans");
+  EXPECT_EQ(groupChange(), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 1);
+
+  deny("GroupCampChange");
+  std::vector<std::string> fromTheLines = {"not opened"};
+  whenModal([&](BrowseWindow& lines) {
+    fromTheLines = windowsOpenedBy([&] { lines.findChild<QPushButton*>("?Insert")->click(); });
+    lines.closeWindow();
+  });
+  w.findChild<QPushButton*>("?GroupChange")->click();
+  EXPECT_EQ(fromTheLines, std::vector<std::string>{});
+  EXPECT_EQ(refusals, 2);
+
+  deny("ChangeCamps");
+  EXPECT_EQ(groupChange(), std::vector<std::string>{"GroupCmpChgTrans"});
+  EXPECT_EQ(refusals, 2);
+}
+
 TEST_F(CampChangesWindowsTest, ProceduresAreKnownByName) {
   ProcedureRegistry r;
   registerCampInterestProcedures(r);

@@ -95,6 +95,21 @@ TEST_F(InterestTest, TheBrowseInsertsThroughTheFormAndDeletesADocument) {
   EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
 }
 
+// The list's Insert opens the interest form only for a user who may run it: denied, the user is
+// told so.
+TEST_F(InterestTest, TheBrowsesInsertOpensTheFormOnlyForAUserWhoMayRunIt) {
+  InterestWindow& w = open(std::make_unique<InterestWindow>(session));
+  auto insert = [&] {
+    return windowsOpenedBy([&] { w.findChild<QPushButton*>("?Insert")->click(); });
+  };
+  deny("InterestForm");
+  EXPECT_EQ(insert(), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 1);
+  deny("Interest");
+  EXPECT_EQ(insert(), std::vector<std::string>{"InterestForm"});
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(InterestTest, TheFormOpenedForASalesGroupTakesItsDateAndLocksTheHerdChoice) {
   addAnimal("A1", "1000.00", 0, kOutOfHerd, 7);
   addAnimal("A2", "1000.00"); // in the herd, not tagged

@@ -66,6 +66,18 @@ protected:
     auto* b = w.findChild<QWidget*>(name);
     return b && b->isEnabled();
   }
+
+  // A feeding of 100 kg a day on R1 from `start` to `end`, posted.
+  void postHundredKgADay(LONG start, LONG end) {
+    FeedingInput in;
+    in.startDate = start;
+    in.endDate = end;
+    in.rationCode = "R1";
+    in.accountCode = "F1";
+    in.feedSpec = kFeedKgPerDay;
+    in.kgFeed = num("100");
+    ASSERT_TRUE(postFeeding(session, in).anyAnimalPosted());
+  }
 };
 
 } // namespace
@@ -183,14 +195,7 @@ TEST_F(FeedingWindowsTest, ARefusedValueIsToldNamingItsField) {
 }
 
 TEST_F(FeedingWindowsTest, EditOpensTheDocumentsAnimalsAndKeepsItsDates) {
-  FeedingInput in;
-  in.startDate = march(10);
-  in.endDate = march(12);
-  in.rationCode = "R1";
-  in.accountCode = "F1";
-  in.feedSpec = kFeedKgPerDay;
-  in.kgFeed = num("100");
-  ASSERT_TRUE(postFeeding(session, in).anyAnimalPosted());
+  postHundredKgADay(march(10), march(12));
 
   BrowseWindow& w = open(makeFeedingWindow(session));
   w.selectRow(0);
@@ -251,6 +256,22 @@ TEST_F(FeedingWindowsTest, DeleteAndTheOutRule) {
   EXPECT_EQ(a1.KgFeedIntake.value(), num("60"));
   EXPECT_EQ(a1.AnimalFeedCosts.value(), num("147.00"));
   EXPECT_EQ(a1.LastFeedDate, march(13));
+}
+
+// The list's Delete takes a feeding back through its form only for a user who may run the form:
+// denied, the user is told so and the feeding stays.
+TEST_F(FeedingWindowsTest, DeleteTakesAFeedingBackOnlyForAUserWhoMayRunTheForm) {
+  postHundredKgADay(march(10), march(10));
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  w.selectRow(0);
+  ASSERT_TRUE(enabled(w, "?Delete"));
+  deny("FeedTrans");
+  port.answerButton(ButtonYes);
+  click(w, "?Delete");
+  test::letTimersDueWithin(0);
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(animalOf(session, "A1").LastFeedDate, march(10));
 }
 
 TEST_F(FeedingWindowsTest, ANewFeedingStartsWithTheLastOnesFigureInTheUnitOfItsOption) {

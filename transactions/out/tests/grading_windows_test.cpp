@@ -138,6 +138,22 @@ TEST_F(GradingWindowsTest, GradingARowInTheListBooksItsIncomeAndTheGroupFollows)
   EXPECT_FALSE(enabled("?MOVEOUT"));
 }
 
+// The group edit opens from the grading list only for a user who may run it: denied, the user is
+// told so.
+TEST_F(GradingWindowsTest, TheGroupEditOpensOnlyForAUserWhoMayRunIt) {
+  open(makeGradingWindow(session, picker(true)));
+  auto groupEdit = [&] {
+    return windowsOpenedBy([&] { window->findChild<QPushButton*>("?GroupEdit")->click(); });
+  };
+  ASSERT_TRUE(enabled("?GroupEdit"));
+  deny("GradeGroupEdit");
+  EXPECT_EQ(groupEdit(), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 1);
+  deny("Grading");
+  EXPECT_EQ(groupEdit().size(), 1u);
+  EXPECT_EQ(refusals, 1);
+}
+
 // Animals whose codes differ only in their last character are told apart in the list: each code
 // shows whole.
 TEST_F(GradingWindowsTest, TheListShowsEachAnimalsWholeCode) {

@@ -106,6 +106,28 @@ TEST_F(RationWindowTest, TheLineFormAddsAPricedLineAndRefusesTooMuch) {
   EXPECT_FALSE(w.findChild<QPushButton*>("?Insert:2")->isEnabled());
 }
 
+// A ration's line form opens from the line buttons only for a user who may run it: denied, the
+// user is told so at each button, and no line is added, changed or deleted.
+TEST_F(RationWindowTest, TheLineFormOpensOnlyForAUserWhoMayRunIt) {
+  addRation("MIX", kCompByPercentage);
+  addLine("MIX", kCompByPercentage, "A", "70.0");
+  BrowseWindow& w = openRations();
+  w.findChild<QTableView*>("?List:2")->selectRow(0);
+  deny("RationCompForm");
+  port.answerButton(ButtonYes);
+  for (const char* button : {"?Insert:2", "?Change:2", "?Delete:2"}) {
+    SCOPED_TRACE(button);
+    refusals = 0;
+    EXPECT_EQ(windowsOpenedBy([&] { w.findChild<QPushButton*>(button)->click(); }),
+              std::vector<std::string>{});
+    EXPECT_EQ(refusals, 1);
+  }
+  EXPECT_EQ(session.access<FLF03>().records(), 1);
+  deny("Rations");
+  EXPECT_EQ(windowsOpenedBy([&] { w.findChild<QPushButton*>("?Change:2")->click(); }),
+            std::vector<std::string>{"RationCompForm"});
+}
+
 TEST_F(RationWindowTest, TheTypeOfARationWithLinesCannotChange) {
   addRation("HAS", kCompByPercentage);
   addLine("HAS", kCompByPercentage, "A", "50.0");

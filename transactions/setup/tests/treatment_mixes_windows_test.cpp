@@ -128,6 +128,35 @@ TEST_F(TreatmentMixWindowsTest, ATotalThatCannotBeReadIsNotStoredAsTheMixsCost) 
   EXPECT_NE(port.shown[0].text.find("Cost"), std::string::npos) << port.shown[0].text;
 }
 
+// A user denied a mix's composition still opens it from the mix list, for looking only; a user
+// denied the composition's form is told so at its Insert and Edit, and no form opens.
+TEST_F(TreatmentMixWindowsTest, TheCompositionAndItsFormOpenAsTheUserMay) {
+  addLine("INTAKE", "DIP", "3", "37.20");
+  window = makeVetMixWindow(session);
+  openModeless(*window);
+  window->selectRow(0);
+  deny("VetMixComposition");
+  bool seen = false, writes = true;
+  whenModal([&](BrowseWindow& c) {
+    seen = true;
+    writes = c.writes();
+    c.closeWindow();
+  });
+  window->findChild<QPushButton*>("?BUTTON7")->click();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(writes);
+  EXPECT_EQ(refusals, 0);
+
+  deny("VetMixCompForm");
+  BrowseWindow& w = openComposition("INTAKE");
+  w.selectRow(0);
+  EXPECT_EQ(windowsOpenedBy([&] { w.changeRecord(); }), std::vector<std::string>{});
+  EXPECT_EQ(windowsOpenedBy([&] { w.insertRecord(); }), std::vector<std::string>{});
+  EXPECT_EQ(refusals, 2);
+  deny("VetMix");
+  EXPECT_EQ(windowsOpenedBy([&] { w.changeRecord(); }), std::vector<std::string>{"VetMixCompForm"});
+}
+
 TEST_F(TreatmentMixWindowsTest, TheMixListAsksForCodeDescriptionAndAccount) {
   window = makeVetMixWindow(session, [](Session& s) { s.GLOBALRESPONSE = RequestCancelled; });
   openModeless(*window);

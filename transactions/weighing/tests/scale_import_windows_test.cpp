@@ -159,6 +159,29 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
   EXPECT_EQ(run.rowCount(), 0);
 }
 
+// A row's form opens from the validation list only for a user who may run it: denied, the user is
+// told so.
+TEST_F(ScaleImportTest, TheRowFormOpensOnlyForAUserWhoMayRunIt) {
+  addAnimal("AB00124", "300");
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
+  setRunningImportMark(session, kScaleImportMarkSlot, run.mark());
+  std::vector<std::string> denied = {"not asked"}, allowed;
+  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
+    view.findChild<QPushButton*>("?Update")->click();
+    view.selectRow(0);
+    deny("EditImportedMasses");
+    denied = windowsOpenedBy([&] { view.changeRecord(); });
+    deny("ViewImportedMasses");
+    allowed = windowsOpenedBy([&] { view.changeRecord(); });
+    view.closeWindow();
+  });
+  setRunningImportMark(session, kScaleImportMarkSlot, "");
+  EXPECT_EQ(denied, std::vector<std::string>{});
+  EXPECT_EQ(allowed, std::vector<std::string>{"EditImportedMasses"});
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {
   session.GLOBALREQUEST = InsertRecord;
   EDITIMPORTEDMASSES(session);

@@ -139,6 +139,28 @@ TEST_F(YearEndWindowsTest, InsertAddsTheFirstPeriodThenOneStartingTheDayAfterIt)
   EXPECT_EQ(states(w), "--C-");
 }
 
+// The period's form, for a new period, an edit or a delete, starts only for a user who may run
+// it: denied, the user is told so at each, and no period is added, changed or deleted.
+TEST_F(YearEndWindowsTest, ThePeriodsFormStartsOnlyForAUserWhoMayRunIt) {
+  period(1, day(2025, 1, 1), day(2025, 12, 31));
+  backup();
+  BrowseWindow& w = open(makeYearClosingWindow(session));
+  w.selectRow(0);
+  ASSERT_EQ(states(w).substr(0, 2), "ED");
+  deny("YearEndForm");
+  port.answerButton(ButtonYes);
+  for (const char* button : {"?Insert", "?Change", "?Delete"}) {
+    SCOPED_TRACE(button);
+    refusals = 0;
+    EXPECT_EQ(windowsOpenedBy([&] { click(w, button); }), std::vector<std::string>{});
+    EXPECT_EQ(refusals, 1);
+  }
+  EXPECT_EQ(periodOf(1).EndDate, day(2025, 12, 31));
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  deny("YearClosing");
+  EXPECT_EQ(windowsOpenedBy([&] { click(w, "?Change"); }), std::vector<std::string>{"YearEndForm"});
+}
+
 TEST_F(YearEndWindowsTest, TheFormRefusesBadDatesAndStaysOpen) {
   soldAnimal();
   BrowseWindow& w = open(makeYearClosingWindow(session));
