@@ -422,7 +422,19 @@ DbResult PgConnection::connect(const ServerStore& store, bool makeMissing) {
     return r;
   if (DbResult r = settleCutOffRestore(m_settledRestore); !r)
     return r;
-  return makeSchema(makeMissing);
+  if (DbResult r = makeSchema(makeMissing); !r)
+    return r;
+  return schemaIdentity(m_schemaIdentity);
+}
+
+DbResult PgConnection::schemaIdentity(std::string& identity) {
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT oid::text FROM pg_namespace WHERE nspname = ?",
+                              {m_store.schema}, &rows);
+      !r)
+    return r;
+  identity = rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+  return DbResult::ok();
 }
 
 bool PgConnection::dial() {
@@ -528,8 +540,23 @@ bool PgConnection::usable() {
     return false;
   }
   ++m_session;
-  if (DbResult r = setUpSession(); !r) {
+  DbResult r = setUpSession();
+  // While the connection was lost the data set was not held: it goes on only if it is still the
+  // one this program opened, not one a restore put in its place meanwhile (what the program has
+  // read and shows would be of the other). The user closes the set and opens it again.
+  std::string identity;
+  if (r)
+    r = schemaIdentity(identity);
+  if (r && identity != m_schemaIdentity)
+    r = {DbStatus::Error,
+         "the data set on the " + describeServerStore(m_store) +
+             " was replaced (restored from a backup) while the connection to its server was "
+             "lost: close the data set and open it again",
+         0};
+  if (!r) {
+    // Not used without its hold: the next use connects again and asks once more.
     m_lastError = r;
+    m_broken = true;
     return false;
   }
   return true;

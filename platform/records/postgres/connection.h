@@ -228,6 +228,9 @@ private:
   // Why the connection cannot be used: `why`, libpq's text, told as the server's.
   DbResult unreachable(const std::string& why, bool wasConnected);
   DbResult makeSchema(bool makeMissing);
+  // The server's number for the schema of the data set now: a schema put in its place (a
+  // restore) has another.
+  DbResult schemaIdentity(std::string& identity);
   // Runs the statements of `sql` (any number) in one round trip.
   DbResult execMany(const std::string& sql);
   // Takes the data set's write lock inside the transaction just begun.
@@ -248,6 +251,8 @@ private:
   bool m_settingUp = false;
   bool m_broken = false; // lost, and to be connected again
   bool m_settledRestore = false;
+  // The schema this connection opened the data set on; a new connection goes on only on it.
+  std::string m_schemaIdentity;
   int m_busyTimeoutMs = 0;
   // The two numbers of the data set's write lock: the program's, and the schema's.
   std::int32_t m_lockSpace = 0;

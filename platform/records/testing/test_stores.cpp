@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ptl::test {
 
@@ -22,9 +24,24 @@ const char* testDatabase() {
 
 // Runs one statement on the test database; a failure says the server's reason.
 Attempt onTestDatabase(const std::string& sql) {
-  const char* keys[] = {"dbname", "application_name", nullptr};
-  const char* values[] = {testDatabase(), "pastrel-tests", nullptr};
-  PGconn* c = PQconnectdbParams(keys, values, 0);
+  return runStatements({"", testDatabase() ? testDatabase() : "", ""}, sql);
+}
+
+std::atomic<int> g_schemas{0};
+
+} // namespace
+
+Attempt runStatements(const ServerStore& where, const std::string& sql) {
+  std::vector<const char*> keys, values;
+  for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"service", &where.service},
+                                   {"dbname", &where.database}})
+    if (!value->empty()) {
+      keys.push_back(key);
+      values.push_back(value->c_str());
+    }
+  keys.insert(keys.end(), {"application_name", nullptr});
+  values.insert(values.end(), {"pastrel-tests", nullptr});
+  PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
   Attempt done;
   if (PQstatus(c) != CONNECTION_OK) {
     done = Attempt::failedWith(PQerrorMessage(c));
@@ -42,10 +59,6 @@ Attempt onTestDatabase(const std::string& sql) {
     why.pop_back();
   return done;
 }
-
-std::atomic<int> g_schemas{0};
-
-} // namespace
 
 StoreKind storeKindOfRun() {
   const char* kind = std::getenv("PTL_TEST_STORE");

@@ -6,6 +6,7 @@
 // scripts/with_postgres.sh starts a throw-away one. Without it the server's runs are skipped
 // with the reason, never passed.
 
+#include "platform/base/attempt.h"
 #include "platform/records/server_store.h"
 
 #include <memory>
@@ -16,6 +17,10 @@
 namespace ptl::test {
 
 enum class StoreKind { File, Server };
+
+// Runs the statements of `sql` on the server and database `where` names (its schema aside); a
+// failure says the server's reason.
+Attempt runStatements(const ServerStore& where, const std::string& sql);
 
 inline const char* storeKindName(StoreKind kind) {
   return kind == StoreKind::File ? "File" : "Server";

@@ -1,6 +1,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/records/server_store.h"
 #include "platform/records/testing/own_server.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/test_records.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,43 @@ TEST_F(ServerAwayTest, TheStoreConnectsAgainOnceTheServerIsBack) {
   const DbResult added = add("K2");
   EXPECT_TRUE(added) << added.text;
   EXPECT_EQ(codes(), (std::vector<std::string>{"K1", "K2"}));
+}
+
+// While its connection is lost a program holds nothing, and a restore may put another schema in
+// the set's place. Back, the program goes on only on the schema it opened: on one put in its
+// place every use says so, and nothing is read from or written to it. Opened again, the set is
+// the one in place.
+TEST_F(ServerAwayTest, ASchemaRestoredWhileAwayIsNotUsed) {
+  ASSERT_TRUE(add("K1"));
+  ASSERT_TRUE(server->stop());
+  ASSERT_TRUE(server->start());
+  // What a restore does meanwhile: the set's schema aside, another with the same tables in its
+  // place.
+  const std::string live = schemaName();
+  const std::string restore =
+      "ALTER SCHEMA " + live + " RENAME TO away_before; CREATE SCHEMA " + live +
+      "; DO $$ DECLARE t record; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE "
+      "schemaname = 'away_before' LOOP EXECUTE format('ALTER TABLE away_before.%I SET SCHEMA " +
+      live + "', t.tablename); END LOOP; END $$; DROP SCHEMA away_before";
+  const Attempt restored = test::runStatements(server->store(""), restore);
+  ASSERT_TRUE(restored) << restored.failure;
+
+  for (int use = 0; use < 2; ++use) {
+    const DbResult write = add("K2");
+    EXPECT_EQ(write.status, DbStatus::Error) << write.text;
+    EXPECT_NE(write.text.find("was replaced (restored from a backup) while the connection"),
+              std::string::npos)
+        << write.text;
+  }
+  camps.reset();
+  db.reset();
+  DbResult opened;
+  db = Database::open(dir.str(), &opened);
+  ASSERT_TRUE(db) << opened.text;
+  camps = std::make_unique<Table>(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(camps->check());
+  EXPECT_EQ(codes(), std::vector<std::string>{"K1"});
+  EXPECT_TRUE(add("K2"));
 }
 
 // A transaction the stopped server cut off is gone whole: its commit says the connection was
