@@ -1,8 +1,8 @@
 // Record files: inserting transaction-line-sized records through a file manager in one
 // transaction, a key-ordered scan of them, and writing them over in batches inside a posting's
 // transaction (as a posting writes back its animals), each against raw SQLite prepared statements
-// on the same rows in the same run. (The baseline is the one place outside platform/records that speaks
-// SQL: it is what we measure ourselves against.)
+// on the same rows in the same run. (The baseline is the one place outside platform/records that
+// speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/data_set.h"
 #include "bench/ratio_main.h"
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -94,6 +95,12 @@ sqlite3* rawOpen(const std::filesystem::path& dir) {
   return db;
 }
 
+sqlite3_stmt* rawPrepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  return st;
+}
+
 // Binds a line's values to the first 13 parameters of a raw statement, in the columns' order.
 void bindRaw(sqlite3_stmt* st, const BLINE& l) {
   std::string code(l.AnimalCode.clip());
@@ -112,6 +119,22 @@ void bindRaw(sqlite3_stmt* st, const BLINE& l) {
   sqlite3_bind_int64(st, 13, l.YearEnd);
 }
 
+// Runs `sql` once for each of `rows` rows in one transaction, `bind` binding row i's values, then
+// closes `db`.
+void rawWriteAll(sqlite3* db, const char* sql, int rows,
+                 const std::function<void(sqlite3_stmt*, int)>& bind) {
+  sqlite3_stmt* st = rawPrepare(db, sql);
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    bind(st, i);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
 void BM_RawSqliteInsert(benchmark::State& state) {
   for (auto _ : state) {
     g_rawDir = bench::freshDataDir("raw");
@@ -123,22 +146,14 @@ void BM_RawSqliteInsert(benchmark::State& state) {
                  "CREATE INDEX i1 ON t(a, d); CREATE INDEX i2 ON t(doc); "
                  "CREATE INDEX i3 ON t(c, d);",
                  nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO t(a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye) "
-                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    BLINE l;
-    for (int i = 0; i < kRows; ++i) {
-      fill(l, i);
-      bindRaw(st, l);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    rawWriteAll(db,
+                "INSERT INTO t(a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                kRows, [](sqlite3_stmt* st, int i) {
+                  BLINE l;
+                  fill(l, i);
+                  bindRaw(st, l);
+                });
   }
 }
 BENCHMARK(BM_RawSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -164,11 +179,9 @@ BENCHMARK(BM_FileManagerKeyScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_RawSqliteKeyScan(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3* db = rawOpen(g_rawDir);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT _pos,a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye FROM t "
-                       "ORDER BY a, d, _pos",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st =
+        rawPrepare(db, "SELECT _pos,a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye FROM t "
+                       "ORDER BY a, d, _pos");
     std::int64_t n = 0, sum = 0;
     BLINE l;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -227,24 +240,16 @@ BENCHMARK(BM_UpdateAllInTransaction)->Iterations(1)->Unit(benchmark::kMillisecon
 void BM_RawSqliteUpdate(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3* db = rawOpen(g_rawDir);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "UPDATE t SET a=?,d=?,c=?,doc=?,camp=?,acc=?,rat=?,deb=?,cred=?,kg=?,"
-                       "mass=?,run=?,ye=? WHERE _pos=?",
-                       -1, &st, nullptr);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    BLINE l;
-    for (int i = 0; i < updatedRows(); ++i) {
-      fill(l, i);
-      l.Credit = ptl::Number(1);
-      bindRaw(st, l);
-      sqlite3_bind_int64(st, 14, spread(i));
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    rawWriteAll(db,
+                "UPDATE t SET a=?,d=?,c=?,doc=?,camp=?,acc=?,rat=?,deb=?,cred=?,kg=?,mass=?,"
+                "run=?,ye=? WHERE _pos=?",
+                updatedRows(), [](sqlite3_stmt* st, int i) {
+                  BLINE l;
+                  fill(l, i);
+                  l.Credit = ptl::Number(1);
+                  bindRaw(st, l);
+                  sqlite3_bind_int64(st, 14, spread(i));
+                });
   }
 }
 BENCHMARK(BM_RawSqliteUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
