@@ -1,7 +1,8 @@
 // Record files: inserting transaction-line-sized records through a file manager in one
-// transaction, and a key-ordered scan of them, each against raw SQLite prepared statements on the
-// same rows in the same run. (The baseline is the one place outside platform/records that speaks
-// SQL: it is what we measure ourselves against.)
+// transaction, a key-ordered scan of them, and writing them over in batches inside a posting's
+// transaction (as a posting writes back its animals), each against raw SQLite prepared statements
+// on the same rows in the same run. (The baseline is the one place outside platform/records that
+// speaks SQL: it is what we measure ourselves against.)
 
 #include "bench/data_set.h"
 #include "bench/ratio_main.h"
@@ -10,11 +11,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace benchrec {
 
@@ -89,6 +95,46 @@ sqlite3* rawOpen(const std::filesystem::path& dir) {
   return db;
 }
 
+sqlite3_stmt* rawPrepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  return st;
+}
+
+// Binds a line's values to the first 13 parameters of a raw statement, in the columns' order.
+void bindRaw(sqlite3_stmt* st, const BLINE& l) {
+  std::string code(l.AnimalCode.clip());
+  sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st, 2, l.TrDate);
+  sqlite3_bind_int64(st, 3, l.TrCode);
+  sqlite3_bind_int64(st, 4, l.DocumentNumber);
+  sqlite3_bind_text(st, 5, "K1", -1, SQLITE_STATIC);
+  sqlite3_bind_text(st, 6, "FEED", -1, SQLITE_STATIC);
+  sqlite3_bind_text(st, 7, "R1", -1, SQLITE_STATIC);
+  sqlite3_bind_int64(st, 8, l.Debit.raw());
+  sqlite3_bind_int64(st, 9, l.Credit.raw());
+  sqlite3_bind_int64(st, 10, l.Kilograms.raw());
+  sqlite3_bind_int64(st, 11, l.Mass.raw());
+  sqlite3_bind_int64(st, 12, l.RunningNumber);
+  sqlite3_bind_int64(st, 13, l.YearEnd);
+}
+
+// Runs `sql` once for each of `rows` rows in one transaction, `bind` binding row i's values, then
+// closes `db`.
+void rawWriteAll(sqlite3* db, const char* sql, int rows,
+                 const std::function<void(sqlite3_stmt*, int)>& bind) {
+  sqlite3_stmt* st = rawPrepare(db, sql);
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    bind(st, i);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
 void BM_RawSqliteInsert(benchmark::State& state) {
   for (auto _ : state) {
     g_rawDir = bench::freshDataDir("raw");
@@ -100,35 +146,14 @@ void BM_RawSqliteInsert(benchmark::State& state) {
                  "CREATE INDEX i1 ON t(a, d); CREATE INDEX i2 ON t(doc); "
                  "CREATE INDEX i3 ON t(c, d);",
                  nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO t(a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye) "
-                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    BLINE l;
-    for (int i = 0; i < kRows; ++i) {
-      fill(l, i);
-      std::string code(l.AnimalCode.clip());
-      sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int64(st, 2, l.TrDate);
-      sqlite3_bind_int64(st, 3, l.TrCode);
-      sqlite3_bind_int64(st, 4, l.DocumentNumber);
-      sqlite3_bind_text(st, 5, "K1", -1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 6, "FEED", -1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 7, "R1", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(st, 8, l.Debit.raw());
-      sqlite3_bind_int64(st, 9, l.Credit.raw());
-      sqlite3_bind_int64(st, 10, l.Kilograms.raw());
-      sqlite3_bind_int64(st, 11, l.Mass.raw());
-      sqlite3_bind_int64(st, 12, l.RunningNumber);
-      sqlite3_bind_int64(st, 13, l.YearEnd);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    rawWriteAll(db,
+                "INSERT INTO t(a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                kRows, [](sqlite3_stmt* st, int i) {
+                  BLINE l;
+                  fill(l, i);
+                  bindRaw(st, l);
+                });
   }
 }
 BENCHMARK(BM_RawSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -154,11 +179,9 @@ BENCHMARK(BM_FileManagerKeyScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_RawSqliteKeyScan(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3* db = rawOpen(g_rawDir);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT _pos,a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye FROM t "
-                       "ORDER BY a, d, _pos",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st =
+        rawPrepare(db, "SELECT _pos,a,d,c,doc,camp,acc,rat,deb,cred,kg,mass,run,ye FROM t "
+                       "ORDER BY a, d, _pos");
     std::int64_t n = 0, sum = 0;
     BLINE l;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -178,13 +201,67 @@ void BM_RawSqliteKeyScan(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteKeyScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The records written over a batch at a time, inside one transaction, as a posting writes back
+// the animals it holds: a batch write that opened a savepoint of its own would copy every page it
+// touches once more.
+constexpr std::size_t kUpdateBatch = 512;
+int updatedRows() {
+  return std::min(kRows, 200000);
+}
+// The position of the `i`th record written over: spread over the file, as a posting's animals
+// lie, so that each batch touches many pages (7919 is a prime that divides no row count).
+std::int64_t spread(int i) {
+  return 1 + static_cast<std::int64_t>(i) * 7919 % kRows;
+}
+
+void BM_UpdateAllInTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    bench::SessionOn<BLINE> s(g_oursDir);
+    ptl::Table& t = s.file().table();
+    std::vector<BLINE> records(kUpdateBatch);
+    std::vector<std::pair<std::int64_t, const void*>> batch;
+    ptl::Transaction tx(s.file().database());
+    for (int i = 0; i < updatedRows();) {
+      batch.clear();
+      for (std::size_t k = 0; k < kUpdateBatch && i < updatedRows(); ++k, ++i) {
+        records[k].clear();
+        fill(records[k], i);
+        records[k].Credit = ptl::Number(1);
+        batch.emplace_back(spread(i), &records[k]);
+      }
+      if (!t.updateAll(batch))
+        state.SkipWithError("the update failed");
+    }
+    tx.commit();
+  }
+}
+BENCHMARK(BM_UpdateAllInTransaction)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteUpdate(benchmark::State& state) {
+  for (auto _ : state) {
+    sqlite3* db = rawOpen(g_rawDir);
+    rawWriteAll(db,
+                "UPDATE t SET a=?,d=?,c=?,doc=?,camp=?,acc=?,rat=?,deb=?,cred=?,kg=?,mass=?,"
+                "run=?,ye=? WHERE _pos=?",
+                updatedRows(), [](sqlite3_stmt* st, int i) {
+                  BLINE l;
+                  fill(l, i);
+                  l.Credit = ptl::Number(1);
+                  bindRaw(st, l);
+                  sqlite3_bind_int64(st, 14, spread(i));
+                });
+  }
+}
+BENCHMARK(BM_RawSqliteUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
   int rc = ptlbench::runWithRatios(
       argc, argv,
       {{"BM_FileManagerInsert/iterations:1", "BM_RawSqliteInsert/iterations:1", 1.5},
-       {"BM_FileManagerKeyScan/iterations:3", "BM_RawSqliteKeyScan/iterations:3", 2.0}});
+       {"BM_FileManagerKeyScan/iterations:3", "BM_RawSqliteKeyScan/iterations:3", 2.0},
+       {"BM_UpdateAllInTransaction/iterations:1", "BM_RawSqliteUpdate/iterations:1", 1.5}});
   std::filesystem::remove_all(g_oursDir);
   std::filesystem::remove_all(g_rawDir);
   return rc;

@@ -1,5 +1,6 @@
 #include "data/check_date.h"
 
+#include "data/animal_lines.h"
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "platform/base/picture.h"
@@ -116,13 +117,8 @@ DbResult campOnDate(Session& session, const FLA01& animal, LONG date,
     return {DbStatus::Error, {}, 0}; // the manager has reported why
   // A cursor of its own, so that the caller's FLT10 buffer and position stay as they were.
   Cursor lines(t10.table(), FLT10::AnimDateKey);
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = animal.AnimalCode;
   // A move on the posting date itself has already happened on that date.
-  from.Date = date + 1;
-  lines.setRange(1, &from, &from);
-  lines.seek(&from);
+  placeAtAnimalDate(lines, animal.AnimalCode.view(), date + 1);
   FLT10 line;
   for (;;) {
     DbResult r = lines.next(&line);

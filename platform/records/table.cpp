@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace ptl {
 
@@ -19,6 +20,21 @@ constexpr int kDamagedCode = 11;
 
 bool isText(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
+}
+
+// The one rule by which a batch write (insertAll, insertEach, updateAll) lands whole: whether it
+// opens a transaction of its own, which outside any transaction commits it and inside the caller's
+// is a savepoint. Its `records` go `perStatement` to a statement (0: each by itself); `partial`
+// says whether a statement may write only some of its records and still succeed (an update whose
+// position is gone).
+//
+// Outside a transaction it does whenever part of the batch could land without the rest. Inside
+// one, a batch that writes each record by itself (a store file) takes back what it wrote when a
+// record fails instead: there a savepoint would copy every page the batch touches.
+bool ownTransaction(const detail::Connection& c, std::size_t records, std::size_t perStatement,
+                    bool partial) {
+  const bool inParts = records > 1 && (perStatement == 0 || perStatement < records || partial);
+  return inParts && (c.depth() == 0 || perStatement != 0);
 }
 
 } // namespace
@@ -260,11 +276,9 @@ DbResult Table::insert(const void* record, std::int64_t* position) {
 
 DbResult Table::insertEach(const std::vector<const void*>& records) {
   detail::Connection& c = connection();
-  // Outside a transaction the records land together; inside one, a refusal takes back the records
-  // inserted before it. (A savepoint over them would cost a store file a copy of every page they
-  // touch.)
+  // Without a transaction of its own a refusal takes back the records inserted before it.
   std::optional<Transaction> whole;
-  if (c.depth() == 0 && records.size() > 1) {
+  if (ownTransaction(c, records.size(), 0, false)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
@@ -304,11 +318,12 @@ std::size_t Table::statementSize(std::size_t left, int values) const {
 DbResult Table::insertAll(const std::vector<const void*>& records) {
   detail::Connection& c = connection();
   const int fields = static_cast<int>(m_desc->fields.size());
-  if (statementSize(records.size(), fields) == 0)
+  const std::size_t perStatement = statementSize(records.size(), fields);
+  if (perStatement == 0)
     return insertEach(records);
   // One statement lands whole or not at all by itself; several are held together.
   std::optional<Transaction> whole;
-  if (statementSize(records.size(), fields) < records.size()) {
+  if (ownTransaction(c, records.size(), perStatement, false)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
@@ -364,19 +379,44 @@ DbResult Table::update(std::int64_t position, const void* record) {
 
 DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records) {
   detail::Connection& c = connection();
+  const int values = static_cast<int>(m_desc->fields.size()) + 1;
+  const std::size_t perStatement = statementSize(records.size(), values);
   // Several records are held together: one whose position is gone undoes the others.
   std::optional<Transaction> whole;
-  if (records.size() > 1) {
+  if (ownTransaction(c, records.size(), perStatement, true)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
   }
-  const int values = static_cast<int>(m_desc->fields.size()) + 1;
-  if (statementSize(records.size(), values) == 0) {
-    for (const auto& [position, record] : records)
-      if (DbResult r = update(position, record); !r)
-        return r;
-    return whole ? whole->commit() : DbResult::ok();
+  if (perStatement == 0) {
+    // Without a transaction of its own each record is read as it was before it is written, so
+    // that one refused (or gone) has those before it written back.
+    const bool takesBack = !whole && records.size() > 1;
+    std::vector<std::vector<char>> was;
+    DbResult r;
+    std::size_t done = 0;
+    for (; done < records.size(); ++done) {
+      const auto& [position, record] = records[done];
+      if (takesBack) {
+        r = read(position, was.emplace_back(m_desc->recordSize).data());
+        if (r.status == DbStatus::NotFound)
+          r = {DbStatus::NotFound, "the record is no longer there", 0};
+      }
+      if (r)
+        r = update(position, record);
+      if (!r)
+        break;
+    }
+    if (r)
+      return whole ? whole->commit() : DbResult::ok();
+    if (takesBack) {
+      for (std::size_t i = done; i-- > 0;)
+        if (DbResult undone = update(records[i].first, was[i].data()); !undone)
+          return undone;
+      // Neither the records written nor their writing back is news to anyone.
+      c.forgetChanges(2 * done);
+    }
+    return r;
   }
   for (std::size_t at = 0, n = 0; at < records.size(); at += n) {
     n = statementSize(records.size() - at, values);

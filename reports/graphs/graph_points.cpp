@@ -74,14 +74,8 @@ WeightFeedGraph weightFeedGraph(Session& session, const std::string& animalCode,
     result = {DbStatus::Error, "the transaction lines could not be opened", 0};
     return weightFeedGraph(animalCode, lines);
   }
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = animalCode;
-  Cursor c(file.table(), FLT10::AnimDateKey);
-  c.setRange(1, &probe, &probe);
-  FLT10 line;
-  while (readNext(c, &line, result))
-    lines.push_back(line);
+  result = forEachAnimalLine(file.table(), animalCode, FLT10::AnimDateKey,
+                             [&lines](std::int64_t, const FLT10& line) { lines.push_back(line); });
   return weightFeedGraph(animalCode, lines);
 }
 

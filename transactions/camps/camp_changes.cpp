@@ -81,13 +81,8 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
     return {};
   }
   // A move must be the animal's latest line: a line on the day itself counts.
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = code;
-  probe.Date = date;
   Cursor later(t10, FLT10::AnimDateKey);
-  later.setRange(1, &probe, &probe);
-  later.seek(&probe);
+  placeAtAnimalDate(later, code, date);
   DbResult r;
   FLT10 next;
   if (readNext(later, &next, r)) {

@@ -41,6 +41,13 @@ bool lineOf(Table& lines, const std::string& code, ULONG document, FLT10& line,
   return static_cast<bool>(lines.fetch(FLT10::AnimDocKey, &line, position));
 }
 
+// Takes an additional line's debit and credit off its animal's totals: the line a change posts
+// again, or one that goes.
+void backOutAdditionalLine(FLA01& animal, const FLT10& line) {
+  animal.AnimalOtherCosts -= line.Debit.value();
+  animal.AnimalIncome -= line.Credit.value();
+}
+
 // One animal as the questions left it.
 struct Plan {
   std::string code;
@@ -86,8 +93,7 @@ public:
     const bool stored = m_in.mode == PostingMode::Change &&
                         lineOf(m_lines, plan.code, m_documentNumber, line, &linePosition);
     if (stored) {
-      a.AnimalOtherCosts -= line.Debit.value();
-      a.AnimalIncome -= line.Credit.value();
+      backOutAdditionalLine(a, line);
     } else {
       line.clear();
       line.AnimalCode = plan.code;
@@ -330,10 +336,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
 
 DocumentBackOut additionalBackOut() {
   DocumentBackOut how;
-  how.line = [](FLA01& animal, const FLT10& line) {
-    animal.AnimalOtherCosts -= line.Debit.value();
-    animal.AnimalIncome -= line.Credit.value();
-  };
+  how.line = backOutAdditionalLine;
   return how;
 }
 

@@ -124,14 +124,10 @@ DbResult recalculate(Table& a01, Table& t10) {
 DbResult laterInterest(Table& t10, const std::vector<FLT10>& lines, FLT10& later) {
   later.clear();
   for (const FLT10& line : lines) {
-    FLT10 from;
-    from.clear();
-    from.AnimalCode = line.AnimalCode;
-    from.Date = line.Date;
     Cursor c(t10, FLT10::AnimDateKey);
-    c.setRange(1, &from, &from);
-    c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("DocumentNumber")});
-    c.seek(&from);
+    placeAtAnimalDate(c, line.AnimalCode.view(), line.Date,
+                      {FLT10::desc().fieldIndex("TrCode"),
+                       FLT10::desc().fieldIndex("DocumentNumber")});
     DbResult r;
     FLT10 next;
     while (readNext(c, &next, r))
@@ -304,8 +300,25 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   return out;
 }
 
-DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber) {
+DocumentBackOut interestBackOut() {
   DocumentBackOut how;
+  how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalInterest -= line.Debit.value(); };
+  // With no later interest left, the animal was last charged up to its latest interest line left,
+  // or, with none left, from its purchase: the deleted document's date goes with it, whatever
+  // other lines the animal has or lacks.
+  how.settle = [](Table& t10, FLA01& animal) {
+    LinesInterest lines;
+    DbResult r = interestOfLines(t10, animal, lines);
+    if (r)
+      animal.LastInterestDate = lines.any ? lines.date : animal.PurchaseDate;
+    return r;
+  };
+  how.overflowText = "The interest of an animal does not fit its total: ";
+  return how;
+}
+
+DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber) {
+  DocumentBackOut how = interestBackOut();
   how.refuse = [&session](Table& t10, const FLT01&, const std::vector<FLT10>& lines) {
     FLT10 later;
     if (DbResult r = laterInterest(t10, lines, later); !r)
@@ -320,18 +333,6 @@ DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumb
                                : 0;
     return PostingResult::refused(laterInterestText(later, trNumber));
   };
-  how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalInterest -= line.Debit.value(); };
-  // With no later interest left, the animal was last charged up to its latest interest line left,
-  // or, with none left, from its purchase: the deleted document's date goes with it, whatever
-  // other lines the animal has or lacks.
-  how.settle = [](Table& t10, FLA01& animal) {
-    LinesInterest lines;
-    DbResult r = interestOfLines(t10, animal, lines);
-    if (r)
-      animal.LastInterestDate = lines.any ? lines.date : animal.PurchaseDate;
-    return r;
-  };
-  how.overflowText = "The interest of an animal does not fit its total: ";
   DocumentDeleteResult out = deleteDocument(session, documentNumber, how);
   out.posting = out.posting.withFailureText("The interest document could not be deleted");
   return out;

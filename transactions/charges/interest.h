@@ -68,6 +68,10 @@ InterestResult postInterest(Session& session, const InterestPosting& posting);
 // interest document of any of its animals stands. A failure comes back Failed with its text;
 // nothing was written unless it was Posted.
 DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber);
+// What an interest document backs out of its animals (without the refusal of the delete above):
+// each line's interest off the animal's total, whose last interest date becomes that of its
+// latest interest line left, or its purchase date when none is left.
+DocumentBackOut interestBackOut();
 
 // Rebuilds every animal that has lines: its interest total is the sum of its interest lines, and
 // its last interest date that of its latest interest line, or its purchase date when it has none.

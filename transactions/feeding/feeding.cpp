@@ -37,18 +37,6 @@ PostingResult daysInOrder(LONG start, LONG end) {
                                 "Eind datum voor begin datum. Verander asb! ");
 }
 
-// Places `c` (in T10:AnimDateKey order) on the animal's lines at `date`: next() reads them from
-// that day on, previous() back from it. Only `fields` are read.
-void placeAtAnimalDate(Cursor& c, const std::string& code, LONG date, std::vector<int> fields) {
-  FLT10 at;
-  at.clear();
-  at.AnimalCode = code;
-  at.Date = date;
-  c.setRange(1, &at, &at);
-  c.readOnly(std::move(fields));
-  c.seek(&at);
-}
-
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
 // before it, else `kept` (the mass an earlier feeding stored).
 DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
@@ -65,6 +53,13 @@ DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Numb
       break;
     }
   return r;
+}
+
+// Takes a feeding line's kilograms and cost off its animal's totals: the line a change posts
+// again, or one that goes.
+void backOutFeedingLine(FLA01& animal, const FLT10& line) {
+  animal.KgFeedIntake -= line.KgFeed.value();
+  animal.AnimalFeedCosts -= line.Debit.value();
 }
 
 struct Chosen {
@@ -258,8 +253,7 @@ public:
           return r;
         stored = static_cast<bool>(r);
         if (stored) {
-          a.KgFeedIntake -= line.KgFeed.value();
-          a.AnimalFeedCosts -= line.Debit.value();
+          backOutFeedingLine(a, line);
         } else {
           line.clear();
           line.AnimalCode = plan.code;
@@ -337,20 +331,15 @@ private:
   // The document's lines of the animal on days it is no longer posted for (its camp answer
   // differs from the first posting's): their amounts come off the animal and they go.
   DbResult removeLinesOutside(FLA01& a, const std::string& code, LONG first, LONG last) {
-    FLT10 probe;
-    probe.clear();
-    probe.AnimalCode = code;
-    probe.DocumentNumber = m_documentNumber;
     Cursor c(m_lines, FLT10::AnimDocKey);
-    c.setRange(2, &probe, &probe);
+    placeOnAnimalDocument(c, code, m_documentNumber);
     std::vector<std::int64_t> gone;
     DbResult read;
     FLT10 line;
     while (readNext(c, &line, read)) {
       if (line.TrCode != kTrFeeding || (line.Date >= first && line.Date <= last))
         continue;
-      a.KgFeedIntake -= line.KgFeed.value();
-      a.AnimalFeedCosts -= line.Debit.value();
+      backOutFeedingLine(a, line);
       gone.push_back(c.position());
     }
     if (!read)
@@ -391,26 +380,21 @@ LONG lastFeedDate(const FLA01& a, LONG lastLine, const Number& openingKg, LONG o
 // Once a feeding document's lines are gone: the animal was last fed on the date of its latest
 // feeding line left.
 DbResult settleLastFeedDate(Table& lines, FLA01& a) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = a.AnimalCode;
-  Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &probe, &probe);
-  c.readOnly({FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("KgFeed")});
-  DbResult r;
-  FLT10 line;
   LONG last = kNoDate, openingDate = kNoDate;
   bool opening = false;
   Number openingKg;
-  while (readNext(c, &line, r)) {
-    if (line.TrCode == kTrFeeding) {
-      last = line.Date;
-    } else if (line.TrCode == kTrOpening) {
-      opening = true;
-      openingKg += line.KgFeed.value();
-      openingDate = std::max(openingDate, line.Date);
-    }
-  }
+  const DbResult r = forEachAnimalLine(
+      lines, a.AnimalCode.view(), FLT10::AnimDateKey,
+      [&](std::int64_t, const FLT10& line) {
+        if (line.TrCode == kTrFeeding) {
+          last = line.Date;
+        } else if (line.TrCode == kTrOpening) {
+          opening = true;
+          openingKg += line.KgFeed.value();
+          openingDate = std::max(openingDate, line.Date);
+        }
+      },
+      {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("KgFeed")});
   if (!r)
     return r;
   a.LastFeedDate = opening ? lastFeedDate(a, last, openingKg, openingDate) : last;
@@ -759,10 +743,7 @@ DocumentDeleteResult deleteFeeding(Session& session, ULONG documentNumber, bool 
     return {rebuilt.isPosted() ? PostingResult::stopped() : rebuilt, {}};
   }
   DocumentBackOut how;
-  how.line = [](FLA01& animal, const FLT10& line) {
-    animal.KgFeedIntake -= line.KgFeed.value();
-    animal.AnimalFeedCosts -= line.Debit.value();
-  };
+  how.line = backOutFeedingLine;
   how.settle = settleLastFeedDate;
   how.overflowText = "The feed totals of an animal do not fit them: ";
   return deleteDocument(session, documentNumber, how);

@@ -10,7 +10,10 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/retagging.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,102 +32,87 @@ bool blank(std::string_view s) {
 
 // Whether the animal has a line dated after `date`.
 DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& has) {
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  from.Date = date + 1;
   Cursor c(lines, FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.readOnly({FLT10::desc().fieldIndex("Date")});
-  c.seek(&from);
+  placeAtAnimalDate(c, code, date + 1, {FLT10::desc().fieldIndex("Date")});
   DbResult r;
   FLT10 line;
   has = readNext(c, &line, r);
   return r;
 }
 
-// An animal no longer on file whose lines went without it: its code, its lines' document and
-// how many of them.
-struct GoneAnimal {
-  std::string code;
-  ULONG document = 0;
-  int lines = 0;
-};
-
-// Notes one more line of `document` gone without its animal `code`.
-void noteGone(std::vector<GoneAnimal>& gone, const std::string& code, ULONG document, int lines) {
-  for (GoneAnimal& g : gone)
-    if (g.code == code && g.document == document) {
-      g.lines += lines;
-      return;
-    }
-  gone.push_back({code, document, lines});
+// Takes a line of the group's out posting off its animal and puts the animal back in the herd as
+// before it went out: the line's credit off its income, no out code, grade, date, sales group,
+// tag, slaughter mass or price.
+void bookBackIn(FLA01& a, const FLT10& line) {
+  a.AnimalIncome -= line.Credit.value();
+  a.OutCode = "";
+  a.GradeCode = "";
+  a.OutDate = 0;
+  a.SalesGroup = 0;
+  a.Status = kInHerd;
+  a.Checked = 0;
+  a.SlaughterMass = Number(0);
+  a.SalesUnitPrice = Number(0);
 }
 
-// The warnings of the animals gone, once the delete landed.
-std::vector<std::string> goneWarnings(const std::vector<GoneAnimal>& gone) {
-  std::vector<std::string> out;
-  for (const GoneAnimal& g : gone)
-    out.push_back(animalGoneText(g.code, g.lines, g.document));
-  return out;
+DocumentBackOut outBackOut() {
+  DocumentBackOut how;
+  how.line = bookBackIn;
+  return how;
 }
 
-// The interest and additional documents of the group with their lines (inside the caller's
-// transaction); an additional document goes through the one delete of a document over animals.
-// `interestGone` tells whether an interest document went, so that the animals' interest is to be
-// rebuilt; the animals no longer on file whose lines went are noted in `gone`.
-DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LONG salesGroup,
-                              bool& interestGone, std::vector<GoneAnimal>& gone) {
+// The group's documents (by T01:SalesGroupKey) of the transaction codes `codes`, in key order.
+DbResult groupDocuments(Table& documents, LONG salesGroup, std::initializer_list<BYTE> codes,
+                        std::vector<FLT01>& found) {
   FLT01 probe;
   probe.clear();
   probe.SalesGroup = static_cast<ULONG>(salesGroup);
-  std::vector<std::pair<std::int64_t, FLT01>> docs;
-  {
-    Cursor c(documents, FLT01::SalesGroupKey);
-    c.setRange(1, &probe, &probe);
-    DbResult r;
-    FLT01 d;
-    while (readNext(c, &d, r))
-      docs.emplace_back(c.position(), d);
-    if (!r)
+  Cursor c(documents, FLT01::SalesGroupKey);
+  c.setRange(1, &probe, &probe);
+  DbResult r;
+  FLT01 d;
+  while (readNext(c, &d, r))
+    if (std::find(codes.begin(), codes.end(), d.TrCode) != codes.end())
+      found.push_back(d);
+  return r;
+}
+
+// Deletes each of `docs` through the one delete of a document over animals (inside the caller's
+// transaction), backing out its lines as `how` says for its kind; the animals no longer on file
+// whose lines went are noted in `gone`.
+DbResult deleteGroupDocuments(Table& animals, Table& lines, Table& documents,
+                              const std::vector<FLT01>& docs,
+                              const std::function<DocumentBackOut(const FLT01&)>& how,
+                              std::vector<GoneAnimal>& gone) {
+  for (const FLT01& d : docs) {
+    PostingResult refusal = PostingResult::posted();
+    if (DbResult r = deleteDocumentInside(animals, lines, documents, d.DocumentNumber, how(d),
+                                          gone, refusal);
+        !r)
       return r;
   }
-  for (auto& [position, d] : docs) {
-    if (d.TrCode == kTrInterest) {
-      FLT10 lineProbe;
-      lineProbe.clear();
-      lineProbe.SalesGroup = salesGroup;
-      std::vector<std::int64_t> gone;
-      {
-        Cursor c(lines, FLT10::SalesGroupKey);
-        c.setRange(1, &lineProbe, &lineProbe);
-        c.readOnly({FLT10::desc().fieldIndex("TrCode")});
-        DbResult r;
-        FLT10 line;
-        while (readNext(c, &line, r))
-          if (line.TrCode == kTrInterest)
-            gone.push_back(c.position());
-        if (!r)
-          return r;
-      }
-      for (std::int64_t at : gone)
-        if (DbResult r = lines.remove(at); !r)
-          return r;
-      if (DbResult r = documents.remove(position); !r)
-        return r;
-      interestGone = true;
-    } else if (d.TrCode == kTrAdditionalDebit || d.TrCode == kTrAdditionalCredit) {
-      std::vector<std::pair<std::string, int>> missing;
-      PostingResult refusal = PostingResult::posted();
-      if (DbResult r = deleteDocumentInside(animals, lines, documents, d.DocumentNumber,
-                                            additionalBackOut(), missing, refusal);
-          !r)
-        return r;
-      for (const auto& [code, count] : missing)
-        noteGone(gone, code, d.DocumentNumber, count);
-    }
-  }
   return {};
+}
+
+// The interest and additional documents of the group with their lines (inside the caller's
+// transaction), each through the one delete of a document over animals. `interestGone` tells
+// whether an interest document went, so that the animals' interest is to be rebuilt; the animals
+// no longer on file whose lines went are noted in `gone`.
+DbResult deletePreviousInside(Table& animals, Table& lines, Table& documents, LONG salesGroup,
+                              bool& interestGone, std::vector<GoneAnimal>& gone) {
+  std::vector<FLT01> docs;
+  if (DbResult r = groupDocuments(documents, salesGroup,
+                                  {kTrInterest, kTrAdditionalDebit, kTrAdditionalCredit}, docs);
+      !r)
+    return r;
+  interestGone = std::any_of(docs.begin(), docs.end(),
+                             [](const FLT01& d) { return d.TrCode == kTrInterest; });
+  return deleteGroupDocuments(
+      animals, lines, documents, docs,
+      [](const FLT01& d) {
+        return d.TrCode == kTrInterest ? interestBackOut() : additionalBackOut();
+      },
+      gone);
 }
 
 // The group's record and position.
@@ -645,8 +633,16 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)
         return failedWrite(rebuilt.message);
 
-    // The group's lines but its weighings: each one's credit comes off its animal.
-    std::vector<std::pair<std::int64_t, FLT10>> found;
+    // The sale document through the one delete, then the group's lines left but its weighings
+    // (those of a group not sold have no document), each taken off its animal alike.
+    std::vector<FLT01> sale;
+    if (r)
+      r = groupDocuments(documents, salesGroup, {kTrSold}, sale);
+    if (r)
+      r = deleteGroupDocuments(
+          animals, lines, documents, sale, [](const FLT01&) { return outBackOut(); }, gone);
+    std::vector<std::int64_t> positions;
+    std::vector<FLT10> left;
     if (r) {
       FLT10 probe;
       probe.clear();
@@ -655,48 +651,13 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
       c.setRange(1, &probe, &probe);
       FLT10 line;
       while (readNext(c, &line, r))
-        if (line.TrCode != kTrWeighing)
-          found.emplace_back(c.position(), line);
+        if (line.TrCode != kTrWeighing) {
+          positions.push_back(c.position());
+          left.push_back(line);
+        }
     }
-    for (std::size_t i = 0; r && i < found.size(); ++i) {
-      const FLT10& line = found[i].second;
-      FLA01 a;
-      std::int64_t at = 0;
-      r = fetchAnimal(animals, line.AnimalCode.view(), a, &at);
-      if (r) {
-        a.AnimalIncome -= line.Credit.value();
-        a.OutCode = "";
-        a.GradeCode = "";
-        a.OutDate = 0;
-        a.SalesGroup = 0;
-        a.Status = kInHerd;
-        a.Checked = 0;
-        a.SlaughterMass = Number(0);
-        a.SalesUnitPrice = Number(0);
-        r = animals.update(at, &a);
-      } else if (r.status == DbStatus::NotFound) {
-        noteGone(gone, line.AnimalCode.str(), line.DocumentNumber, 1);
-        r = {};
-      }
-      if (r)
-        r = lines.remove(found[i].first);
-    }
-
-    // The sale document, then the group.
-    std::vector<std::int64_t> saleDocuments;
-    if (r) {
-      FLT01 probe;
-      probe.clear();
-      probe.SalesGroup = static_cast<ULONG>(salesGroup);
-      Cursor c(documents, FLT01::SalesGroupKey);
-      c.setRange(1, &probe, &probe);
-      FLT01 d;
-      while (readNext(c, &d, r))
-        if (d.TrCode == kTrSold)
-          saleDocuments.push_back(c.position());
-    }
-    for (std::size_t i = 0; r && i < saleDocuments.size(); ++i)
-      r = documents.remove(saleDocuments[i]);
+    if (r)
+      r = backOutLinesInside(animals, lines, positions, left, outBackOut(), gone);
     if (r) {
       FLS10 g;
       std::int64_t at = 0;

@@ -38,40 +38,18 @@ std::string lookUpdateText(LONG date) {
   return text;
 }
 
-namespace {
-
-// The lines whose first component of `key` is that of `probe`, in the key's order.
-DbResult forEachLineOf(Table& lines, int key, const FLT10& probe,
-                       const std::function<void(std::int64_t, const FLT10&)>& line,
-                       const std::vector<int>& fields) {
-  Cursor c(lines, key);
-  c.setRange(1, &probe, &probe);
-  if (!fields.empty())
-    c.readOnly(fields);
-  DbResult r;
-  FLT10 l;
-  while (readNext(c, &l, r))
-    line(c.position(), l);
-  return r;
-}
-
-} // namespace
-
 DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
                              const std::function<void(std::int64_t, const FLT10&)>& line) {
   FLT10 probe;
   probe.clear();
   probe.DocumentNumber = documentNumber;
-  return forEachLineOf(lines, FLT10::DocNumKey, probe, line, {});
-}
-
-DbResult forEachAnimalLine(Table& lines, std::string_view animal, int key,
-                           const std::function<void(std::int64_t, const FLT10&)>& line,
-                           const std::vector<int>& fields) {
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = animal;
-  return forEachLineOf(lines, key, probe, line, fields);
+  Cursor c(lines, FLT10::DocNumKey);
+  c.setRange(1, &probe, &probe);
+  DbResult r;
+  FLT10 l;
+  while (readNext(c, &l, r))
+    line(c.position(), l);
+  return r;
 }
 
 PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
@@ -220,9 +198,53 @@ DbResult HeldLines::flush() {
   return r;
 }
 
+DbResult backOutLinesInside(Table& animals, Table& lines,
+                            const std::vector<std::int64_t>& positions,
+                            const std::vector<FLT10>& records, const DocumentBackOut& how,
+                            std::vector<GoneAnimal>& gone) {
+  // Each animal once, in the order of its first line.
+  struct Animal {
+    std::string code;
+    FLA01 record;
+    std::int64_t position = 0;
+    bool found = false;
+  };
+  std::vector<Animal> touched;
+  std::map<std::string, std::size_t> index;
+  for (const FLT10& line : records) {
+    const std::string code = line.AnimalCode.str();
+    auto [it, added] = index.try_emplace(code, touched.size());
+    if (added) {
+      Animal a{code, {}, 0, false};
+      DbResult found = fetchAnimal(animals, code, a.record, &a.position);
+      if (!found && found.status != DbStatus::NotFound)
+        return found;
+      a.found = static_cast<bool>(found);
+      touched.push_back(std::move(a));
+    }
+    Animal& a = touched[it->second];
+    if (a.found)
+      how.line(a.record, line);
+    else
+      noteGone(gone, code, line.DocumentNumber);
+  }
+  for (std::int64_t at : positions)
+    if (DbResult r = lines.remove(at); !r)
+      return r;
+  for (Animal& a : touched) {
+    if (!a.found)
+      continue;
+    if (how.settle)
+      if (DbResult r = how.settle(lines, a.record); !r)
+        return r;
+    if (DbResult r = animals.update(a.position, &a.record); !r)
+      return r;
+  }
+  return {};
+}
+
 DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
-                              const DocumentBackOut& how,
-                              std::vector<std::pair<std::string, int>>& missing,
+                              const DocumentBackOut& how, std::vector<GoneAnimal>& gone,
                               PostingResult& refusal) {
   FLT01 document;
   document.clear();
@@ -250,47 +272,8 @@ DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, UL
     if (!refusal.isPosted())
       return failedWrite(refusal.message);
   }
-
-  // Each animal once, in the order of its first line.
-  struct Animal {
-    std::string code;
-    FLA01 record;
-    std::int64_t position = 0;
-    bool found = false;
-    int lines = 0;
-  };
-  std::vector<Animal> touched;
-  std::map<std::string, std::size_t> index;
-  for (const FLT10& line : records) {
-    const std::string code = line.AnimalCode.str();
-    auto [it, added] = index.try_emplace(code, touched.size());
-    if (added) {
-      Animal a{code, {}, 0, false, 0};
-      DbResult found = fetchAnimal(animals, code, a.record, &a.position);
-      if (!found && found.status != DbStatus::NotFound)
-        return found;
-      a.found = static_cast<bool>(found);
-      touched.push_back(std::move(a));
-    }
-    Animal& a = touched[it->second];
-    ++a.lines;
-    if (a.found)
-      how.line(a.record, line);
-  }
-  for (std::int64_t at : positions)
-    if (DbResult r = lines.remove(at); !r)
-      return r;
-  for (Animal& a : touched) {
-    if (!a.found) {
-      missing.emplace_back(a.code, a.lines);
-      continue;
-    }
-    if (how.settle)
-      if (DbResult r = how.settle(lines, a.record); !r)
-        return r;
-    if (DbResult r = animals.update(a.position, &a.record); !r)
-      return r;
-  }
+  if (DbResult r = backOutLinesInside(animals, lines, positions, records, how, gone); !r)
+    return r;
   return documents.remove(documentPosition);
 }
 
@@ -302,27 +285,26 @@ DocumentDeleteResult deleteDocument(Session& session, ULONG documentNumber,
   OpenFiles files{&a01, &t10, &t01};
   if (!files.ok())
     return {PostingResult::failedQuietly(), {}};
-  std::vector<std::pair<std::string, int>> missing;
+  std::vector<GoneAnimal> gone;
   PostingResult refusal = PostingResult::posted();
   const PostingResult r = runPosting(
       a01.database(),
       [&]() {
-        missing.clear();
+        gone.clear();
         return deleteDocumentInside(a01.table(), t10.table(), t01.table(), documentNumber, how,
-                                    missing, refusal);
+                                    gone, refusal);
       },
       how.overflowText);
   // The browse's position was the document's.
   t01.forgetPosition();
   if (!refusal.isPosted())
     return {refusal, {}};
-  DocumentDeleteResult out{r, {}};
-  if (r)
-    for (const auto& [code, count] : missing)
-      out.warnings.push_back(animalGoneText(code, count, documentNumber));
-  return out;
+  return {r, r ? goneWarnings(gone) : std::vector<std::string>{}};
 }
 
+namespace {
+
+// The warning for an animal not on file whose `lineCount` lines of the document went without it.
 std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber) {
   const std::string number = std::to_string(documentNumber);
   const std::string count = std::to_string(lineCount);
@@ -335,6 +317,24 @@ std::string animalGoneText(const std::string& animal, int lineCount, ULONG docum
          (lineCount == 1 ? "its line of transaction " + number + " was"
                          : "its " + count + " lines of transaction " + number + " were") +
          " deleted without it.";
+}
+
+} // namespace
+
+void noteGone(std::vector<GoneAnimal>& gone, const std::string& code, ULONG document, int lines) {
+  for (GoneAnimal& g : gone)
+    if (g.code == code && g.document == document) {
+      g.lines += lines;
+      return;
+    }
+  gone.push_back({code, document, lines});
+}
+
+std::vector<std::string> goneWarnings(const std::vector<GoneAnimal>& gone) {
+  std::vector<std::string> out;
+  for (const GoneAnimal& g : gone)
+    out.push_back(animalGoneText(g.code, g.lines, g.document));
+  return out;
 }
 
 namespace {

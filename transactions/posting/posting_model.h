@@ -4,6 +4,7 @@
 // the add-or-change mode of a posting form, and the animals a group posting takes.
 
 #include "data/amount_split.h"
+#include "data/animal_lines.h"
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
@@ -74,15 +75,6 @@ std::string lookUpdateText(LONG date);
 DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
                     const std::function<void(std::int64_t position, const FLT10& line)>& line);
-
-// Calls `line` with the position and record of every line of an animal, in the order of `key`
-// (FLT10::AnimKey: as they were written; FLT10::AnimDateKey: by date, then as written); returns
-// the error when they could not be read (an animal without lines is no error). `fields`, when
-// given, are the only fields read.
-DbResult
-forEachAnimalLine(Table& lines, std::string_view animal, int key,
-                  const std::function<void(std::int64_t position, const FLT10& line)>& line,
-                  const std::vector<int>& fields = {});
 
 // Opens `files` for a posting and runs its writes in one transaction on the data set of the first
 // (runPosting); a failed write the store gave no text for fails with `failureText`. A file that
@@ -204,6 +196,20 @@ struct DocumentBackOut {
   std::string overflowText = "An animal's total does not fit its field: ";
 };
 
+// An animal no longer on file whose lines a delete took without it: its code, its lines'
+// document and how many of them.
+struct GoneAnimal {
+  std::string code;
+  ULONG document = 0;
+  int lines = 0;
+};
+// Notes `lines` more lines of `document` gone without their animal `code`.
+void noteGone(std::vector<GoneAnimal>& gone, const std::string& code, ULONG document,
+              int lines = 1);
+// One warning per animal gone, in the user's language, for once the delete landed: "Animal A2 is
+// not on file: its 2 lines of transaction 50 were deleted without it.".
+std::vector<std::string> goneWarnings(const std::vector<GoneAnimal>& gone);
+
 // How a delete ended, and one warning per animal of the document no longer on file (its lines
 // were deleted without it), told before the result.
 struct DocumentDeleteResult {
@@ -221,15 +227,18 @@ struct DocumentDeleteResult {
 DocumentDeleteResult deleteDocument(Session& session, ULONG documentNumber,
                                     const DocumentBackOut& how);
 // The same inside the caller's transaction: a refusal comes back in `refusal` with a failure, so
-// that the caller rolls back; the codes of the animals not on file in `missing`, with the number
-// of their lines.
+// that the caller rolls back; the animals not on file are noted in `gone`.
 DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
-                              const DocumentBackOut& how,
-                              std::vector<std::pair<std::string, int>>& missing,
+                              const DocumentBackOut& how, std::vector<GoneAnimal>& gone,
                               PostingResult& refusal);
-// The warning for an animal not on file whose `lineCount` lines of the document went without it,
-// in the user's language.
-std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber);
+// What deleteDocumentInside does with a document's lines, for lines that no document holds
+// (inside the caller's transaction): takes each of `records` (read at `positions`) off its animal,
+// removes them, lets each animal settle and writes it. The animals not on file are noted in
+// `gone`.
+DbResult backOutLinesInside(Table& animals, Table& lines,
+                            const std::vector<std::int64_t>& positions,
+                            const std::vector<FLT10>& records, const DocumentBackOut& how,
+                            std::vector<GoneAnimal>& gone);
 
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.

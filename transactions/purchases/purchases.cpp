@@ -645,12 +645,8 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
     for (const auto& [pos, code] : lines) {
       if (!r)
         break;
-      FLT10 probe;
-      probe.clear();
-      probe.AnimalCode = code;
       Cursor c(t10.table(), FLT10::AnimKey);
-      c.setRange(1, &probe, &probe);
-      c.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
+      placeOnAnimal(c, code, {FLT10::desc().fieldIndex("AnimalCode")});
       FLT10 l;
       int count = 0;
       while (count < 2 && readNext(c, &l, r))

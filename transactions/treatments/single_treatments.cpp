@@ -27,17 +27,12 @@ std::optional<Number> animalTreatmentCosts(Session& session, std::string_view an
   auto& t10 = session.access<FLT10>();
   if (t10.useFile() != Level::Benign)
     return std::nullopt;
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = animalCode;
-  Cursor c(t10.table(), FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
-  c.setFilter([](const void* r) { return static_cast<const FLT10*>(r)->TrCode == kTrTreatment; });
   Number total = 0;
-  DbResult r;
-  FLT10 line;
-  while (readNext(c, &line, r))
-    total += line.Debit;
+  const DbResult r = forEachAnimalLine(t10.table(), animalCode, FLT10::AnimDateKey,
+                                       [&total](std::int64_t, const FLT10& line) {
+                                         if (line.TrCode == kTrTreatment)
+                                           total += line.Debit;
+                                       });
   if (!r) {
     failed = r;
     return std::nullopt;

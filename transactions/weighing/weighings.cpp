@@ -56,13 +56,8 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
     // The lines are read whole before any is written, so that writing never disturbs the reading.
     std::vector<StoredLine> lines;
     {
-      FLT10 from;
-      from.clear();
-      from.AnimalCode = a01.record.AnimalCode.str();
-      from.Date = purchaseDate;
       Cursor c(t10.table(), FLT10::AnimDateKey);
-      c.setRange(1, &from, &from);
-      c.seek(&from);
+      placeAtAnimalDate(c, a01.record.AnimalCode.view(), purchaseDate);
       StoredLine l{};
       DbResult r;
       while (readNext(c, &l.line, r)) {

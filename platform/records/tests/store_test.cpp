@@ -324,6 +324,58 @@ TEST_P(StoreTest, RecordsReadAndWrittenTogetherByPosition) {
   }
 }
 
+// Records written back together inside a transaction, the last refused for its key: none of them
+// changes (in a batch that takes one statement or several), and the transaction goes on to land
+// what else it writes, which alone is told.
+TEST_P(StoreTest, RecordsWrittenTogetherTakeBackTheirWritesWhenOneIsRefused) {
+  Table t(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(t.create());
+  auto code = [](int i) { return std::string{'x', char('a' + i / 26), char('a' + i % 26)}; };
+  std::vector<std::int64_t> at;
+  for (int i = 0; i < 151; ++i) {
+    TCAMP c;
+    c.clear();
+    c.CampCode = code(i);
+    c.Capacity = static_cast<USHORT>(i);
+    ASSERT_TRUE(t.insert(&c, &at.emplace_back()));
+  }
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  for (int size : {2, 150}) {
+    std::vector<TCAMP> changed(static_cast<std::size_t>(size));
+    std::vector<std::pair<std::int64_t, const void*>> writes;
+    for (int i = 0; i < size; ++i) {
+      TCAMP& c = changed[static_cast<std::size_t>(i)];
+      c.clear();
+      c.CampCode = code(i);
+      c.Capacity = 9999;
+      writes.emplace_back(at[static_cast<std::size_t>(i)], &c);
+    }
+    // The last takes the code of the one record left out, but for its case.
+    changed.back().CampCode = "XFU";
+    told.clear();
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    EXPECT_EQ(t.updateAll(writes).status, DbStatus::Duplicate) << size;
+    TCAMP after;
+    after.clear();
+    after.CampCode = "Z1";
+    std::int64_t afterAt = 0;
+    ASSERT_TRUE(t.insert(&after, &afterAt));
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(told.size(), 1u) << "only the insert is told, size " << size;
+    for (int i = 0; i < size; ++i) {
+      TCAMP c;
+      ASSERT_TRUE(t.read(at[static_cast<std::size_t>(i)], &c));
+      EXPECT_EQ(c.CampCode.str(), code(i)) << "record " << i << " of " << size;
+      EXPECT_EQ(c.Capacity, i) << "record " << i << " of " << size;
+    }
+    ASSERT_TRUE(t.remove(afterAt));
+  }
+}
+
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   Table t = lines();
   // Inserted out of order; equal keys must come back in insertion order.

@@ -56,17 +56,12 @@ inline void movePurchase(Session& s, const char* code, LONG date) {
   ASSERT_EQ(a.update(), Level::Benign);
   auto& t = s.access<FLT10>();
   t.useFile();
-  FLT10 probe;
-  probe.clear();
-  probe.AnimalCode = code;
-  Cursor c(t.table(), FLT10::AnimKey);
-  c.setRange(1, &probe, &probe);
-  FLT10 line;
-  while (c.next(&line))
+  ASSERT_TRUE(forEachAnimalLine(t.table(), code, FLT10::AnimKey, [&](std::int64_t at, FLT10 line) {
     if (line.TrCode == kTrPurchase) {
       line.Date = date;
-      ASSERT_TRUE(t.table().update(c.position(), &line));
+      EXPECT_TRUE(t.table().update(at, &line));
     }
+  }));
 }
 
 // Moves the animal's running total that a line of `trCode` moves (5 interest, 6 feed, 7

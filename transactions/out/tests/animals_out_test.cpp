@@ -531,8 +531,9 @@ TEST_F(AnimalsOutTest, DeletingAGroupPutsItsAnimalsBackAndRemovesItsPostingsButI
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
 }
 
-// An animal of the group no longer on file: its sale line and its line of the group's additional
-// document go without it, each told once before the result; the animal still there is put back.
+// An animal of the group no longer on file: its sale line and its lines of the group's additional
+// and interest documents go without it, each document's told once before the result; the animal
+// still there is put back.
 TEST_F(AnimalsOutTest, DeletingAGroupTellsOfAnAnimalNoLongerOnFile) {
   animal("A1", "300");
   animal("A2", "200");
@@ -541,6 +542,8 @@ TEST_F(AnimalsOutTest, DeletingAGroupTellsOfAnAnimalNoLongerOnFile) {
   addDocument(50, kTrAdditionalDebit, kGroup, "25.00");
   addLine("A2", march(20), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
   addLine("A2", march(21), kTrAdditionalDebit, 50, "25.00", "0", kGroup);
+  addDocument(51, kTrInterest, kGroup, "7.00");
+  addLine("A2", march(22), kTrInterest, 51, "7.00", "0", kGroup);
   {
     auto& a = s->access<FLA01>();
     a.useFile();
@@ -572,6 +575,7 @@ TEST_F(AnimalsOutTest, DeletingAGroupTellsOfAnAnimalNoLongerOnFile) {
   EXPECT_EQ(deleted.warnings,
             (std::vector<std::string>{
                 "Animal A2 is not on file: its 2 lines of transaction 50 were deleted without it.",
+                "Animal A2 is not on file: its line of transaction 51 was deleted without it.",
                 "Animal A2 is not on file: its line of transaction " + sale +
                     " was deleted without it."}));
   EXPECT_TRUE(port.shown.empty()) << "the delete tells nothing itself";

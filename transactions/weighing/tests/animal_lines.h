@@ -1,11 +1,13 @@
 #pragma once
 // What the tests of the single-animal postings read back: an animal as stored, and its lines.
 
+#include "data/animal_lines.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,16 +27,12 @@ inline std::vector<FLT10> storedLines(Session& s, const char* code,
                                       const std::function<bool(const FLT10&)>& keep) {
   auto& t = s.access<FLT10>();
   EXPECT_EQ(t.useFile(), Level::Benign);
-  FLT10 from;
-  from.clear();
-  from.AnimalCode = code;
-  Cursor c(t.table(), FLT10::AnimDateKey);
-  c.setRange(1, &from, &from);
   std::vector<FLT10> out;
-  FLT10 line;
-  while (c.next(&line))
-    if (keep(line))
-      out.push_back(line);
+  EXPECT_TRUE(forEachAnimalLine(t.table(), code, FLT10::AnimDateKey,
+                                [&](std::int64_t, const FLT10& line) {
+                                  if (keep(line))
+                                    out.push_back(line);
+                                }));
   return out;
 }
 
