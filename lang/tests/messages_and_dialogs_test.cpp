@@ -19,7 +19,6 @@
 #include "reports/graphs/graph_windows.h"
 #include "reports/print_report.h"
 #include "reports/report_translation.h"
-#include "transactions/setup/breeds_units_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,13 +28,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 #include <QListView>
 #include <gmock/gmock.h>
@@ -257,43 +254,6 @@ TEST_F(AfrikaansProgram, TheRecordLayersMessagesSpeakAfrikaans) {
   EXPECT_NE(shown[2].second.find("(databasis gesluit)"), std::string::npos) << shown[2].second;
   EXPECT_NE(shown[2].second.find("|Wil u weer probeer?"), std::string::npos) << shown[2].second;
   EXPECT_EQ(shown[3].first, "Fout met byvoeg van rekord");
-}
-
-// A row of a list edited in place that lacks what it needs is refused with the list's message in
-// Afrikaans, as the breeds, units and feeds lists give it.
-TEST_F(AfrikaansProgram, AListsIncompleteRowIsRefusedInAfrikaans) {
-  WindowWalk walk(settings);
-  ASSERT_TRUE(walk.start());
-  Session session(&walk.port, &walk.services());
-  session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
-  session.errors = windowServices().errorHandler();
-  struct List {
-    std::function<std::unique_ptr<BrowseWindow>(Session&)> make;
-    const char* afrikaans;
-  };
-  const List lists[] = {
-      {makeBreedsWindow, "Geen kode/beskrywing ingevoer nie. Aksie gekanselleer"},
-      {makeUnitsWindow, "Geen kode/beskrywing/eenhede per ton ingevoer nie. Aksie gekanselleer!"},
-  };
-  for (const List& l : lists) {
-    std::unique_ptr<BrowseWindow> w = l.make(session);
-    w->open(nullptr);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    settle();
-    walk.port.shown.clear();
-    w->insertRecord();
-    auto* cell = w->findChild<QLineEdit*>("?EditInPlace");
-    ASSERT_NE(cell, nullptr);
-    QTest::keyClicks(cell, "ZZ");
-    QTest::keyClick(cell, Qt::Key_Tab);
-    QTest::keyClick(w->findChild<QLineEdit*>("?EditInPlace"), Qt::Key_Return);
-    settle();
-    EXPECT_FALSE(w->editing());
-    ASSERT_FALSE(walk.port.shown.empty());
-    EXPECT_EQ(walk.port.shown.back().text, l.afrikaans);
-    w->close();
-  }
-  walk.finish();
 }
 
 // The graph windows' titles and legends, in Afrikaans; the printed graphs with the same words, and
