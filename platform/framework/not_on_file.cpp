@@ -13,19 +13,24 @@ std::string notOnFileMessage(const std::string& typed, bool afrikaans, const std
   return named + "\"" + typed + "\" is not on file.|Choose one from the list.";
 }
 
-DbResult findCode(FileManager& file, int key, std::string_view code, bool& found) {
-  found = false;
+CodeFound findCode(FileManager& file, int key, std::string_view code, DbResult* failure) {
+  if (file.useFile() != Level::Benign)
+    return CodeFound::Unread; // its handler told why
   const FileDesc& d = file.desc();
   std::vector<char> probe(d.recordSize);
   clearRecord(d, probe.data());
   setFieldText(d, probe.data(), d.keys[static_cast<std::size_t>(key)].components.front(),
                std::string(code));
-  DbResult r = file.table().fetch(key, probe.data());
-  if (r) {
-    found = true;
-    return r;
-  }
-  return r.status == DbStatus::NotFound ? DbResult::ok() : r;
+  const DbResult r = file.table().fetch(key, probe.data());
+  if (r)
+    return CodeFound::OnFile;
+  if (r.status == DbStatus::NotFound)
+    return CodeFound::NotOnFile;
+  if (failure)
+    *failure = r;
+  else
+    file.errors().report(Msg::GetFailed, storeFailure(file.name(), r));
+  return CodeFound::Unread;
 }
 
 } // namespace ptl

@@ -16,9 +16,16 @@ class FileManager;
 std::string notOnFileMessage(const std::string& typed, bool afrikaans,
                              const std::string& field = {});
 
-// Reads whether the open `file` holds `code` (a record whose key `key` starts with it) into
-// `found`, without touching the file's buffer or position. The store's error when it cannot be
-// read: a code that could not be looked for is neither on file nor missing.
-DbResult findCode(FileManager& file, int key, std::string_view code, bool& found);
+// Whether a code typed is on file, or whether that could not be read: a code that could not be
+// looked for is neither on file nor missing.
+enum class CodeFound { OnFile, NotOnFile, Unread };
+
+// Reads whether `file` holds `code` (a record whose key `key` starts with it), without touching
+// the file's buffer or position; a file not yet open is opened for it. A read that fails is
+// Unread: the store's error goes into `failure` when one is given, for the caller to tell (a
+// posting fails with it), and is otherwise told through the file's error handler (a server out
+// of reach once for the user's action). A file that cannot be opened is Unread as well, told by
+// its handler as it opened (`failure` stays ok).
+CodeFound findCode(FileManager& file, int key, std::string_view code, DbResult* failure = nullptr);
 
 } // namespace ptl

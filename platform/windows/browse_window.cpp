@@ -112,6 +112,9 @@ void BrowseWindow::buildControls() {
   m_delegate = new CellEditDelegate(std::move(owner), this);
   m_list->setItemDelegate(m_delegate);
   m_model->setEditable(m_eip.has_value());
+  // The message of a row refused as incomplete is a text of the window's own.
+  if (m_eip && m_eip->complete)
+    m_incompleteText = translatedText(m_eip->incompleteMessage, "IncompleteRow");
   m_list->verticalHeader()->hide();
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
   m_list->horizontalHeader()->setStretchLastSection(true);

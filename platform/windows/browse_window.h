@@ -77,7 +77,9 @@ struct ColumnEdit {
 struct EditInPlace {
   std::vector<ColumnEdit> columns;               // one per list column
   std::function<bool(const void* row)> complete; // the row may be written
-  std::string incompleteMessage;                 // shown (the product's title) when it may not
+  // Shown (the product's title) when it may not, in the user's language: the English text,
+  // translated as the window's text "IncompleteRow".
+  std::string incompleteMessage;
 };
 
 enum class BrowseButton { Select, Insert, Change, Delete, Close, Help };
@@ -273,6 +275,7 @@ private:
   std::vector<ListColumn> m_columns;
   std::vector<BrowseOrder> m_orders;
   std::optional<EditInPlace> m_eip;
+  std::string m_incompleteText; // the incomplete row's message in the user's language
   std::function<BYTE(Session&)> m_form;
   std::string m_formProcedure;
   BrowseButtons m_buttonTexts;

@@ -393,8 +393,8 @@ bool BrowseWindow::completeRow() {
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
   if (m_eip->complete && !m_eip->complete(row)) {
     if (session().userPort())
-      session().userPort()->message(m_eip->incompleteMessage, windowMessageTitle(),
-                                    Icon::Exclamation, ButtonOk, ButtonOk);
+      session().userPort()->message(m_incompleteText, windowMessageTitle(), Icon::Exclamation,
+                                    ButtonOk, ButtonOk);
     // Nothing written: the row goes back to what was read, a new one out of the list.
     putBackRow(isNew);
     m_list->setFocus();

@@ -80,22 +80,6 @@ void refuseCode(Session& session, QLineEdit* entry) {
   entry->selectAll();
 }
 
-CodeFound findCode(FileManager& file, int key, const std::string& code) {
-  if (file.useFile() != Level::Benign)
-    return CodeFound::Unread; // its handler told why
-  const FileDesc& d = file.desc();
-  std::vector<char> probe(d.recordSize);
-  clearRecord(d, probe.data());
-  setFieldText(d, probe.data(), d.keys[static_cast<std::size_t>(key)].components.front(), code);
-  const DbResult r = file.table().fetch(key, probe.data());
-  if (r)
-    return CodeFound::OnFile;
-  if (r.status == DbStatus::NotFound)
-    return CodeFound::NotOnFile;
-  file.errors().report(Msg::GetFailed, storeFailure(file.name(), r));
-  return CodeFound::Unread;
-}
-
 bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
                  const std::function<CodeFound(QLineEdit*)>& find) {
   for (QLineEdit* entry : entries) {

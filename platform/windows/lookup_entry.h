@@ -38,16 +38,10 @@ void attachLookup(QLineEdit* entry, LookupEntry lookup);
 // selected, without opening its list.
 void refuseCode(Session& session, QLineEdit* entry);
 
-// Whether `file` holds `code` (a record whose key `key` starts with it), or whether that could not
-// be read: a failed read is no code missing. It is told through the file's error handler (a server
-// out of reach once for the user's action) and is Unread.
-enum class CodeFound { OnFile, NotOnFile, Unread };
-CodeFound findCode(FileManager& file, int key, const std::string& code);
-
-// The codes of a form on OK, each as `find` finds it: true when every code of `entries` is on
-// file. Otherwise false: the first code not on file is refused (refuseCode()), and a code that
-// could not be read was told as that by its read and is not told as missing. A blank entry
-// passes: it is for the posting to refuse.
+// The codes of a form on OK, each as `find` finds it (findCode()): true when every code of
+// `entries` is on file. Otherwise false: the first code not on file is refused (refuseCode()), and
+// a code that could not be read was told as that by its read and is not told as missing. A blank
+// entry passes: it is for the posting to refuse.
 bool codesOnFile(Session& session, const std::vector<QLineEdit*>& entries,
                  const std::function<CodeFound(QLineEdit*)>& find);
 

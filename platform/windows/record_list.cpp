@@ -23,13 +23,26 @@ Cursor RecordListModel::makeCursor() const {
                                 : Cursor(m_file.table(), m_order.fields);
 }
 
+RecordListModel::RangeBounds RecordListModel::rangeBounds() const {
+  RangeBounds b;
+  if (m_order.rangeComponents <= 0 || !m_order.range)
+    return b;
+  b.low.resize(m_file.desc().recordSize);
+  b.high.resize(m_file.desc().recordSize);
+  clearRecord(m_file.desc(), b.low.data());
+  clearRecord(m_file.desc(), b.high.data());
+  m_order.range(b.low.data(), b.high.data());
+  return b;
+}
+
+bool RecordListModel::keepsRowsAfterFailedRead(const RangeBounds& read) const {
+  return !m_rows.empty() && read == m_rowsRange;
+}
+
 void RecordListModel::prepare(Cursor& c) const {
   if (m_order.rangeComponents > 0 && m_order.range) {
-    std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
-    clearRecord(m_file.desc(), low.data());
-    clearRecord(m_file.desc(), high.data());
-    m_order.range(low.data(), high.data());
-    c.setRange(m_order.rangeComponents, low.data(), high.data());
+    RangeBounds b = rangeBounds();
+    c.setRange(m_order.rangeComponents, b.low.data(), b.high.data());
   }
   if (!m_order.tests.empty())
     c.setTests(m_order.tests);
@@ -65,6 +78,7 @@ int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row
 void RecordListModel::reload() {
   std::vector<Row> rows;
   bool atEnd = true, failed = false;
+  RangeBounds range = rangeBounds();
   if (m_file.useFile() == Level::Benign) {
     Cursor c = makeCursor();
     prepare(c);
@@ -73,11 +87,13 @@ void RecordListModel::reload() {
     atEnd = m_fileLoaded || got < want;
   }
   // A reading the store broke off (its server out of reach) leaves the rows shown as they were:
-  // an empty list would say the records are gone.
-  if (failed && !m_rows.empty())
+  // an empty list would say the records are gone. Rows of another range go: they would show
+  // under the range chosen now as if they were its own.
+  if (failed && keepsRowsAfterFailedRead(range))
     return;
   beginResetModel();
   m_rows.assign(rows.begin(), rows.end());
+  m_rowsRange = std::move(range);
   m_atStart = true;
   m_atEnd = atEnd;
   forgetShownBeyondRows();
@@ -100,6 +116,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   }
   std::vector<Row> before, after;
   bool atStart = m_atStart, atEnd = m_atEnd, failed = false;
+  RangeBounds range = rangeBounds();
   if (m_file.useFile() == Level::Benign) {
     Cursor down = makeCursor();
     prepare(down);
@@ -117,11 +134,12 @@ int RecordListModel::reloadAt(const void* keyRecord) {
     int gotUp = failed ? 0 : readInto(up, false, above, before, &failed);
     atStart = gotUp < above;
   }
-  // As in reload(): a broken-off reading leaves the rows shown.
-  if (failed && !m_rows.empty())
+  // As in reload(): a broken-off reading leaves the rows shown, if they are of this range.
+  if (failed && keepsRowsAfterFailedRead(range))
     return -1;
   beginResetModel();
   m_rows.clear();
+  m_rowsRange = std::move(range);
   m_atStart = atStart;
   m_atEnd = atEnd;
   for (auto it = before.rbegin(); it != before.rend(); ++it)

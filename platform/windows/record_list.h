@@ -119,6 +119,15 @@ private:
   void forgetShownBeyondRows();
   Cursor makeCursor() const;
   void prepare(Cursor& c) const;
+  // The bounds of the order's range as it stands (both empty without a range).
+  struct RangeBounds {
+    std::vector<char> low, high;
+    bool operator==(const RangeBounds&) const = default;
+  };
+  RangeBounds rangeBounds() const;
+  // After a reading the store broke off: whether the rows shown stay. They do when they are of
+  // the range read (an empty list would say its records are gone), never under another range's.
+  bool keepsRowsAfterFailedRead(const RangeBounds& read) const;
   // Reads up to `rows` rows (all when 0) into `out`; `failed` (when given) is set when the store
   // broke the reading off, rather than the rows coming to an end.
   int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
@@ -132,6 +141,7 @@ private:
   std::vector<int> m_readOnlyColumns;
   int m_pageSize = 60;
   std::deque<Row> m_rows;
+  RangeBounds m_rowsRange; // the range the rows were read in
   bool m_atEnd = true;
   bool m_atStart = true;
   // The text each computed cell showed last, by its record's position and its column.

@@ -80,11 +80,15 @@ PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view c
   OpenFiles opened{&file};
   if (!opened.ok())
     return PostingResult::failedQuietly(); // the file's error handler told why
-  bool found = false;
-  if (DbResult r = findCode(file, key, typed, found); !r)
-    return PostingResult::failed(r);
-  if (found)
+  DbResult failure;
+  switch (findCode(file, key, typed, &failure)) {
+  case CodeFound::OnFile:
     return PostingResult::posted();
+  case CodeFound::Unread:
+    return failure ? PostingResult::failedQuietly() : PostingResult::failed(failure);
+  case CodeFound::NotOnFile:
+    break;
+  }
   const bool af = afrikaans();
   return PostingResult::refused(notOnFileMessage(typed, af, af ? afrikaansName : english));
 }

@@ -35,8 +35,9 @@ struct AnimalRowPosting {
   BYTE trCode = 0;
   // Whether the row holds what it needs; without it the row is refused with `incomplete`.
   bool complete = false;
-  // The window's message for a row that lacks what it needs, or whose value does not fit its field.
-  const char* incomplete = "";
+  // The message for a row that lacks what it needs, or whose value does not fit its field, in the
+  // user's language.
+  std::string incomplete = {};
   // Why the row cannot be posted although it is complete; nothing when it can.
   std::optional<std::string> refusal;
   // Gives the line its own values; false when one of them does not fit its field.

@@ -263,7 +263,10 @@ void EditPurchaseForm::okPressed() {
   }
   QWidget* missing = nullptr;
   Lacks lacks = Lacks::AboveZero;
-  if (g.MassPer == 1 && g.GroupMass.isZero())
+  // Asked before any animal's form, as the posting would refuse it after them.
+  if (g.AccCode.blank())
+    missing = findChild<QLineEdit*>("?B10:AccCode"), lacks = Lacks::Text;
+  else if (g.MassPer == 1 && g.GroupMass.isZero())
     missing = m_mass;
   else if (g.PricePer == 1 && g.PurchasePrice.isZero())
     missing = m_price;

@@ -64,24 +64,18 @@ QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::strin
   attachLookup(e, {[this, i] {
                      const CodeEntry& c = m_codes[i];
                      return !m_inLookup && writes() &&
-                            !codeOnFile(c, c.entry->text().toStdString());
+                            codeOnFile(c, c.entry->text().toStdString()) == CodeFound::NotOnFile;
                    },
                    [this, i] { return lookUp(m_codes[i]); }});
   return e;
 }
 
-bool PurchaseFormBase::codeOnFile(const CodeEntry& c) {
+CodeFound PurchaseFormBase::codeOnFile(const CodeEntry& c) {
   return codeOnFile(c, fieldText(file().desc(), file().buffer(), c.recordField));
 }
 
-bool PurchaseFormBase::codeOnFile(const CodeEntry& c, const std::string& code) {
-  const FileDesc& d = c.file->desc();
-  FileManager::State kept = c.file->saveState();
-  clearRecord(d, c.file->buffer());
-  setFieldText(d, c.file->buffer(), c.fileField, code);
-  bool found = c.file->tryFetch(c.key) == Level::Benign;
-  c.file->restoreState(kept);
-  return found;
+CodeFound PurchaseFormBase::codeOnFile(const CodeEntry& c, const std::string& code) {
+  return findCode(*c.file, c.key, code);
 }
 
 bool PurchaseFormBase::lookUp(const CodeEntry& c) {
@@ -155,7 +149,8 @@ void PurchaseFormBase::fieldAccepted(int field) {
     if (c.recordField != field)
       continue;
     bool blank = clipped(fieldText(file().desc(), file().buffer(), field)).empty();
-    if (blank || codeOnFile(c))
+    // A code that could not be read was told as that: it opens no list as if it were missing.
+    if (blank || codeOnFile(c) != CodeFound::NotOnFile)
       continue;
     QLineEdit* entry = c.entry;
     std::size_t i = static_cast<std::size_t>(&c - m_codes.data());

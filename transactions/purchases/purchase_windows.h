@@ -4,6 +4,7 @@
 // entered per animal (PURCHASEFORM). What they post is done by transactions/purchases/purchases.h.
 
 #include "data/dictionary.h"
+#include "platform/framework/not_on_file.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/update_form.h"
 #include "transactions/posting/posting_model.h"
@@ -46,9 +47,10 @@ protected:
   QLineEdit* addCode(const std::string& prompt, const std::string& control, int recordField,
                      FileManager& file, int key, int fileField, const std::string& procedure,
                      QFormLayout* into, QWidget* beside);
-  // Whether the code the record holds (or `code`) is on the code's file.
-  bool codeOnFile(const CodeEntry& c);
-  bool codeOnFile(const CodeEntry& c, const std::string& code);
+  // Whether the code the record holds (or `code`) is on the code's file, or could not be read
+  // (told as that once, through the file's error handler): findCode().
+  CodeFound codeOnFile(const CodeEntry& c);
+  CodeFound codeOnFile(const CodeEntry& c, const std::string& code);
   // Opens the code's browse to pick one; true when a code was chosen (and put in the record).
   bool lookUp(const CodeEntry& c);
   // Takes what was typed into entries not yet left; false when a text is not a value.

@@ -4,6 +4,7 @@
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/not_on_file.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -73,6 +74,14 @@ std::string movedSinceText(const std::string& code) {
                      : "Animal " + code +
                            " has moved camp since its purchase: its camp cannot change "
                            "here.|Use a camp change.";
+}
+
+// The camp field of an animal as the refusals name it: the group's camp, or the animal's own.
+std::string campFieldName(bool groupCamp, const std::string& code) {
+  const bool af = afrikaans();
+  if (groupCamp)
+    return af ? "Kamp" : "Camp";
+  return (af ? "Kamp van dier " : "Camp of animal ") + code;
 }
 
 bool isLetter(char c) {
@@ -340,7 +349,8 @@ public:
   PurchaseWriter(Session& session, bool newGroup, const PurchasePlan& plan)
       : m_session(session), m_newGroup(newGroup), m_group(plan.group),
         m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
-        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLB10>().table()) {}
+        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLB10>().table()),
+        m_camps(session.access<FLC10>()) {}
 
   // The group's document number: the stored group's, or the next one for a new group.
   DbResult number() {
@@ -394,6 +404,10 @@ public:
       m_refusal = movedSinceText(row.code);
       return failedWrite(*m_refusal);
     }
+    // One moved since keeps the camp it was bought into, whatever became of that camp since.
+    if (!later.moved)
+      if (DbResult r = campOnFile(row); !r)
+        return r;
     a.Sex = row.sex;
     a.CampCode = later.moved ? later.campNow : row.camp;
     a.Breedcode = row.breed;
@@ -479,6 +493,32 @@ public:
     return m_newGroup ? m_groups.insert(&m_group) : m_groups.update(m_groupPosition, &m_group);
   }
 
+  // The camp the animal is bought into must be one of the camps: a blank or unknown one refuses
+  // the purchase (refusal()), naming the field and the animal. A camp that cannot be read fails it
+  // with the store's text: it is no camp missing.
+  DbResult campOnFile(const Row& row) {
+    const std::string camp(clipped(row.camp));
+    if (m_campsOnFile.count(camp))
+      return {};
+    const std::string field = campFieldName(m_group.CampPer == 1, row.code);
+    if (camp.empty()) {
+      m_refusal = field + (afrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+      return failedWrite(*m_refusal);
+    }
+    DbResult failure;
+    switch (findCode(m_camps, FLC10::CampCodeKey, camp, &failure)) {
+    case CodeFound::OnFile:
+      m_campsOnFile.insert(camp);
+      return {};
+    case CodeFound::NotOnFile:
+      m_refusal = notOnFileMessage(camp, afrikaans(), field);
+      return failedWrite(*m_refusal);
+    case CodeFound::Unread:
+      break;
+    }
+    return failure ? failedWrite("The camps could not be read") : failure;
+  }
+
   // Why the purchase was refused while it was written; nothing when it was not.
   const std::optional<std::string>& refusal() const { return m_refusal; }
   ULONG documentNumber() const { return m_documentNumber; }
@@ -494,6 +534,8 @@ private:
   Table& m_lines;
   Table& m_documents;
   Table& m_groups;
+  FileManager& m_camps;
+  std::set<std::string> m_campsOnFile; // the camps found so far
   std::int64_t m_groupPosition = 0;
   ULONG m_documentNumber = 0;
   std::optional<std::string> m_refusal;
@@ -521,10 +563,24 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   auto& b10 = session.access<FLB10>();
   // The numbering and month files are opened (made, in a new data set) before the transaction,
   // so that a rollback cannot take away a file their managers hold open.
-  OpenFiles files{&a01, &t10, &t01, &b10, &session.access<FLHT01>(), &session.access<FLM01>()};
+  OpenFiles files{&a01,
+                  &t10,
+                  &t01,
+                  &b10,
+                  &session.access<FLHT01>(),
+                  &session.access<FLM01>(),
+                  &session.access<FLC10>()};
   if (!files.ok()) {
     // The file's error handler told why.
     res.posting = PostingResult::failedQuietly();
+    return res;
+  }
+  // Whatever the form checked: the group's account must be on file.
+  if (PostingResult account =
+          refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
+                              posting.group.AccCode.view(), "Account", "Rekening");
+      !account) {
+    res.posting = account;
     return res;
   }
   PurchaseWriter writer(session, posting.newGroup, plan);

@@ -101,7 +101,10 @@ struct PurchaseResult {
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
 // and the group record land whole or not at all. A group without animals or without a purchase
 // date (purchaseDateMissing) is refused, and so is a mass, price or additional costs below 0
-// (groupAmountBelowZero, animalAmountBelowZero). A new
+// (groupAmountBelowZero, animalAmountBelowZero), whatever the form checked; so is a blank account
+// or one not on file, and the blank or unknown camp of an animal, naming the field and the animal
+// (refusedUnlessOnFile's texts), save the camp of an animal moved since, which keeps the camp it
+// was bought into. An account or camp that cannot be read fails it with the store's text. A new
 // group takes the next document number; an existing one keeps its document and rewrites its
 // animals, lines and document with the new values. What was posted on its animals since the
 // purchase stays, as their lines stand when the posting writes (another user may have posted while

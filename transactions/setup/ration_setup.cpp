@@ -216,8 +216,7 @@ bool rationSelectable(const FLF02& ration) {
 // ---- texts ----
 
 std::string rationIncompleteText() {
-  return afrikaans() ? "Geen kode/beskrywing ingevoeg. Aksie gekanseleer."
-                     : "No code/description inserted. Action cancelled.";
+  return "No code/description inserted. Action cancelled.";
 }
 
 std::string feedsInRationText() {

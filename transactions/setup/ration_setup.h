@@ -78,6 +78,7 @@ bool rationRowComplete(const FLF02& ration);
 bool rationSelectable(const FLF02& ration);
 
 // ---- texts ----
+// In English: the list shows it as a text of its own, in the user's language.
 std::string rationIncompleteText();
 std::string feedsInRationText();
 std::string percentageOverMaximumText();

@@ -91,6 +91,11 @@ PostingResult withSyncFailure(const PostingResult& row, const PostingResult& syn
 
 } // namespace
 
+std::string noDateAccountDosageText() {
+  return afrikaans() ? "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer"
+                     : kNoDateAccountDosage;
+}
+
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   auto fill = [&](FLT10& line) {
     line.AccountCode = row.accountCode;
@@ -125,7 +130,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .date = row.date,
                                  .trCode = kTrTreatment,
                                  .complete = complete,
-                                 .incomplete = kNoDateAccountDosage,
+                                 .incomplete = noDateAccountDosageText(),
                                  .refusal = {},
                                  .fill = fill,
                                  .refresh = refresh,

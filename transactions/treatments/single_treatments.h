@@ -29,12 +29,14 @@ struct TreatmentRow {
 
 inline constexpr const char* kNoDateAccountDosage =
     "No date/account/dosage inserted. Action cancelled";
+// kNoDateAccountDosage in the user's language.
+std::string noDateAccountDosageText();
 
 // A treatment row completed in the list: without a date, a dosage or an account the message
-// kNoDateAccountDosage (under the product's title); else CHECKDATE with the animal and date, the
-// line written with code 7, the camp CHECKDATE chose (the animal stays in its camp) and the debit
-// from the treatment's unit cost, and the animal's veterinary costs brought to the sum of its lines
-// - all in one transaction, so a file error leaves every file as it was. A failed sync of the
+// noDateAccountDosageText() (under the product's title); else CHECKDATE with the animal and date,
+// the line written with code 7, the camp CHECKDATE chose (the animal stays in its camp) and the
+// debit from the treatment's unit cost, and the animal's veterinary costs brought to the sum of its
+// lines - all in one transaction, so a file error leaves every file as it was. A failed sync of the
 // costs that was not told on the way is the result's failure, with its text.
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row);
 // Deletes the treatment line at `position` and brings its animal's veterinary costs to the sum of

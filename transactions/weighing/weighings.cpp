@@ -138,6 +138,10 @@ std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::s
          (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
 }
 
+std::string noDateOrWeightText() {
+  return afrikaans() ? "Geen datum of massa ingevoer nie" : kNoDateOrWeight;
+}
+
 WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
   WeighingRowResult result;
   auto walk = [&] {
@@ -151,7 +155,7 @@ WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .date = row.date,
                 .trCode = kTrWeighing,
                 .complete = row.date != 0 && !row.mass.isZero(),
-                .incomplete = kNoDateOrWeight,
+                .incomplete = noDateOrWeightText(),
                 .refusal = massBelowZeroRefusal(row.mass),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
                 .refresh = walk,

@@ -70,13 +70,15 @@ struct WeighingRow {
 };
 
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
+// kNoDateOrWeight in the user's language.
+std::string noDateOrWeightText();
 
 // Why a weighed mass cannot be posted, naming the field it was given in (`field`, "Mass" when
 // empty), in the user's language; nothing when it can. A mass below 0 cannot: it would become the
 // animal's last mass and turn its gains.
 std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field = {});
 
-// A weighing row completed in the list: without a date or a mass the message kNoDateOrWeight
+// A weighing row completed in the list: without a date or a mass the message noDateOrWeightText()
 // (under the product's title), with a mass below 0 massBelowZeroRefusal's; else CHECKDATE with the
 // animal and date, the line written with code 9 and the camp CHECKDATE chose (the animal stays in
 // its camp), and the walk run over the animal - all in one transaction, so a file error leaves

@@ -262,17 +262,7 @@ void AnimalLinesBrowse::pickForTab(int tab) {
 }
 
 void AnimalLinesBrowse::readLines(std::int64_t around) {
-  int row = model()->reloadAround(around);
-  // A reading the store broke off (its server out of reach) leaves the rows shown as they were:
-  // those of the animal chosen before are not shown under this one.
-  for (int r = model()->rowCount(); r-- > 0;) {
-    const auto* line = static_cast<const FLT10*>(model()->record(r));
-    if (line && (m_animal.empty() ||
-                 compareNoCase(clipped(line->AnimalCode.view()), clipped(m_animal)) != 0)) {
-      model()->removeListRow(r);
-      row = -1;
-    }
-  }
+  const int row = model()->reloadAround(around);
   selectRow(row < 0 ? 0 : row);
   listReset();
 }

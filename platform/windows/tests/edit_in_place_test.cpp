@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -367,6 +368,28 @@ TEST_F(EditInPlaceTest, ANumberRefusedKeepsTheRowInEditingWithWhatWasTyped) {
       ASSERT_EQ(f.update(), Level::Benign);
     }
   }
+}
+
+// The refusal of an incomplete row is a text of the window's own, shown in the user's language
+// as the translator gives it.
+TEST_F(EditInPlaceTest, ARefusedRowIsToldInTheUsersLanguage) {
+  std::vector<std::string> asked;
+  windowServices().translateText = [&asked](const std::string& text, const std::string& name,
+                                            const std::string& procedure, const std::string&) {
+    asked.push_back(procedure + " " + name + ": " + text);
+    return name == "IncompleteRow" ? std::string("Geen naam nie. Aksie gekanselleer")
+                                   : std::string();
+  };
+  open().insertRecord();
+  EXPECT_NE(std::find(asked.begin(), asked.end(),
+                      "EditTest IncompleteRow: No name. Action cancelled"),
+            asked.end())
+      << "asked for as the window opens";
+  type("x", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Geen naam nie. Aksie gekanselleer");
+  EXPECT_FALSE(stored("X"));
 }
 
 // A row the completion test refuses is told (caption "Pastrel") and not written; Esc puts a

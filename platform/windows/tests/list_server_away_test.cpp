@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,61 @@ TEST_F(ListServerAwayTest, AListReadAgainWhileTheServerIsAwayKeepsItsRows) {
   ASSERT_EQ(f.insert(), Level::Benign);
   model.reload();
   EXPECT_EQ(shown(model), (std::vector<std::string>{"K1", "K2", "K3", "K4"}));
+}
+
+// A list bound to a range (the lines of one record) shown for another range while the server is
+// away: the reading fails, and the list shows none of the rows of the range before under the
+// range chosen now. Read again for the same range it keeps its rows, as any list does.
+TEST_F(ListServerAwayTest, AListOfAnotherRangeShowsNoneOfTheRowsBefore) {
+  const FileDesc& d = TAWAY::desc();
+  RecordListModel model(session.access<TAWAY>(),
+                        {{"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}}});
+  std::string chosen = "K1";
+  SortOrder order;
+  order.key = TAWAY::CodeKey;
+  order.rangeComponents = 1;
+  order.range = [&chosen](void* low, void* high) {
+    static_cast<TAWAY*>(low)->Code = chosen;
+    static_cast<TAWAY*>(high)->Code = chosen;
+  };
+  model.setOrder(order);
+  model.reload();
+  ASSERT_EQ(shown(model), std::vector<std::string>{"K1"});
+  const std::int64_t k1 = model.position(0);
+
+  ASSERT_TRUE(server->stop());
+  struct Read {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Read reads[] = {
+      {"from the top", [&] { model.reload(); }},
+      {"around a record", [&] { model.reloadAround(k1); }},
+      {"at a key",
+       [&] {
+         TAWAY key;
+         key.clear();
+         key.Code = chosen;
+         model.reloadAt(&key);
+       }},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    chosen = "K1";
+    r.read();
+    EXPECT_EQ(shown(model), std::vector<std::string>{"K1"}) << "the same range keeps its rows";
+    chosen = "K2";
+    r.read();
+    EXPECT_EQ(shown(model), std::vector<std::string>{}) << "K1's row under K2";
+    // Nothing shown, the list takes the range's rows once they can be read.
+    ASSERT_TRUE(server->start());
+    model.reload();
+    EXPECT_EQ(shown(model), std::vector<std::string>{"K2"});
+    chosen = "K1";
+    model.reload();
+    ASSERT_EQ(shown(model), std::vector<std::string>{"K1"});
+    ASSERT_TRUE(server->stop());
+  }
 }
 
 // A list opened while the server is away: its file cannot be opened, which is told once, and

@@ -39,6 +39,7 @@ protected:
     c.record.CampCode = "C1";
     c.record.CampDesc = "North camp";
     ASSERT_EQ(c.insert(), Level::Benign);
+    addAccount("P100", "Purchases");
   }
 
   // A stored group of `animals` animals prefixed "AB" from 7, posted as the form would.
@@ -50,6 +51,7 @@ protected:
     g.NumberAnimals = animals;
     g.BuyersCode = "BY1";
     g.SaleSiteCode = "SITE1";
+    g.AccCode = "P100";
     g.GroupGender = "2";
     g.Camp = "C1";
     g.AutoPrefix = number == 1 ? "AB" : "XY";
@@ -248,6 +250,7 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
     }
     EXPECT_FALSE(f.findChild<QWidget*>("?B10:PriceSplit")->isEnabled());
     typeInto(f, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(f, "?B10:AccCode", "P100");
     typeInto(f, "?B10:NumberAnimals", "3");
     typeInto(f, "?B10:GroupMass", "900");
     typeInto(f, "?B10:PurchasePrice", "1000");
@@ -317,6 +320,7 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
   EditPurchaseForm* raw = form.get();
   QTimer::singleShot(0, [&] {
     typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:AccCode", "P100");
     typeInto(*raw, "?B10:NumberAnimals", "2");
     click(*raw, "?B10:MassPer:2");
     EXPECT_FALSE(raw->findChild<QWidget*>("?B10:GroupMass")->isEnabled());
@@ -392,6 +396,7 @@ TEST_F(PurchaseWindowsTest, EditingPerAnimalShowsThePurchasesAdditionalCostsAlon
   g.NumberAnimals = 2;
   g.BuyersCode = "BY1";
   g.SaleSiteCode = "SITE1";
+  g.AccCode = "P100";
   g.GroupGender = "2";
   g.Camp = "C1";
   g.AutoPrefix = "AB";
@@ -462,6 +467,7 @@ TEST_F(PurchaseWindowsTest, EditingAGroupSplitByMassShowsEachAnimalsSharesAsPost
   g.NumberAnimals = 3;
   g.BuyersCode = "BY1";
   g.SaleSiteCode = "SITE1";
+  g.AccCode = "P100";
   g.GroupGender = "2";
   g.Camp = "C1";
   g.AutoPrefix = "AB";
@@ -542,6 +548,7 @@ TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
     g.NumberAnimals = 3;
     g.BuyersCode = "BY1";
     g.SaleSiteCode = "SITE1";
+    g.AccCode = "P100";
     g.GroupGender = "2";
     g.Camp = "C1";
     g.AutoPrefix = "P" + std::to_string(c);
@@ -646,6 +653,7 @@ TEST_F(PurchaseWindowsTest, TheGroupFormTellsEveryRefusedValueNamingItsField) {
   EditPurchaseForm* raw = form.get();
   QTimer::singleShot(0, [&] {
     typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:AccCode", "P100");
     typeInto(*raw, "?B10:NumberAnimals", "2");
     click(*raw, "?B10:GroupGender:Radio1");
     typeInto(*raw, "?B10:Camp", "C1");
@@ -726,6 +734,7 @@ TEST_F(PurchaseWindowsTest, TheAnimalFormRefusesItsOwnAmountsBelowZero) {
   std::vector<std::string> told;
   QTimer::singleShot(0, [&] {
     typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:AccCode", "P100");
     typeInto(*raw, "?B10:NumberAnimals", "1");
     for (const char* box : {"?B10:MassPer:2", "?B10:PricePer:2", "?B10:AddCostPer:2"})
       click(*raw, box);

@@ -8,6 +8,7 @@
 #include "transactions/charges/additional.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
+#include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/weighing/weighings.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,20 @@ std::vector<std::string> texts(const std::vector<Number>& values) {
 class PurchasesTest : public test::BooksChecked<test::DataSetTest> {
 protected:
   PurchasesTest() : test::BooksChecked<test::DataSetTest>("ptl-purchases") {}
+  // The account and camps the groups below are bought on and into.
+  void SetUp() override {
+    test::BooksChecked<test::DataSetTest>::SetUp();
+    FLA10 account;
+    account.clear();
+    account.AccCode = "P100";
+    add(account);
+    for (const char* camp : {"C1", "C2", "C9"}) {
+      FLC10 c;
+      c.clear();
+      c.CampCode = camp;
+      add(c);
+    }
+  }
 
   template <class R> std::vector<R> all() {
     auto& f = s->access<R>();
@@ -560,10 +575,6 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
   Session other(&port);
   other.dataDir = session.dataDir;
   other.errors = &errors;
-  auto& account = other.access<FLA10>();
-  account.record.clear();
-  account.record.AccCode = "P100";
-  ASSERT_EQ(account.insert(), Level::Benign);
   auto debitBoth = [&other](const char* amount) {
     AdditionalInput in;
     in.splitOption = kSplitByNumber;
@@ -611,12 +622,6 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
 // edited: with the group's camp or the animals' own, moved before the form read the group or by
 // another user between that read and OK. Typing another camp for it is refused, naming it.
 TEST_F(PurchasesTest, EditingAGroupKeepsTheCampChangesMadeSince) {
-  for (const char* camp : {"C1", "C2", "C9"}) {
-    FLC10 c;
-    c.clear();
-    c.CampCode = camp;
-    add(c);
-  }
   struct Case {
     const char* name;
     bool perAnimal;      // each animal has its own camp; else the group gives it
@@ -917,4 +922,67 @@ TEST_F(PurchasesTest, AnAmountBelowZeroIsRefusedNamingItsFieldAndNothingIsPosted
   ASSERT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(animal("AB00008").PurchaseMass, num("300"));
   EXPECT_EQ(animal("AB00008").PurchasePrice, num("1500"));
+}
+
+// The posting refuses an account or camp its forms would have refused, whoever calls it: a blank
+// one or one not on file, naming the field (and the animal of a camp given per animal), with
+// nothing written. A code that cannot be read fails the posting as that, never as not on file.
+TEST_F(PurchasesTest, ABlankOrUnknownAccountOrCampIsRefusedNamingItsField) {
+  struct Case {
+    const char* account;
+    const char* groupCamp;  // nullptr: each animal is given its own camp
+    const char* secondCamp; // the second animal's own camp
+    SHORT language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "C1", "", 1, "Account: it cannot be blank."},
+      {"NONE", "C1", "", 2, "Rekening: \"NONE\" is nie op lêer nie.|Kies een uit die lys."},
+      {"P100", "", "", 1, "Camp: it cannot be blank."},
+      {"P100", "C7", "", 1, "Camp: \"C7\" is not on file.|Choose one from the list."},
+      {"P100", nullptr, "", 2, "Kamp van dier AB00008: dit mag nie leeg wees nie."},
+      {"P100", nullptr, "C7", 1,
+       "Camp of animal AB00008: \"C7\" is not on file.|Choose one from the list."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    FLB10 g = group(1, 2);
+    g.AccCode = c.account;
+    std::vector<PurchaseAnimalEntry> animals;
+    if (c.groupCamp) {
+      g.Camp = c.groupCamp;
+    } else {
+      g.CampPer = 0;
+      animals = {entry(7, "310"), entry(8, "290")};
+      animals[1].camp = c.secondCamp;
+    }
+    const PurchaseResult r = postPurchase(*s, {g, true, animals});
+    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.posting.message, c.text);
+    EXPECT_TRUE(all<FLA01>().empty());
+    EXPECT_TRUE(all<FLT10>().empty());
+    EXPECT_TRUE(all<FLT01>().empty());
+    EXPECT_TRUE(all<FLB10>().empty());
+  }
+
+  // The account's or the camps' file cannot be read: the posting fails with the store's text.
+  struct Unread {
+    FileManager* file;
+    const char* field;
+  };
+  for (const Unread& u :
+       {Unread{&s->access<FLA10>(), "Description"}, Unread{&s->access<FLC10>(), "CampDesc"}}) {
+    SCOPED_TRACE(u.field);
+    const PurchaseResult r = [&] {
+      test::FieldTakenAway gone(*u.file, u.field);
+      return postPurchase(*s, {group(1, 2), true, {}});
+    }();
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+    EXPECT_EQ(r.posting.message.find("not on file"), std::string::npos) << r.posting.message;
+    EXPECT_TRUE(all<FLA01>().empty());
+    EXPECT_TRUE(all<FLB10>().empty());
+  }
+  ASSERT_TRUE(postPurchase(*s, {group(1, 2), true, {}}).posting);
 }

@@ -54,8 +54,10 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
     const char* treatment;
     const char* dosage;
     const char* message;
+    SHORT language = 1;
   } cases[] = {
       {0, "VET", "DIP", "1", kNoDateAccountDosage},
+      {0, "VET", "DIP", "1", "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer", 2},
       {kBought + 1, "", "DIP", "1", kNoDateAccountDosage},
       {kBought + 1, "VET", "DIP", "0", kNoDateAccountDosage},
       {kBought + 1, "VET", "", "1", "Treatment: it cannot be blank."},
@@ -68,8 +70,10 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
   };
   for (const Case& c : cases) {
     port.shown.clear();
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
     RowResult r =
         postTreatmentRow(session, {"A1", 0, c.date, c.account, c.treatment, num(c.dosage)});
+    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
     EXPECT_NE(r.posting.outcome, PostingResult::Outcome::Posted) << c.message;
     // The list shows the result the posting returned; the date check told its own.
     showPostingResult(session.userPort(), r.posting);

@@ -183,8 +183,10 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
     const char* mass;
     const char* message;
     PostingResult::Outcome outcome;
+    SHORT language = 1;
   } cases[] = {
       {0, "250", kNoDateOrWeight, PostingResult::Outcome::Refused},
+      {kBought + 5, "0", "Geen datum of massa ingevoer nie", PostingResult::Outcome::Refused, 2},
       {kBought + 5, "0", kNoDateOrWeight, PostingResult::Outcome::Refused},
       // A mass below 0 would become the animal's last mass.
       {kBought + 5, "-250", "Mass: -250 cannot be below 0.", PostingResult::Outcome::Refused},
@@ -193,7 +195,9 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
   };
   for (const Case& c : cases) {
     port.shown.clear();
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
     RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
+    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
     EXPECT_EQ(r.posting.outcome, c.outcome) << c.message;
     // The list shows the result the posting returned, the date check's refusal too.
     showPostingResult(session.userPort(), r.posting);
