@@ -18,29 +18,25 @@ void RecordListModel::setOrder(SortOrder order) {
   m_order = std::move(order);
 }
 
-Cursor RecordListModel::makeCursor() const {
-  return m_order.fields.empty() ? Cursor(m_file.table(), m_order.key)
-                                : Cursor(m_file.table(), m_order.fields);
-}
-
-void RecordListModel::prepare(Cursor& c) const {
-  if (m_order.rangeComponents > 0 && m_order.range) {
-    std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
-    clearRecord(m_file.desc(), low.data());
-    clearRecord(m_file.desc(), high.data());
-    m_order.range(low.data(), high.data());
-    c.setRange(m_order.rangeComponents, low.data(), high.data());
+Cursor viewCursor(Table& table, const SortOrder& order) {
+  Cursor c = order.fields.empty() ? Cursor(table, order.key) : Cursor(table, order.fields);
+  if (order.rangeComponents > 0 && order.range) {
+    const FileDesc& d = table.desc();
+    std::vector<char> low(d.recordSize), high(d.recordSize);
+    clearRecord(d, low.data());
+    clearRecord(d, high.data());
+    order.range(low.data(), high.data());
+    c.setRange(order.rangeComponents, low.data(), high.data());
   }
-  if (!m_order.tests.empty())
-    c.setTests(m_order.tests);
-  if (m_order.filter)
-    c.setFilter(m_order.filter);
+  if (!order.tests.empty())
+    c.setTests(order.tests);
+  if (order.filter)
+    c.setFilter(order.filter);
+  return c;
 }
 
 Cursor RecordListModel::cursor() const {
-  Cursor c = makeCursor();
-  prepare(c);
-  return c;
+  return viewCursor(m_file.table(), m_order);
 }
 
 int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
@@ -66,8 +62,7 @@ void RecordListModel::reload() {
   std::vector<Row> rows;
   bool atEnd = true, failed = false;
   if (m_file.useFile() == Level::Benign) {
-    Cursor c = makeCursor();
-    prepare(c);
+    Cursor c = cursor();
     int want = m_fileLoaded ? 0 : m_pageSize;
     int got = readInto(c, true, want, rows, &failed);
     atEnd = m_fileLoaded || got < want;
@@ -90,8 +85,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
     if (m_order.key < 0 && m_order.fields.empty())
       return m_rows.empty() ? -1 : 0;
     // The first row not below the key values.
-    Cursor probe = makeCursor();
-    prepare(probe);
+    Cursor probe = cursor();
     probe.seek(keyRecord);
     std::vector<char> rec(m_file.desc().recordSize);
     if (!probe.next(rec.data()))
@@ -101,14 +95,12 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   std::vector<Row> before, after;
   bool atStart = m_atStart, atEnd = m_atEnd, failed = false;
   if (m_file.useFile() == Level::Benign) {
-    Cursor down = makeCursor();
-    prepare(down);
+    Cursor down = cursor();
     down.seek(keyRecord);
     int got = readInto(down, true, m_pageSize, after, &failed);
     atEnd = got < m_pageSize;
     // A few rows above the found one, so the list does not start at it.
-    Cursor up = makeCursor();
-    prepare(up);
+    Cursor up = cursor();
     if (!after.empty())
       up.seekAfter(after.front().record.data(), after.front().position);
     else
@@ -163,8 +155,7 @@ int RecordListModel::rowOf(std::int64_t position) const {
 int RecordListModel::fetchUp() {
   if (m_atStart || m_rows.empty() || m_fileLoaded)
     return 0;
-  Cursor up = makeCursor();
-  prepare(up);
+  Cursor up = cursor();
   up.seekAfter(m_rows.front().record.data(), m_rows.front().position);
   std::vector<Row> before;
   int got = readInto(up, false, m_pageSize, before);
@@ -212,8 +203,7 @@ bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
 void RecordListModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent))
     return;
-  Cursor down = makeCursor();
-  prepare(down);
+  Cursor down = cursor();
   down.seekAfter(m_rows.back().record.data(), m_rows.back().position);
   std::vector<Row> after;
   int got = readInto(down, true, m_pageSize, after);
