@@ -104,6 +104,10 @@ DbResult setAt(Table& table, const char* name, Value Record::*member, Value valu
   return table.setField(Record::desc().fieldIndex(name), &record, positions);
 }
 
+// The rows a scan of every animal or line reads at a time: the whole file is read, a few narrow
+// fields each, so on a server larger batches save round trips.
+constexpr int kScanBatch = 8192;
+
 // The positions of the records whose out count is to become each count.
 using CountsAt = std::map<LONG, std::vector<std::int64_t>>;
 
@@ -130,6 +134,7 @@ DbResult recountInside(Session& session) {
     Cursor c(a01.table(), -1);
     c.readOnly({FLA01::desc().fieldIndex("AnimalCode"), FLA01::desc().fieldIndex("Status"),
                 FLA01::desc().fieldIndex("Checked")});
+    c.setBatch(kScanBatch);
     FLA01 a;
     while (readNext(c, &a, r)) {
       status.emplace(a.AnimalCode.str(), a.Status);
@@ -151,6 +156,7 @@ DbResult recountInside(Session& session) {
     Cursor c(t10.table(), -1);
     c.readOnly({FLT10::desc().fieldIndex("AnimalCode"), FLT10::desc().fieldIndex("DocumentNumber"),
                 FLT10::desc().fieldIndex("Removable")});
+    c.setBatch(kScanBatch);
     FLT10 l;
     while (readNext(c, &l, r)) {
       std::string code = l.AnimalCode.str();
