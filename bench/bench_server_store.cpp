@@ -1,7 +1,8 @@
 // The server store against the file store at a big yard's size (PTL_BENCH_ANIMALS animals, else
 // 50,000, and PTL_BENCH_ROWS transaction lines, else 1,000,000): a feeding posting, the first
-// page of a browse, a locate, a report's read of every line at one moment, and the band model of
-// the animal transactions report over every line, each on both stores in the same run. The server
+// page of a browse, a locate, a report's read of every line at one moment, the band model of
+// the animal transactions report over every line, and the recount of the animals out after a
+// sale (as the animals-out form closes), each on both stores in the same run. The server
 // is the test server (PTL_TEST_DATABASE and libpq's environment, as scripts/with_postgres.sh gives
 // them) over a Unix socket; without one the server's runs are skipped, saying why. The server
 // holds each within 4 times the file store's time, 5 times where the file store takes under a
@@ -22,6 +23,8 @@
 #include "platform/reporting/report_run.h"
 #include "reports/transactions/animal_transactions_report.h"
 #include "transactions/feeding/feeding.h"
+#include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
 
 #include <QGuiApplication>
 
@@ -260,6 +263,50 @@ void BM_ReportModel(benchmark::State& state) {
   }
 }
 
+// A sale of kSoldAnimals animals of the big yard, each with its lines, then the recount of the
+// animals out that the animals-out form makes as it closes: every line of the sold animals
+// becomes removable and their tags are cleared. Each run sells animals not sold before.
+constexpr int kSoldAnimals = 700;
+
+void sellAnimals(const BenchSet& yard, int first) {
+  Session s;
+  s.dataDir = yard.dir.string();
+  auto& a = s.access<FLA01>();
+  a.open();
+  Transaction tx(a.database());
+  for (int i = first; i < first + kSoldAnimals; ++i) {
+    a.record.clear();
+    a.record.AnimalCode = animalCode(i % kAnimals);
+    if (a.fetch(FLA01::AnimalCodeKey) != Level::Benign)
+      continue;
+    a.record.Status = kOutOfHerd;
+    a.record.Checked = 1;
+    a.update();
+  }
+  tx.commit();
+}
+
+void BM_RecountAfterSale(benchmark::State& state) {
+  const auto kind = static_cast<test::StoreKind>(state.range(0));
+  if (skippedWithoutServer(state, kind))
+    return;
+  const BenchSet& yard = bigYard(kind);
+  int sold = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sellAnimals(yard, sold);
+    sold += kSoldAnimals;
+    ScriptedUserPort port;
+    Session s(&port);
+    s.dataDir = yard.dir.string();
+    state.ResumeTiming();
+    if (!RESETCOUNTERS(s)) {
+      state.SkipWithError("the recount failed");
+      return;
+    }
+  }
+}
+
 #define PTL_BOTH_STORES(bm)                                                                        \
   BENCHMARK(bm)                                                                                    \
       ->ArgName("server")                                                                          \
@@ -271,6 +318,8 @@ PTL_BOTH_STORES(BM_BrowseFirstPage);
 PTL_BOTH_STORES(BM_Locate);
 PTL_BOTH_STORES(BM_ReportRead)->Iterations(3);
 PTL_BOTH_STORES(BM_ReportModel)->Iterations(1);
+// Last: it sends animals out of the yard the other benchmarks read.
+PTL_BOTH_STORES(BM_RecountAfterSale)->Iterations(3);
 
 } // namespace
 
@@ -290,5 +339,7 @@ int main(int argc, char** argv) {
        {"BM_ReportRead/server:1/iterations:3", "BM_ReportRead/server:0/iterations:3", kWithin,
         kWithinUnderMillisecond},
        {"BM_ReportModel/server:1/iterations:1", "BM_ReportModel/server:0/iterations:1", kWithin,
-        kWithinUnderMillisecond}});
+        kWithinUnderMillisecond},
+       {"BM_RecountAfterSale/server:1/iterations:3", "BM_RecountAfterSale/server:0/iterations:3",
+        kWithin, kWithinUnderMillisecond}});
 }

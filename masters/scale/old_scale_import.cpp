@@ -78,17 +78,9 @@ OldScaleImport::OldScaleImport(Session& session)
     : OldScaleImport(session, newScaleImportMark("SCALE ")) {}
 
 OldScaleImport::OldScaleImport(Session& session, std::string mark)
-    : m_session(session), m_mark(std::move(mark)) {}
+    : ScaleImportRows(session, std::move(mark), FLW01::ClientsCodeKey) {}
 
-bool OldScaleImport::owns(const FLW01& row) const {
-  return row.Description == std::string_view(m_mark);
-}
-
-void OldScaleImport::markRow(FLW01& row) const {
-  row.Description = m_mark;
-}
-
-OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
+ScaleReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
   auto& text = m_session.access<FLW02>();
   auto& w01 = m_session.access<FLW01>();
   if (w01.useFile() != Level::Benign)
@@ -131,25 +123,8 @@ OldScaleImport::ReadResult OldScaleImport::importLines(const ScaleLayout& layout
   w01.forgetPosition();
   if (!read)
     return {notInserted.value_or(read)};
-  return {reading.result(fileName), reading.rows(), reading.warning(fileName)};
-}
-
-std::vector<std::int64_t> OldScaleImport::ownRows() {
-  auto& w01 = m_session.access<FLW01>();
-  std::vector<std::int64_t> rows;
-  if (w01.useFile() != Level::Benign)
-    return rows;
-  FileManager::State kept = w01.saveState();
-  w01.set(FLW01::ClientsCodeKey);
-  while (w01.tryNext() == Level::Benign)
-    if (owns(w01.record))
-      rows.push_back(w01.position());
-  w01.restoreState(kept);
-  return rows;
-}
-
-int OldScaleImport::rowCount() {
-  return static_cast<int>(ownRows().size());
+  return {reading.result(fileName), reading.rows(), reading.problems().count(),
+          reading.warning(fileName)};
 }
 
 OldScaleImport::LastWeighing OldScaleImport::regain(const FLA01& animal) {
@@ -251,22 +226,6 @@ PostResult OldScaleImport::post() {
   }
   w01.forgetPosition();
   return result;
-}
-
-PostingResult OldScaleImport::discard() {
-  auto& w01 = m_session.access<FLW01>();
-  std::vector<std::int64_t> rows = ownRows();
-  if (rows.empty())
-    return PostingResult::posted();
-  PostingResult removed = runPosting(w01.database(), [&]() {
-    for (std::int64_t at : rows)
-      if (w01.reget(at) != Level::Benign || w01.remove() != Level::Benign)
-        return failedWrite(""); // rolled back: all of them stay
-    return DbResult::ok();
-  });
-  w01.forgetPosition();
-  w01.record.clear();
-  return removed;
 }
 
 } // namespace ptl

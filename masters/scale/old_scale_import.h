@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_import_rows.h"
 #include "platform/base/types.h"
 
 #include <cstdint>
@@ -61,35 +62,20 @@ struct PostResult {
   int massless = 0;  // of them, rows left because their mass is 0
 };
 
-// One import: its mark, the rows it wrote, and what it does with them.
-class OldScaleImport {
+// One import: its mark, the rows it wrote (in W01:ClientsCodeKey order), and what it does with
+// them.
+class OldScaleImport : public ScaleImportRows {
 public:
   explicit OldScaleImport(Session& session);
   // A given mark (tests, or a caller that already holds rows).
   OldScaleImport(Session& session, std::string mark);
 
-  const std::string& mark() const { return m_mark; }
-  // Whether a work-file record is one of this import's rows.
-  bool owns(const FLW01& row) const;
-  // Marks the work-file buffer as one of this import's rows (a row the user inserts or edits).
-  void markRow(FLW01& row) const;
-
-  // How reading the scale file ended: failed when the work file or the scale file could not be
-  // opened or a row could not be written - no row of the file stays -, refused (saying so) when
-  // the file gave no row; the rows it added, and the lines refused as one warning.
-  struct ReadResult {
-    PostingResult posting;
-    int rows = 0;
-    std::string warning = {}; // the lines refused, told before the result; empty when none was
-  };
   // Reads the text file (FLW02, whose disk name must already be set) from its first line into the
   // work file, one row per line that gives a positive mass, all dated `weighDate`, in one
-  // transaction. The lines refused are listed in one warning; a file that gives no row is refused
-  // with them.
-  ReadResult importLines(const ScaleLayout& layout, LONG weighDate);
-
-  // How many of this import's rows the work file holds.
-  int rowCount();
+  // transaction: failed when the work file or the scale file could not be opened or a row could
+  // not be written - no row of the file stays -, refused (saying so) when the file gave no row.
+  // The lines refused are listed in one warning.
+  ScaleReadResult importLines(const ScaleLayout& layout, LONG weighDate);
 
   // Posts this import's rows in code order, all in one transaction: a row whose animal is known
   // gets a weighing, the animal's weighings get their gains again and the animal its last mass,
@@ -97,12 +83,7 @@ public:
   // or does not fit a weighing; each row lands whole or not at all.
   PostResult post();
 
-  // Deletes this import's rows (none of any other window's), in one transaction.
-  PostingResult discard();
-
 private:
-  // Positions of this import's rows, in W01:ClientsCodeKey order.
-  std::vector<std::int64_t> ownRows();
   struct LastWeighing {
     Number mass;
     LONG date = 0;
@@ -112,9 +93,6 @@ private:
   // Walks the animal's weighings by date, giving each its gains again; returns the last one (the
   // purchase when there is none).
   LastWeighing regain(const FLA01& animal);
-
-  Session& m_session;
-  std::string m_mark;
 };
 
 } // namespace ptl

@@ -26,10 +26,7 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  OldScaleImport run(s);
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
-                 const OldScaleImport::ReadResult read =
-                     run.importLines(scaleLayoutOf(program), date);
-                 return ScaleFileTaken{
-                     read.rows > 0 ? run.mark() : std::string(), {read.warning}, read.posting};
+                 return scaleFileTaken(run, run.importLines(scaleLayoutOf(program), date));
                },
            .port = oldScaleImportPort,
            .discard =

@@ -26,6 +26,10 @@
 
 namespace ptl {
 
+ScaleFileTaken scaleFileTaken(const ScaleImportRows& import, const ScaleReadResult& read) {
+  return {read.rows > 0 ? import.mark() : std::string(), {read.warning}, read.posting};
+}
+
 ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidget* parent)
     : ProcedureWindow(session, setup.identity, parent), validate(setup.validate),
       m_setup(std::move(setup)), m_program(session.buffer<FLW90>()) {

@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_import_rows.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
@@ -40,6 +41,9 @@ struct ScaleFileTaken {
   std::vector<std::string> warnings; // shown before the result (lines that gave no row)
   PostingResult posting;             // refused, saying why, when no row landed
 };
+
+// What a reading by `import` came to: its mark when rows landed, the lines skipped as the warning.
+ScaleFileTaken scaleFileTaken(const ScaleImportRows& import, const ScaleReadResult& read);
 
 // What one scale import makes of the window.
 struct ScaleImportSetup {

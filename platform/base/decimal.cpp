@@ -151,29 +151,6 @@ Number Number::scaled(int128 mantissa, int places) {
   return n;
 }
 
-std::optional<std::string> wholeDigits(std::string_view whole, std::string_view marks) {
-  std::string digits;
-  char mark = '\0';
-  std::size_t group = 0; // digits since the last mark, or since the start
-  for (char c : whole) {
-    if (c >= '0' && c <= '9') {
-      digits += c;
-      ++group;
-      continue;
-    }
-    if (marks.find(c) == std::string_view::npos || (mark != '\0' && c != mark))
-      return std::nullopt;
-    const bool first = mark == '\0';
-    if (first ? group < 1 || group > 3 || digits.front() == '0' : group != 3)
-      return std::nullopt;
-    mark = c;
-    group = 0;
-  }
-  if (mark != '\0' && group != 3)
-    return std::nullopt;
-  return digits;
-}
-
 // A ',' is a thousands mark only between groups of three digits before the point (wholeDigits):
 // "0,5" and "1,5000" are no numbers.
 std::optional<Number> Number::parse(std::string_view text) {

@@ -930,32 +930,6 @@ std::optional<int64_t> parseNumber(const Picture& picture, std::string_view text
   return toInt64(*d);
 }
 
-std::string pointExample(const Picture& picture, std::string_view text) {
-  if (picture.kind != Picture::Kind::Number && picture.kind != Picture::Kind::Text) return {};
-  const std::string_view s = trim(text);
-  if (readDecimal(s, picture.point, picture.grouping)) return {};
-  const char mark = picture.point == ',' ? '.' : ',';
-  std::string swapped(s);
-  for (char& c : swapped) {
-    if (c == mark)
-      c = picture.point;
-    else if (c == picture.point)
-      c = mark;
-  }
-  if (!readDecimal(swapped, picture.point, picture.grouping)) return {};
-  const size_t at = swapped.find(picture.point);
-  if (at != std::string::npos && (at == 0 || !isDigit(swapped[at - 1]))) swapped.insert(at, "0");
-  return swapped;
-}
-
-std::string decimalPointHint(const Picture& picture, std::string_view text, bool afrikaans) {
-  const std::string example = pointExample(picture, text);
-  if (example.empty()) return {};
-  const std::string point = "\"" + std::string(1, picture.point) + "\"";
-  return afrikaans ? "Die desimale punt is " + point + ": tik " + example + "."
-                   : "The decimal point is " + point + ": type " + example + ".";
-}
-
 std::optional<int32_t> parseDate(const Picture& picture, std::string_view text) {
   const std::string_view s = trim(text);
   if (s.empty()) return kNoDate;

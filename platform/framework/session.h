@@ -7,6 +7,7 @@
 #include "platform/base/folder_place.h"
 #include "platform/base/types.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/relation_manager.h"
 #include "platform/framework/services.h"
 
 #include <map>

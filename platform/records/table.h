@@ -45,6 +45,12 @@ public:
   // fails with NotFound and leaves the table (and the transaction the update was made in) as it
   // was. Where the store gains by it, several go in one statement.
   DbResult updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records);
+  // Writes the value `record` holds in `field` into that field of each record at `positions`,
+  // their other fields as stored, all or none: a position no longer on file fails with NotFound
+  // and leaves the table (and the transaction the write was made in) as it was. Where the store
+  // gains by it, several positions go in one statement: a recount that marks thousands of records
+  // costs a few round trips to a server, not one each.
+  DbResult setField(int field, const void* record, const std::vector<std::int64_t>& positions);
   DbResult remove(std::int64_t position);
   DbResult read(std::int64_t position, void* record);
   // Reads the records at `positions` into `record` one after the other, handing each with its

@@ -244,17 +244,7 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
                                  const std::vector<int>& fields) {
   if (m_file.useFile() != Level::Benign)
     return false;
-  const SortOrder& o = m_orders[m_order].order;
-  Cursor c(m_file.table(), o.key);
-  if (o.rangeComponents > 0 && o.range) {
-    std::vector<char> low(m_file.desc().recordSize), high(m_file.desc().recordSize);
-    clearRecord(m_file.desc(), low.data());
-    clearRecord(m_file.desc(), high.data());
-    o.range(low.data(), high.data());
-    c.setRange(o.rangeComponents, low.data(), high.data());
-  }
-  if (o.filter)
-    c.setFilter(o.filter);
+  Cursor c = viewCursor(m_file.table(), m_orders[m_order].order);
   if (!fields.empty())
     c.readOnly(fields);
   std::vector<char> rec(m_file.desc().recordSize);

@@ -18,11 +18,6 @@ void RecordListModel::setOrder(SortOrder order) {
   m_order = std::move(order);
 }
 
-Cursor RecordListModel::makeCursor() const {
-  return m_order.fields.empty() ? Cursor(m_file.table(), m_order.key)
-                                : Cursor(m_file.table(), m_order.fields);
-}
-
 RecordListModel::RangeBounds RecordListModel::rangeBounds() const {
   RangeBounds b;
   if (m_order.rangeComponents <= 0 || !m_order.range)
@@ -39,21 +34,25 @@ bool RecordListModel::keepsRowsAfterFailedRead(const RangeBounds& read) const {
   return !m_rows.empty() && read == m_rowsRange;
 }
 
-void RecordListModel::prepare(Cursor& c) const {
-  if (m_order.rangeComponents > 0 && m_order.range) {
-    RangeBounds b = rangeBounds();
-    c.setRange(m_order.rangeComponents, b.low.data(), b.high.data());
+Cursor viewCursor(Table& table, const SortOrder& order) {
+  Cursor c = order.fields.empty() ? Cursor(table, order.key) : Cursor(table, order.fields);
+  if (order.rangeComponents > 0 && order.range) {
+    const FileDesc& d = table.desc();
+    std::vector<char> low(d.recordSize), high(d.recordSize);
+    clearRecord(d, low.data());
+    clearRecord(d, high.data());
+    order.range(low.data(), high.data());
+    c.setRange(order.rangeComponents, low.data(), high.data());
   }
-  if (!m_order.tests.empty())
-    c.setTests(m_order.tests);
-  if (m_order.filter)
-    c.setFilter(m_order.filter);
+  if (!order.tests.empty())
+    c.setTests(order.tests);
+  if (order.filter)
+    c.setFilter(order.filter);
+  return c;
 }
 
 Cursor RecordListModel::cursor() const {
-  Cursor c = makeCursor();
-  prepare(c);
-  return c;
+  return viewCursor(m_file.table(), m_order);
 }
 
 int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
@@ -80,8 +79,7 @@ void RecordListModel::reload() {
   bool atEnd = true, failed = false;
   RangeBounds range = rangeBounds();
   if (m_file.useFile() == Level::Benign) {
-    Cursor c = makeCursor();
-    prepare(c);
+    Cursor c = cursor();
     int want = m_fileLoaded ? 0 : m_pageSize;
     int got = readInto(c, true, want, rows, &failed);
     atEnd = m_fileLoaded || got < want;
@@ -106,8 +104,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
     if (m_order.key < 0 && m_order.fields.empty())
       return m_rows.empty() ? -1 : 0;
     // The first row not below the key values.
-    Cursor probe = makeCursor();
-    prepare(probe);
+    Cursor probe = cursor();
     probe.seek(keyRecord);
     std::vector<char> rec(m_file.desc().recordSize);
     if (!probe.next(rec.data()))
@@ -118,14 +115,12 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   bool atStart = m_atStart, atEnd = m_atEnd, failed = false;
   RangeBounds range = rangeBounds();
   if (m_file.useFile() == Level::Benign) {
-    Cursor down = makeCursor();
-    prepare(down);
+    Cursor down = cursor();
     down.seek(keyRecord);
     int got = readInto(down, true, m_pageSize, after, &failed);
     atEnd = got < m_pageSize;
     // A few rows above the found one, so the list does not start at it.
-    Cursor up = makeCursor();
-    prepare(up);
+    Cursor up = cursor();
     if (!after.empty())
       up.seekAfter(after.front().record.data(), after.front().position);
     else
@@ -181,8 +176,7 @@ int RecordListModel::rowOf(std::int64_t position) const {
 int RecordListModel::fetchUp() {
   if (m_atStart || m_rows.empty() || m_fileLoaded)
     return 0;
-  Cursor up = makeCursor();
-  prepare(up);
+  Cursor up = cursor();
   up.seekAfter(m_rows.front().record.data(), m_rows.front().position);
   std::vector<Row> before;
   int got = readInto(up, false, m_pageSize, before);
@@ -230,8 +224,7 @@ bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
 void RecordListModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent))
     return;
-  Cursor down = makeCursor();
-  prepare(down);
+  Cursor down = cursor();
   down.seekAfter(m_rows.back().record.data(), m_rows.back().position);
   std::vector<Row> after;
   int got = readInto(down, true, m_pageSize, after);

@@ -46,6 +46,11 @@ struct SortOrder {
   std::vector<int> fields = {};
 };
 
+// A cursor over `order` on `table`, at its start: its key (or fields), its range, the store's
+// tests and its filter. Every reading of a view (a list's rows, the totals over all of them)
+// is built here, so that each reads the same records.
+Cursor viewCursor(Table& table, const SortOrder& order);
+
 class RecordListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -117,8 +122,6 @@ private:
   static std::string trimmedText(const std::string& text);
   // Forgets the computed texts of records no longer among the rows.
   void forgetShownBeyondRows();
-  Cursor makeCursor() const;
-  void prepare(Cursor& c) const;
   // The bounds of the order's range as it stands (both empty without a range).
   struct RangeBounds {
     std::vector<char> low, high;

@@ -465,7 +465,13 @@ private:
       return;
     }
     if (r.anyAnimalPosted()) {
-      session().buffer<FLT01>().clear();
+      // The posting wrote the document past the file's manager: the manager is put on it, so
+      // that the list highlights it and the next new feeding starts from it.
+      auto& t01 = session().access<FLT01>();
+      t01.record.clear();
+      t01.record.DocumentNumber = r.documentNumber;
+      t01.tryFetch(FLT01::DocumentNoKey);
+      t01.record.clear();
       finish(RequestCompleted);
       return;
     }

@@ -126,15 +126,7 @@ std::string scaleAnimalCode(std::string_view identifier) {
 ScaleImport::ScaleImport(Session& session) : ScaleImport(session, newScaleImportMark("WEIGH ")) {}
 
 ScaleImport::ScaleImport(Session& session, std::string mark)
-    : m_session(session), m_mark(std::move(mark)) {}
-
-bool ScaleImport::owns(const FLW01& row) const {
-  return row.Description == std::string_view(m_mark);
-}
-
-void ScaleImport::markRow(FLW01& row) const {
-  row.Description = m_mark;
-}
+    : ScaleImportRows(session, std::move(mark), FLW01::AnimCodeTrDateKey) {}
 
 ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
                                       LONG weighDate) {
@@ -200,23 +192,6 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   out.rows = static_cast<int>(rows.size());
   out.warning = reading.warning(path);
   return out;
-}
-
-std::vector<std::int64_t> ScaleImport::ownRows() {
-  auto& w01 = m_session.access<FLW01>();
-  std::vector<std::int64_t> rows;
-  if (w01.useFile() != Level::Benign)
-    return rows;
-  Cursor c(w01.table(), FLW01::AnimCodeTrDateKey);
-  FLW01 row;
-  while (c.next(&row))
-    if (owns(row))
-      rows.push_back(c.position());
-  return rows;
-}
-
-int ScaleImport::rowCount() {
-  return static_cast<int>(ownRows().size());
 }
 
 ScaleUpdateResult ScaleImport::update() {
@@ -299,22 +274,6 @@ ScaleUpdateResult ScaleImport::update() {
   if (out.remaining > 0)
     out.warning = scaleRowsRemainingText("The animals remaining could not be found", out.massless);
   return out;
-}
-
-PostingResult ScaleImport::discard() {
-  auto& w01 = m_session.access<FLW01>();
-  const std::vector<std::int64_t> rows = ownRows();
-  if (rows.empty())
-    return PostingResult::posted();
-  PostingResult posted = runPosting(w01.database(), [&]() {
-    DbResult r;
-    for (std::size_t i = 0; r && i < rows.size(); ++i)
-      r = w01.table().remove(rows[i]);
-    return r;
-  });
-  w01.forgetPosition();
-  w01.record.clear();
-  return posted;
 }
 
 } // namespace ptl

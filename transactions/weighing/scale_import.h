@@ -16,6 +16,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_import_rows.h"
 #include "platform/base/types.h"
 
 #include <cstdint>
@@ -62,15 +63,6 @@ inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignore
 
 // ---- one import ----
 
-// How reading a file ended: refused (saying why) when the file could not be opened or read or
-// gave no row, failed when its rows could not be written (rolled back); either with no rows.
-struct ScaleReadResult {
-  PostingResult posting;
-  int rows = 0;             // rows added to the work file
-  int skipped = 0;          // lines reported and skipped
-  std::string warning = {}; // the lines skipped, told before the result; empty when none was
-};
-
 // How posting the rows ended: a failure is rolled back; nothing was posted and every row remains.
 struct ScaleUpdateResult {
   PostingResult posting;
@@ -80,15 +72,12 @@ struct ScaleUpdateResult {
   std::string warning = {}; // rows left: the warning of them (warnScaleRowsRemaining shows it)
 };
 
-class ScaleImport {
+// One import: its mark and the rows it wrote, in W01:AnimCodeTrDateKey order.
+class ScaleImport : public ScaleImportRows {
 public:
   explicit ScaleImport(Session& session);
   // A given mark (the validation window of a running import, tests).
   ScaleImport(Session& session, std::string mark);
-
-  const std::string& mark() const { return m_mark; }
-  bool owns(const FLW01& row) const;
-  void markRow(FLW01& row) const;
 
   // Reads the file at `path` into this import's rows, all dated `weighDate`, in one transaction.
   // A line that gives neither an animal code nor a mass gives no row. The lines that cannot be
@@ -96,24 +85,12 @@ public:
   // refused saying so and writes nothing.
   ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate);
 
-  int rowCount();
-
   // "&Update": each of this import's rows, in animal code and date order, whose animal is on file
   // becomes a weighing line, its animal is walked (the last mass and date follow the last mass
   // line; the last gains stay) and the row leaves the work file - all in one transaction. A row
   // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the result
   // carries one warning of them, with how many have no mass.
   ScaleUpdateResult update();
-
-  // Deletes this import's rows (none of any other window's), in one transaction.
-  PostingResult discard();
-
-private:
-  // Positions of this import's rows in W01:AnimCodeTrDateKey order.
-  std::vector<std::int64_t> ownRows();
-
-  Session& m_session;
-  std::string m_mark;
 };
 
 } // namespace ptl

@@ -21,9 +21,7 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
            .read =
                [](Session& s, const std::string& name, LONG date, const FLW90& program) {
                  ScaleImport run(s);
-                 const ScaleReadResult read = run.readFile(name, scaleFileSpecOf(program), date);
-                 return ScaleFileTaken{
-                     read.rows > 0 ? run.mark() : std::string(), {read.warning}, read.posting};
+                 return scaleFileTaken(run, run.readFile(name, scaleFileSpecOf(program), date));
                },
            .discard =
                [](Session& s, const std::string& mark) {

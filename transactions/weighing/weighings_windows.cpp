@@ -271,20 +271,9 @@ void AnimalLinesBrowse::forEachAnimal(const std::function<void(const FLA01&)>& r
   auto& a01 = session().access<FLA01>();
   if (!m_animalModel || a01.useFile() != Level::Benign)
     return;
-  const SortOrder& o = m_animalModel->order();
-  std::unique_ptr<Cursor> c = o.fields.empty() ? std::make_unique<Cursor>(a01.table(), o.key)
-                                               : std::make_unique<Cursor>(a01.table(), o.fields);
-  if (o.rangeComponents > 0 && o.range) {
-    FLA01 low, high;
-    low.clear();
-    high.clear();
-    o.range(&low, &high);
-    c->setRange(o.rangeComponents, &low, &high);
-  }
-  if (o.filter)
-    c->setFilter(o.filter);
+  Cursor c = m_animalModel->cursor();
   FLA01 rec;
-  while (c->next(&rec))
+  while (c.next(&rec))
     row(rec);
 }
 

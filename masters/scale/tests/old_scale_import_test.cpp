@@ -64,7 +64,7 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
   addForeignRow("A1");
   scaleFile({"ID    MASS", "    A1 0250", "B22    0301"});
   OldScaleImport run(session);
-  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought + 10);
+  const ScaleReadResult read = run.importLines(kLayout, kBought + 10);
   EXPECT_TRUE(read.posting.isPosted());
   EXPECT_EQ(read.rows, 2);
   EXPECT_EQ(run.rowCount(), 2);
@@ -102,7 +102,7 @@ TEST_F(OldScaleImportTest, ImportAddsOneMarkedRowPerLineAndLeavesOtherRowsAlone)
 TEST_F(OldScaleImportTest, AMassThatIsNoPositiveNumberIsNeverPosted) {
   scaleFile({"A1     abc", "A1     -250", "B22    0", "B22    0260", ""});
   OldScaleImport run(session);
-  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought + 10);
+  const ScaleReadResult read = run.importLines(kLayout, kBought + 10);
   ASSERT_EQ(read.rows, 1);
   EXPECT_EQ(read.warning, "The scale file scale.txt was imported, but 3 lines were ignored:"
                           "|line 1: A1 mass \"abc\" is not a positive number, ignored!"
@@ -146,7 +146,7 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
     lines.push_back(std::string("\x01#") + std::to_string(n % 97) + "?!~~ \xff" + "@^&*");
   scaleFile(lines);
   OldScaleImport run(session);
-  const OldScaleImport::ReadResult read = run.importLines(kLayout, kBought);
+  const ScaleReadResult read = run.importLines(kLayout, kBought);
   EXPECT_EQ(read.rows, 0);
   EXPECT_EQ(run.rowCount(), 0);
   EXPECT_EQ(read.posting.outcome, PostingResult::Outcome::Refused);
@@ -166,7 +166,7 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
 TEST_F(OldScaleImportTest, AMissingFileGivesNoRows) {
   session.access<FLW02>().setDiskNameSource([this] { return (dir / "no such file.txt").string(); });
   OldScaleImport run(session);
-  OldScaleImport::ReadResult missing = run.importLines(kLayout, kBought);
+  ScaleReadResult missing = run.importLines(kLayout, kBought);
   EXPECT_EQ(missing.posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_EQ(missing.rows, 0);
   EXPECT_TRUE(workRows().empty());
@@ -212,7 +212,7 @@ TEST_F(OldScaleImportTest, AFailedWriteUndoesItsFileOrItsRowOnly) {
   ASSERT_EQ(rows.useFile(), Level::Benign);
   {
     FailWrites second(rows.table(), Write::Insert, 1);
-    OldScaleImport::ReadResult failed = refused.importLines(kLayout, kBought + 10);
+    ScaleReadResult failed = refused.importLines(kLayout, kBought + 10);
     EXPECT_EQ(failed.posting.outcome, PostingResult::Outcome::Failed);
     EXPECT_EQ(failed.rows, 0);
   }

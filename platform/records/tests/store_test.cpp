@@ -376,6 +376,69 @@ TEST_P(StoreTest, RecordsWrittenTogetherTakeBackTheirWritesWhenOneIsRefused) {
   }
 }
 
+// One field set on many records by position, in batches that take one statement and several:
+// that field changes, every other keeps what was stored, each write is told; a position no longer
+// on file refuses the write, which then leaves its transaction as it was.
+TEST_P(StoreTest, OneFieldSetOnManyRecordsByPosition) {
+  Table t = lines();
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  const int trCode = TLINE::desc().fieldIndex("TrCode");
+  for (int size : {1, 2, 1500}) {
+    std::vector<std::int64_t> at(static_cast<std::size_t>(size));
+    {
+      Transaction tx(*db);
+      for (int i = 0; i < size; ++i) {
+        TLINE l = line(("Bê" + std::to_string(i)).c_str(), 80000 + i, 6, "-12.25");
+        ASSERT_TRUE(t.insert(&l, &at[static_cast<std::size_t>(i)]));
+      }
+      // A record beside them that is not named keeps its code.
+      TLINE other = line("Other", 1, 6);
+      ASSERT_TRUE(t.insert(&other));
+      ASSERT_TRUE(tx.commit());
+    }
+    TLINE value = line("", 0, 9);
+    told.clear();
+    ASSERT_TRUE(t.setField(trCode, &value, at)) << size;
+    EXPECT_EQ(told.size(), at.size()) << size;
+    for (int i = 0; i < size; ++i) {
+      TLINE l;
+      ASSERT_TRUE(t.read(at[static_cast<std::size_t>(i)], &l));
+      EXPECT_EQ(l.TrCode, 9) << i << " of " << size;
+      EXPECT_EQ(l.AnimalCode.str(), "Bê" + std::to_string(i));
+      EXPECT_EQ(l.TrDate, 80000 + i);
+      EXPECT_EQ(l.Debit.toString(), "-12.25");
+    }
+    TLINE other = line("Other", 1, 0);
+    ASSERT_TRUE(t.fetch(TLINE::AnimDateKey, &other));
+    EXPECT_EQ(other.TrCode, 6);
+
+    // One position gone: none changes, and the transaction goes on to land what else it wrote.
+    ASSERT_TRUE(t.remove(at.back()));
+    value.TrCode = 4;
+    told.clear();
+    {
+      Transaction tx(*db);
+      ASSERT_TRUE(tx.began());
+      EXPECT_EQ(t.setField(trCode, &value, at).status, DbStatus::NotFound) << size;
+      TLINE after = line("After", 90000, 1);
+      std::int64_t afterAt = 0;
+      ASSERT_TRUE(t.insert(&after, &afterAt));
+      ASSERT_TRUE(tx.commit());
+      ASSERT_TRUE(t.remove(afterAt));
+    }
+    EXPECT_EQ(told.size(), 2u) << "only the insert and its removal are told, size " << size;
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+      TLINE l;
+      ASSERT_TRUE(t.read(at[i], &l));
+      EXPECT_EQ(l.TrCode, 9) << "record " << i << " of " << size;
+    }
+    ASSERT_TRUE(t.removeAll());
+  }
+}
+
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   Table t = lines();
   // Inserted out of order; equal keys must come back in insertion order.

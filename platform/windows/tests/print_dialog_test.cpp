@@ -10,12 +10,14 @@
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/testing/print_dialog_check.h"
 
+#include <QLineEdit>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -96,6 +98,62 @@ TEST(PrintDialogTest, NoFileIsOfferedAndTheHomeFoldersStoreKeepsItsLocks) {
   ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", dir.str()}), 0);
   ASSERT_TRUE(post(db, "B"));
   EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", dir.str(), "TPRINT"}), 2);
+}
+
+// The output-file widgets are hidden by the names Qt gives them, which a Qt release may change:
+// then the user could reach them, and Qt's own OK would hand the printer a file. However an output
+// file reaches the printer - set on it while the dialog is open, or by Qt's OK itself - the
+// dialog's OK leaves it printing to a printer, to no file.
+TEST(PrintDialogTest, OkLeavesNoOutputFileHoweverOneReachedThePrinter) {
+  test::TempDir dir{"ptl-print-dialog-ok"};
+  const QString file = QString::fromStdString((dir.path() / "out.pdf").string());
+  const QPrinter::OutputFormat ownFormat = QPrinter().outputFormat();
+  struct Case {
+    const char* name;
+    // Run on the open dialog before OK.
+    std::function<void(PrintDialog&, QPrinter&)> beforeOk;
+    // Run while Qt's OK hands its choices to the printer.
+    bool whileQtTakesOk;
+  };
+  const auto nameOnPrinter = [&file](PrintDialog&, QPrinter& p) { p.setOutputFileName(file); };
+  const Case cases[] = {
+      {"a file named on the printer behind the dialog's back", nameOnPrinter, false},
+      {"a PDF printer chosen behind the dialog's back",
+       [&file](PrintDialog&, QPrinter& p) {
+         p.setOutputFormat(QPrinter::PdfFormat);
+         p.setOutputFileName(file);
+       },
+       false},
+      {"output-file widgets the dialog could not find, typed into, and Qt's OK taking them",
+       [&file](PrintDialog& d, QPrinter&) {
+         for (QLineEdit* entry : d.findChildren<QLineEdit*>()) {
+           entry->setObjectName("renamed");
+           entry->setEnabled(true);
+         }
+         if (auto* entry = d.findChild<QLineEdit*>("renamed"))
+           entry->setText(file);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPrinter printer;
+    {
+      PrintDialog dialog(&printer);
+      QObject::connect(&dialog, qOverload<QPrinter*>(&QPrintDialog::accepted), &dialog,
+                       [&](QPrinter* p) {
+                         if (c.whileQtTakesOk)
+                           nameOnPrinter(dialog, *p);
+                       });
+      dialog.open();
+      ASSERT_TRUE(test::waitUntil([&] { return dialog.isVisible(); }));
+      c.beforeOk(dialog, printer);
+      dialog.accept();
+    }
+    EXPECT_TRUE(printer.outputFileName().isEmpty()) << printer.outputFileName().toStdString();
+    EXPECT_EQ(printer.outputFormat(), ownFormat);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.pdf"));
+  }
 }
 
 } // namespace

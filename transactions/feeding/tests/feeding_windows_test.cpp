@@ -360,3 +360,38 @@ TEST_F(FeedingWindowsTest, TheFormCountsTheAnimalsThePostingWillFeed) {
   click(w, "?Insert");
   EXPECT_TRUE(sawForm);
 }
+
+// A feeding posted from the list, then Insert again: the new form starts from the feeding just
+// posted, not from the one highlighted before it, its ration and account filled in, whichever
+// store the data set is on.
+TEST_F(FeedingWindowsTest, TheNextFeedingStartsFromTheOneJustPosted) {
+  FeedingInput earlier;
+  earlier.startDate = march(2);
+  earlier.endDate = march(4);
+  earlier.rationCode = "R1";
+  earlier.accountCode = "F1";
+  earlier.feedSpec = kFeedKgPerDay;
+  earlier.kgFeed = num("10");
+  ASSERT_TRUE(postFeeding(session, earlier).anyAnimalPosted());
+
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  w.selectRow(0);
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    EXPECT_EQ(text(form, "?T01:TRENDDATE"), dateText(march(4)));
+    fill(form);
+    click(form, "?OK");
+  });
+  click(w, "?Insert");
+  ASSERT_EQ(w.model()->rowCount(), 2);
+
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    sawForm = true;
+    EXPECT_EQ(text(form, "?T01:RATIONCODE"), "R1");
+    EXPECT_EQ(text(form, "?T01:ACCCODE"), "F1");
+    EXPECT_EQ(text(form, "?T01:TRENDDATE"), dateText(march(12)));
+    click(form, "?CLOSE");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
+}

@@ -147,3 +147,52 @@ TEST_F(RetaggingTest, OutCountsRemovableLinesAndTagsFollowTheAnimals) {
   ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
   EXPECT_EQ(g.record.AnimOutCount, 0);
 }
+
+// More records to change than one batch of the recount's writes: every one of them changed, those
+// around the batches' edges included, and no other.
+TEST_F(RetaggingTest, OutCountsHoldOverManyAnimalsOutSomeBack) {
+  constexpr int kAnimals = 1300;
+  constexpr int kLinesEach = 2;
+  // By the animal's number: out and tagged, awaiting grading and untagged, or back in the herd
+  // and tagged, with its lines still marked removable from when it was out.
+  auto statusOf = [](int i) {
+    return i % 3 == 0 ? kOutOfHerd : i % 3 == 1 ? kAwaitingGrading : kInHerd;
+  };
+  auto codeOf = [](int i) { return "N" + std::to_string(10000 + i); };
+  {
+    Transaction tx(s->access<FLA01>().database());
+    document(1, kTrFeeding, 5);
+    group(1, 1);
+    for (int i = 0; i < kAnimals; ++i) {
+      const BYTE status = statusOf(i);
+      animal(codeOf(i).c_str(), status, status == kAwaitingGrading ? 0 : 1);
+      for (int day = 1; day <= kLinesEach; ++day)
+        line(codeOf(i).c_str(), 1, day, kTrFeeding, status == kInHerd ? 1 : 0);
+    }
+    ASSERT_TRUE(tx.commit());
+  }
+
+  ASSERT_TRUE(RESETCOUNTERS(*s));
+  int outAnimals = 0;
+  std::map<std::string, int> wantTags;
+  std::map<std::string, std::string> wantRemovable;
+  for (int i = 0; i < kAnimals; ++i) {
+    const bool out = statusOf(i) != kInHerd;
+    outAnimals += out ? 1 : 0;
+    wantTags[codeOf(i)] = out ? 0 : 1;
+    wantRemovable[codeOf(i)] = std::string(kLinesEach, out ? '1' : '0');
+  }
+  EXPECT_EQ(tags(), wantTags);
+  std::map<std::string, std::string> gotRemovable;
+  auto& l = s->access<FLT10>();
+  l.set(FLT10::AnimDateKey);
+  while (l.tryNext() == Level::Benign)
+    gotRemovable[l.record.AnimalCode.str()] += std::to_string(l.record.Removable);
+  EXPECT_EQ(gotRemovable, wantRemovable);
+  EXPECT_EQ(documentOutCount(1), outAnimals);
+  auto& g = s->access<FLB10>();
+  g.record.clear();
+  g.record.PurchaseGroup = 1;
+  ASSERT_EQ(g.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  EXPECT_EQ(g.record.AnimOutCount, outAnimals * kLinesEach);
+}

@@ -1,0 +1,76 @@
+#include "platform/base/typed_number.h"
+
+namespace ptl {
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string_view trimmedSpaces(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && space(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && space(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+} // namespace
+
+std::optional<std::string> wholeDigits(std::string_view whole, std::string_view marks) {
+  std::string digits;
+  char mark = '\0';
+  std::size_t group = 0; // digits since the last mark, or since the start
+  for (char c : whole) {
+    if (isDigit(c)) {
+      digits += c;
+      ++group;
+      continue;
+    }
+    if (marks.find(c) == std::string_view::npos || (mark != '\0' && c != mark))
+      return std::nullopt;
+    const bool first = mark == '\0';
+    if (first ? group < 1 || group > 3 || digits.front() == '0' : group != 3)
+      return std::nullopt;
+    mark = c;
+    group = 0;
+  }
+  if (mark != '\0' && group != 3)
+    return std::nullopt;
+  return digits;
+}
+
+std::string pointExample(const Picture& picture, std::string_view text) {
+  if (picture.kind != Picture::Kind::Number && picture.kind != Picture::Kind::Text)
+    return {};
+  const std::string_view s = trimmedSpaces(text);
+  if (parseNumber(picture, s, 0))
+    return {};
+  const char mark = picture.point == ',' ? '.' : ',';
+  std::string swapped(s);
+  for (char& c : swapped) {
+    if (c == mark)
+      c = picture.point;
+    else if (c == picture.point)
+      c = mark;
+  }
+  if (!parseNumber(picture, swapped, 0))
+    return {};
+  const size_t at = swapped.find(picture.point);
+  if (at != std::string::npos && (at == 0 || !isDigit(swapped[at - 1])))
+    swapped.insert(at, "0");
+  return swapped;
+}
+
+std::string decimalPointHint(const Picture& picture, std::string_view text, bool afrikaans) {
+  const std::string example = pointExample(picture, text);
+  if (example.empty())
+    return {};
+  const std::string point = "\"" + std::string(1, picture.point) + "\"";
+  return afrikaans ? "Die desimale punt is " + point + ": tik " + example + "."
+                   : "The decimal point is " + point + ": type " + example + ".";
+}
+
+} // namespace ptl
