@@ -118,7 +118,21 @@ QRect besideField(const QRect& field, const QSize& size, const QRect& room, cons
   }
   if (best.isValid())
     return best;
-  // Nowhere clear: beside the field all the same, never over it where the room allows.
+  // Too large to stand clear of both: clear of the buttons, over the field (the choice it asks
+  // for is made in the picker), at the screen's top or foot where nowhere nearer does.
+  if (!keepClear.empty() && room.isValid()) {
+    std::vector<QRect> over = kept;
+    QRect top = kept[3], foot = kept[2];
+    top.moveTop(room.top());
+    foot.moveBottom(room.bottom());
+    over.push_back(top);
+    over.push_back(foot);
+    for (const QRect& k : over)
+      if (!coversAny(k, keepClear) && room.contains(k))
+        return k;
+  }
+  // Nowhere clear of the buttons: beside the field all the same, never over it where the room
+  // allows.
   if (room.isValid()) {
     if (!kept[0].intersects(field) && kept[0].left() == tries[0].frame.left())
       return kept[0];
