@@ -50,7 +50,7 @@ std::string text(const QRect& r) {
 }
 
 // A form as the postings have: prompts and fields down its left, a code's description beside
-// it, OK and Cancel at its foot.
+// it, a calendar's button on some rows, OK and Cancel at its foot.
 class Form : public ProcedureWindow {
 public:
   Form(Session& s, int rows, int fieldColumn) : ProcedureWindow(s, {"PxForm", "Form", "Window", "PTLTEST", "PxForm"}) {
@@ -61,6 +61,9 @@ public:
       e->setObjectName("field" + QString::number(r));
       grid->addWidget(e, r, 1 + fieldColumn);
       grid->addWidget(new QLabel("A description of the code", this), r, 2 + fieldColumn);
+      // A calendar's or a calculation's button on some rows, which a picker may cover.
+      if (r % 3 == 1)
+        grid->addWidget(new QPushButton("...", this), r, 3 + fieldColumn);
       fields.push_back(e);
     }
     ok = new QPushButton("OK", this);
@@ -77,6 +80,20 @@ public:
   std::vector<QLineEdit*> fields;
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;
+};
+
+// Makes a window as large as `least` once it shows, as a window whose lists are laid out then.
+class GrowsWhenShown : public QObject {
+public:
+  explicit GrowsWhenShown(QSize least) : m_least(least) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      static_cast<QWidget*>(watched)->setMinimumSize(m_least);
+    return false;
+  }
+
+private:
+  QSize m_least;
 };
 
 class PickersOnX : public ::testing::Test {
@@ -131,6 +148,7 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
     int field;       // the row asking
     QSize left;      // the size the picker was left at (none: its own)
     QSize least = {}; // the least size its layout lets it take
+    bool grows = false; // takes that size only as it shows (its lists laid out)
   };
   const Case cases[] = {
       {"a form of many rows, a field in its middle", 12, 0, 5, {}},
@@ -143,6 +161,7 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
       // As the rations: two lists and a column of figures, too large for any side of the field
       // and too tall to be cut clear of the buttons below it.
       {"a picker too large to stand beside its field", 12, 0, 5, {1245, 455}, {1240, 450}},
+      {"the same, growing to that size as it shows", 12, 0, 5, {}, {1240, 450}, true},
   };
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const Case& c : cases) {
@@ -167,8 +186,11 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
                           {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}},
                            {"Description", "@s40", 1, 160, Qt::AlignLeft, {}}},
                           {tabOrder("", PXCODE::CodeKey, LocatorKind::Incremental, 0)});
-      if (c.least.isValid())
+      GrowsWhenShown grow(c.least);
+      if (c.least.isValid() && !c.grows)
         picker.setMinimumSize(c.least);
+      if (c.grows)
+        picker.installEventFilter(&grow);
       QTimer::singleShot(0, &picker, [&] {
         // As the user sees it once the X server has shown it.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
