@@ -133,6 +133,8 @@ void MainFrame::openToFitTheScreen() {
     return;
   }
   if (room.width() <= kSmallScreen.width() || room.height() <= kSmallScreen.height()) {
+    // Without a window manager nothing maximizes a window: it takes the room itself as well.
+    placeOnScreen(*this, room.topLeft(), room.size());
     setWindowState(windowState() | Qt::WindowMaximized);
     return;
   }

@@ -9,6 +9,7 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
 
 #include <QEvent>
@@ -51,6 +52,7 @@ ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidg
   look->setMaximumWidth(32);
   auto* filePrompt = new QLabel("Scale file .:", this);
   filePrompt->setObjectName(names.filePrompt);
+  filePrompt->setBuddy(m_fileName); // names the field in its refusals
   grid->addWidget(filePrompt, 0, 0);
   grid->addWidget(m_fileName, 0, 1);
   grid->addWidget(look, 0, 2);
@@ -164,6 +166,7 @@ void ScaleFileWindow::importFile() {
   }
   const std::string name = m_fileName->text().toStdString();
   if (name.empty()) {
+    tell(session(), blankMessage(fieldName(m_fileName), afrikaans()));
     m_fileName->setFocus();
     return;
   }

@@ -146,6 +146,12 @@ std::string aboveZeroMessage(const std::string& name, bool afrikaans) {
   return name + (afrikaans ? ": tik 'n waarde groter as 0." : ": type a value above 0.");
 }
 
+std::string blankMessage(const std::string& name, bool afrikaans) {
+  if (name.empty())
+    return afrikaans ? "Dit mag nie leeg wees nie." : "It cannot be blank.";
+  return name + (afrikaans ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+}
+
 void refuseZero(Session& session, QLineEdit* entry, const std::string& name) {
   const bool af = windowsInAfrikaans();
   if (UserPort* port = session.userPort())

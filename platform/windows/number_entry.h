@@ -51,6 +51,10 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
 // The message for a field left at 0 where it wants an amount: "Mass: type a value above 0."
 std::string aboveZeroMessage(const std::string& name, bool afrikaans);
 
+// The message for a field left blank where it wants a text or a code: "Account: it cannot be
+// blank."
+std::string blankMessage(const std::string& name, bool afrikaans);
+
 // Tells the user that the entry wants a value above 0 (naming the field `name`, or by its prompt
 // when empty) and gives the entry the focus with its text selected.
 void refuseZero(Session& session, QLineEdit* entry, const std::string& name = {});

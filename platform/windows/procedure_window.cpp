@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -135,6 +136,14 @@ BYTE ProcedureWindow::run() {
     // maximized in the workspace.
     setWindowState(windowState() & ~Qt::WindowMaximized);
     placeBeside(*this, *field, part);
+    // A window that takes its full size only as it shows (its lists laid out) is placed again
+    // at that size: without a window manager nothing else would keep it on the screen and off
+    // its form's buttons.
+    const QSize placed = size();
+    QTimer::singleShot(0, this, [this, field, part, placed] {
+      if (field && field->isVisible() && size() != placed)
+        placeBeside(*this, *field, part);
+    });
   }
   exec();
   end();

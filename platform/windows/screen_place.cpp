@@ -90,19 +90,18 @@ QRect cutClear(QRect frame, bool down, const QRect& room, const std::vector<QRec
 
 } // namespace
 
-QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least,
-                  const std::vector<QRect>& keepClear) {
-  const std::vector<BesideTry> tries = besideTries(field, size);
-  std::vector<QRect> kept;
-  for (const BesideTry& t : tries)
-    kept.push_back(keptInside(t.frame, room, least));
-  // Whole, beside the field, clear of what must stay in sight.
+namespace {
+
+// Beside the field and clear of `clear`: whole where it can, else cut short (its list scrolls)
+// down to `least`, the tallest that is; invalid where neither.
+QRect clearBeside(const QRect& field, const std::vector<BesideTry>& tries,
+                  const std::vector<QRect>& kept, const QRect& room, const QSize& least,
+                  const std::vector<QRect>& clear) {
   for (const QRect& k : kept)
-    if (!k.intersects(field) && !coversAny(k, keepClear) && (!room.isValid() || room.contains(k)))
+    if (!k.intersects(field) && !coversAny(k, clear) && (!room.isValid() || room.contains(k)))
       return k;
-  // Cut short (its list scrolls) where that keeps it clear: the tallest that is.
   QRect best;
-  for (std::size_t i = 0; i < tries.size() && !keepClear.empty(); ++i) {
+  for (std::size_t i = 0; i < tries.size() && !clear.empty(); ++i) {
     // From where it was wanted, not where the room's edge pushed it.
     QRect wanted = kept[i];
     if (tries[i].down)
@@ -112,13 +111,53 @@ QRect besideField(const QRect& field, const QSize& size, const QRect& room, cons
           std::min(tries[i].frame.bottom(), room.isValid() ? room.bottom() : INT_MAX));
     if (wanted.intersects(field))
       continue;
-    const QRect cut = cutClear(wanted, tries[i].down, room, keepClear, least.height());
+    const QRect cut = cutClear(wanted, tries[i].down, room, clear, least.height());
     if (cut.isValid() && !cut.intersects(field) && cut.height() > best.height())
       best = cut;
   }
-  if (best.isValid())
-    return best;
-  // Nowhere clear: beside the field all the same, never over it where the room allows.
+  return best;
+}
+
+} // namespace
+
+QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least,
+                  const std::vector<QRect>& keepClear, const std::vector<QRect>& foot) {
+  const std::vector<BesideTry> tries = besideTries(field, size);
+  std::vector<QRect> kept;
+  for (const BesideTry& t : tries)
+    kept.push_back(keptInside(t.frame, room, least));
+  // Clear of every button, else of the form's OK and Cancel alone.
+  if (QRect r = clearBeside(field, tries, kept, room, least, keepClear); r.isValid())
+    return r;
+  if (!foot.empty())
+    if (QRect r = clearBeside(field, tries, kept, room, least, foot); r.isValid())
+      return r;
+  // Too large to stand beside the field clear of them: clear of them over the field (the choice
+  // it asks for is made in the picker), as near as it can, else from the screen's top or foot,
+  // cut short where it must.
+  const std::vector<QRect>& closing = foot.empty() ? keepClear : foot;
+  if (!closing.empty() && room.isValid()) {
+    std::vector<BesideTry> over;
+    for (std::size_t i = 0; i < tries.size(); ++i)
+      over.push_back({kept[i], tries[i].down});
+    QRect atTop = kept[3], atFoot = kept[2];
+    atTop.moveTop(room.top());
+    atFoot.moveBottom(room.bottom());
+    over.push_back({atTop, true});
+    over.push_back({atFoot, false});
+    QRect best;
+    for (const BesideTry& o : over) {
+      if (!coversAny(o.frame, closing) && room.contains(o.frame))
+        return o.frame;
+      const QRect cut = cutClear(o.frame, o.down, room, closing, least.height());
+      if (cut.isValid() && cut.height() > best.height())
+        best = cut;
+    }
+    if (best.isValid())
+      return best;
+  }
+  // Nowhere clear of the buttons: beside the field all the same, never over it where the room
+  // allows.
   if (room.isValid()) {
     if (!kept[0].intersects(field) && kept[0].left() == tries[0].frame.left())
       return kept[0];
@@ -205,9 +244,17 @@ void placeBeside(QWidget& window, const QWidget& field, const QRect& at) {
       continue;
     buttons.push_back(r);
   }
+  // The buttons on the form's lowest row (OK and Cancel) stay clear whatever else is covered.
+  std::vector<QRect> foot;
+  const auto lowest = std::max_element(buttons.begin(), buttons.end(), [](const QRect& a, const QRect& b) {
+    return a.bottom() < b.bottom();
+  });
+  for (const QRect& r : buttons)
+    if (lowest != buttons.end() && r.bottom() >= lowest->top() && r.top() <= lowest->bottom())
+      foot.push_back(r);
   const QSize border = framedSize(window) - window.size();
   const QRect beside = besideField(f, window.size() + border, freeScreenAreaFor(f, &field),
-                                   leastSize(window) + border, buttons);
+                                   leastSize(window) + border, buttons, foot);
   placeOnScreen(window, beside.topLeft(), beside.size() - border, &field);
 }
 

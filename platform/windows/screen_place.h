@@ -24,10 +24,12 @@ QRect keptInside(const QRect& frame, const QRect& room, const QSize& least = {})
 // to the right of the field; where that leaves the room, to its left; where neither side has room,
 // below it, or above it. It covers none of `keepClear` (its form's buttons) where it can stand
 // whole elsewhere beside the field, else where it can stand there cut no lower than `least` (its
-// list scrolls); where it can do neither, it stands beside the field as if nothing were to be kept
+// list scrolls); where it can do neither, it stands clear of `foot` (the form's OK and Cancel;
+// all of `keepClear` where none are given) over the field, as near as it can, else at the room's
+// top or foot; only where no place clears them, beside the field as if nothing were to be kept
 // clear. Always kept inside `room` as keptInside keeps it.
 QRect besideField(const QRect& field, const QSize& size, const QRect& room, const QSize& least = {},
-                  const std::vector<QRect>& keepClear = {});
+                  const std::vector<QRect>& keepClear = {}, const std::vector<QRect>& foot = {});
 
 // The free area (without panels and docks) of the screen that holds most of `frame`: the screen
 // under its centre, else the one of `near` (a window it belongs with), else the primary screen.

@@ -4,6 +4,7 @@
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
 #include "platform/windows/file_dialog.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -171,6 +173,8 @@ TableExportWindow::TableExportWindow(Session& session, const FileDesc& desc,
   connect(m_fileFormat, &QButtonGroup::idClicked, this, &TableExportWindow::formatChosen);
   connect(m_valueFormat, &QButtonGroup::idClicked, this, &TableExportWindow::valueFormatChosen);
   connect(m_selectFile, &QPushButton::clicked, this, &TableExportWindow::selectFile);
+  // A name typed serves as well as one chosen with "...".
+  connect(m_fileName, &QLineEdit::textEdited, this, &TableExportWindow::nameTyped);
   connect(m_tagColumns, &QPushButton::clicked, this, &TableExportWindow::tagFormatColumns);
   connect(m_exportNow, &QPushButton::clicked, this, &TableExportWindow::exportNow);
   connect(m_cancel, &QPushButton::clicked, this, &TableExportWindow::reject);
@@ -226,13 +230,28 @@ void TableExportWindow::selectFile() {
   if (chosen.isEmpty())
     return;
   m_fileName->setText(chosen);
-  std::string ext = std::filesystem::path(chosen.toStdString()).extension().string();
+  setFormat(formatOfName(chosen).value_or(ExportFormat::Csv));
+  m_exportNow->setEnabled(true);
+}
+
+std::optional<ExportFormat> TableExportWindow::formatOfName(const QString& name) {
+  std::string ext = std::filesystem::path(name.trimmed().toStdString()).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  setFormat(ext == ".xml"    ? ExportFormat::Xml
-            : ext == ".json" ? ExportFormat::Json
-                             : ExportFormat::Csv);
-  m_exportNow->setEnabled(true);
+  if (ext == ".xml")
+    return ExportFormat::Xml;
+  if (ext == ".json")
+    return ExportFormat::Json;
+  if (ext == ".csv")
+    return ExportFormat::Csv;
+  return std::nullopt;
+}
+
+void TableExportWindow::nameTyped(const QString& name) {
+  // A typed extension picks the format as a chosen file's does; any other keeps the one chosen.
+  if (std::optional<ExportFormat> format = formatOfName(name))
+    setFormat(*format);
+  m_exportNow->setEnabled(!name.trimmed().isEmpty());
 }
 
 void TableExportWindow::valueFormatChosen(int id) {
@@ -255,8 +274,12 @@ void TableExportWindow::exportNow() {
   if (m_running)
     return;
   const std::string file = trimmed(m_fileName->text().toStdString());
-  if (file.empty())
+  if (file.empty()) {
+    m_port->message(blankMessage(windowsInAfrikaans() ? "Uitvoerlêer" : "Export file", windowsInAfrikaans()), "Export",
+                    Icon::Exclamation);
+    m_fileName->setFocus();
     return;
+  }
   ExportOptions o;
   o.fileName = file;
   o.format = currentFormat();

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ protected:
 private:
   void setFormat(ExportFormat format);
   void formatChosen(int id);
+  void nameTyped(const QString& name);
+  // The format a file name's extension names, if any.
+  static std::optional<ExportFormat> formatOfName(const QString& name);
   void valueFormatChosen(int id);
   void tagFormatColumns();
   ExportFormat currentFormat() const;

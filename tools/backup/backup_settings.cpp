@@ -81,6 +81,7 @@ const std::vector<BackupText>& backupTexts() {
       {"OtherSetsCopy", "The copy %1 holds the backup of another data set: %2.|Replace it with the "
                         "backup of this data set (%3)?"},
       {"ExtDrive", "Ext drive"},
+      {"NoTarget", "Backup To: choose the drive or folder first (Drive)."},
       {"FindDirectory", "Find Directory"},
       {"LookIn", "Look in:"},
       {"DirectoryName", "Directory:"},

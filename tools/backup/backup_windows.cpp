@@ -143,6 +143,15 @@ void pickTarget(QWidget* parent, const BackupWindowServices& services,
   field->setText(qs(target));
 }
 
+// Backup or restore pressed before a drive or folder was chosen: told, and the focus on "Drive".
+void tellNoTarget(const BackupWindowServices& services, const BackupSettings& settings,
+                  const char* caption, QPushButton* drive) {
+  if (services.port)
+    services.port->message(settings.words("NoTarget"), settings.words(caption),
+                           Icon::Exclamation);
+  drive->setFocus();
+}
+
 } // namespace
 
 std::string chooseFolder(QWidget* parent, const BackupWords& words) {
@@ -286,7 +295,7 @@ void MakeBackupWindow::pickDrive() {
 
 void MakeBackupWindow::backup() {
   if (m_target.empty()) {
-    m_drive->setFocus();
+    tellNoTarget(m_services, m_settings, "BackupCaption", m_drive);
     return;
   }
   BackupMaker maker(m_settings, m_services.port,
@@ -409,7 +418,7 @@ void RestoreBackupWindow::restore() {
   if (!row)
     return;
   if (row->date == 0 && m_target.empty()) {
-    m_drive->setFocus();
+    tellNoTarget(m_services, m_settings, "RestoreCaption", m_drive);
     return;
   }
   BackupRestorer restorer(m_settings, m_services.port,

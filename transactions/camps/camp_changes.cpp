@@ -62,14 +62,16 @@ std::string laterLineReason(LONG date) {
                      : "Transactions on/after " + dateText(date) + ", no camp change";
 }
 
-// Notes an animal the posting passed over: the single form's own message, or a reason of the
-// group's one message.
+// Notes an animal the posting passed over: the single form's own message, with the field to
+// change (`field`), or a reason of the group's one message.
 void passOver(CampChangeResult& out, bool single, const std::string& animal,
-              const std::string& singleText, const std::string& reason) {
-  if (single)
+              const std::string& singleText, const std::string& reason, CampChangeField field) {
+  if (single) {
     out.refusals.push_back(singleText);
-  else
+    out.field = field;
+  } else {
     out.passedOver.add(reason, animal);
+  }
 }
 
 // Moves the animal read at `position` unless it is refused; a refusal is noted, not an error.
@@ -77,7 +79,8 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
                     std::string_view camp, bool single, CampChangeResult& out) {
   const std::string code = animal.AnimalCode.str();
   if (sameCode(animal.CampCode, camp)) {
-    passOver(out, single, code, alreadyThereText(code), alreadyThereReason());
+    passOver(out, single, code, alreadyThereText(code), alreadyThereReason(),
+             CampChangeField::Camp);
     return {};
   }
   // A move must be the animal's latest line: a line on the day itself counts.
@@ -86,7 +89,8 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
   DbResult r;
   FLT10 next;
   if (readNext(later, &next, r)) {
-    passOver(out, single, code, laterLineText(code, next.Date), laterLineReason(date));
+    passOver(out, single, code, laterLineText(code, next.Date), laterLineReason(date),
+             CampChangeField::Date);
     return {};
   }
   if (!r)

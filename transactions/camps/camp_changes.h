@@ -24,7 +24,9 @@ class Session;
 // What a camp posting did: the animals it moved and those it passed over - the single form's
 // animal with the message that says why, a group's gathered by why for one message; or Failed
 // with the driver's text, in which case nothing was written. A posting refused for its date or
-// camp left empty, or its camp not on file, names the field (`field`) in its text.
+// camp left empty, or its camp not on file, names the field (`field`) in its text; the single
+// form's animal passed over names the field to change: the camp it is in already, or the date
+// its later lines follow.
 enum class CampChangeField { None, Date, Camp };
 struct CampChangeResult {
   PostingResult posting;

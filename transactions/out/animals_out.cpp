@@ -436,15 +436,13 @@ PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {
   return r.withFailureText("The animals could not be tagged");
 }
 
-std::string outRefusalText(const std::string& animalCode, LONG outDate) {
+std::string outRefusalReason(LONG outDate) {
   const Ymd d = ymdFromDate(outDate);
   const std::string date =
       std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
   if (afrikaans())
-    return "Transaksies gepos op dier " + animalCode + " na " + date +
-           "|Dier kan nie uit gaan nie!";
-  return "Transactions posted on Animal " + animalCode + " after " + date +
-         "|Animal can not be moved out!";
+    return "Transaksies gepos na " + date + ", dier kan nie uit gaan nie";
+  return "Transactions posted after " + date + ", animal can not be moved out";
 }
 
 std::string saleDescription(int bookedOut, LONG salesGroup) {
@@ -511,8 +509,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     return out;
   }
 
-  // Each animal's test and price, before anything is held: an animal passed over is noted in
-  // turn, so that the window tells it before the next price is asked.
+  // Each animal's test and price, before anything is held: an animal passed over is noted, to be
+  // told with the result.
   std::vector<Plan> plans;
   for (const ListedAnimal& l : listed.animals) {
     Plan plan{l.code, l.lastMass, false, {}, {}};
@@ -521,10 +519,10 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       return out;
     }
     if (plan.refused) {
-      out.warnings.push_back(outRefusalText(l.code, g.OutDate));
+      out.passedOver.add(outRefusalReason(g.OutDate), l.code);
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
-      plan.price = in.askPrice(l.code, out.warnings);
+      plan.price = in.askPrice(l.code);
     }
     plans.push_back(std::move(plan));
   }

@@ -11,6 +11,7 @@
 // come back with the result, for the window to tell.
 
 #include "data/dictionary.h"
+#include "data/passed_over.h"
 #include "platform/base/decimal.h"
 #include "transactions/posting/posting_model.h"
 
@@ -60,11 +61,8 @@ struct AnimalsOutInput {
   // slaughtered then keeps its income from grading as stored when the change is written.
   BYTE typeAtOpen = 0;
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
-  // cancelled: a changed line keeps its old credit, a new one gets 0. `passedOver` holds the
-  // texts of the animals passed over so far (as in AnimalsOutResult::warnings), so that the
-  // window tells those not yet told before it asks.
-  std::function<Number(const std::string& animalCode, const std::vector<std::string>& passedOver)>
-      askPrice;
+  // cancelled: a changed line keeps its old credit, a new one gets 0.
+  std::function<Number(const std::string& animalCode)> askPrice;
 };
 
 // The input OK was refused for; the form moves the focus to it.
@@ -83,7 +81,7 @@ enum class AnimalsOutField {
 // Refused for `field`, with a text naming it, or with its text for no animal listed or a price
 // split by mass over animals that weigh nothing; Failed when a read or write failed (rolled back, with its
 // text); Posted otherwise, with none booked out when every animal was passed over. Nothing is
-// told: the window tells the warnings, then the result.
+// told: the window tells the result with what it passed over.
 struct AnimalsOutResult {
   PostingResult posting;
   AnimalsOutField field = AnimalsOutField::None;
@@ -93,8 +91,9 @@ struct AnimalsOutResult {
   ULONG documentNumber = 0;         // the sale document (sold groups)
   Number income;                    // S10:SalesIncome as saved
   std::vector<std::string> refused; // the codes passed over (a line after the out date)
-  // One text per animal passed over (outRefusalText), in code order: told before the result.
-  std::vector<std::string> warnings;
+  // The animals passed over, by why (outRefusalReason), in code order: told in one message with
+  // the result.
+  PassedOver passedOver = {};
   // The group as saved (its income, count, mass and document), when something was booked out.
   FLS10 group{};
   // Whether the posting landed with at least one animal booked out (posting.isPosted() alone says
@@ -102,8 +101,8 @@ struct AnimalsOutResult {
   bool anyBookedOut() const { return posting.isPosted() && bookedOut > 0; }
 };
 
-// The refusal text for an animal with a line dated after the out date.
-std::string outRefusalText(const std::string& animalCode, LONG outDate);
+// Why an animal with a line dated after the out date is passed over, in the user's language.
+std::string outRefusalReason(LONG outDate);
 // The sale document's description: the number booked out, "-Sold", " Outgroup#" and the group.
 std::string saleDescription(int bookedOut, LONG salesGroup);
 // What the user is told once animals are booked out: the group and its animals, and the income

@@ -577,10 +577,7 @@ private:
     g.PricePer = m_pricePer;
     g.PriceSplit = m_priceSplit;
     g.SalesIncome = Number::scaled(*price, 2);
-    in.askPrice = [this](const std::string& code, const std::vector<std::string>& passedOver) {
-      tellWarnings(passedOver);
-      return OUTPRICEFORM(session(), code);
-    };
+    in.askPrice = [this](const std::string& code) { return OUTPRICEFORM(session(), code); };
     return in;
   }
 
@@ -616,30 +613,25 @@ private:
     m_lookingUp = false;
   }
 
-  // Tells the animals passed over that are not told yet, in turn.
-  void tellWarnings(const std::vector<std::string>& warnings) {
-    for (; m_warningsTold < warnings.size(); ++m_warningsTold)
-      tell(session(), warnings[m_warningsTold]);
-  }
-
   void post() {
     std::optional<AnimalsOutInput> in = gather();
     if (!in)
       return;
-    m_warningsTold = 0;
     AnimalsOutResult r = whileBusy([&] { return postAnimalsOut(session(), *in); });
-    tellWarnings(r.warnings);
     if (!r.posting) {
-      showPostingResult(session().userPort(), r.posting);
+      showPostingResult(session().userPort(), r.passedOver, r.posting);
       focusOn(r.field);
       return;
     }
     if (r.anyBookedOut()) {
       session().access<FLS10>().record = r.group;
-      showPostingResult(session().userPort(), PostingResult::posted(animalsOutPostedText(r)));
+      showPostingResult(session().userPort(), r.passedOver,
+                        PostingResult::posted(animalsOutPostedText(r)));
       finish(RequestCompleted);
       return;
     }
+    // Every animal listed was passed over: why, in one message.
+    showPostingResult(session().userPort(), r.passedOver, r.posting);
     // Nothing was booked out: the group starts again empty but for its number.
     const LONG number = m_group.SalesGroup;
     m_group.clear();
@@ -658,7 +650,6 @@ private:
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
-  std::size_t m_warningsTold = 0; // of the posting under way: the animals passed over told so far
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,

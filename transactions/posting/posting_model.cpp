@@ -399,6 +399,13 @@ std::string plainNumber(const Number& value) {
   return text == "-0" ? "0" : text;
 }
 
+std::optional<std::string> belowZeroRefusal(const Number& value, const std::string& field) {
+  if (!value.isNegative())
+    return std::nullopt;
+  return field + ": " + plainNumber(value) +
+         (afrikaans() ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+}
+
 std::string moneyText(const Number& value) {
   const std::string text = formatNumber("@n-15.2", static_cast<std::int64_t>(value.scaledTo(2)), 2);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -250,6 +251,10 @@ DbResult chosenAnimals(Session& session, bool allAnimals,
 
 // A number as messages and descriptions show it: no thousands marks, no trailing zeros.
 std::string plainNumber(const Number& value);
+
+// Why a value typed below 0 cannot be posted, naming its field (`field`, in the user's language):
+// "Dosage: -3 cannot be below 0."; nothing for a value of 0 or more.
+std::optional<std::string> belowZeroRefusal(const Number& value, const std::string& field);
 // An amount of money as the money fields show it (the picture "@n-15.2"): thousands marked, two
 // decimals, without the field's leading blanks: "20,400.00".
 std::string moneyText(const Number& value);

@@ -57,7 +57,8 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
 }
 
 bool unitRowComplete(const FLU01& unit) {
-  return !unit.UnitCode.blank() && !unit.Description.blank() && !unit.UnitsPerTon.isZero();
+  return !unit.UnitCode.blank() && !unit.Description.blank() &&
+         unit.UnitsPerTon.value() > Number(0);
 }
 
 } // namespace ptl

@@ -27,7 +27,7 @@ struct DefaultUnitsResult {
 // rows, stopping rolls every row back. How it ended is the caller's to show.
 DefaultUnitsResult addDefaultUnits(Session& session);
 
-// A units row may be written: code, description and a units-per-ton other than 0.
+// A units row may be written: code, description and a units-per-ton above 0.
 bool unitRowComplete(const FLU01& unit);
 
 } // namespace ptl

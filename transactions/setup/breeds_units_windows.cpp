@@ -1,7 +1,10 @@
 #include "transactions/setup/breeds_units_windows.h"
 
 #include "data/dictionary.h"
+#include "platform/framework/user_port.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/number_entry.h"
+#include "platform/windows/window_services.h"
 #include "transactions/setup/breeds_units.h"
 #include "transactions/setup/feeds_windows.h"
 #include "transactions/setup/interest_rates_windows.h"
@@ -121,6 +124,21 @@ protected:
     int row = editRow();
     if ((how == Leave::Next && tonAt(row + 1)) || (how == Leave::Previous && tonAt(row - 1)))
       how = Leave::Complete;
+    // A unit of fewer than no units a ton would price its feeds below nothing.
+    if (column == UPerTon && how != Leave::Backward && how != Leave::None &&
+        storeText(column, text)) {
+      const auto* unit = static_cast<const FLU01*>(editRecord());
+      if (unit && unit->UnitsPerTon.value() < Number(0)) {
+        if (UserPort* port = session().userPort())
+          port->message(aboveZeroMessage(list()->model()
+                                             ->headerData(column, Qt::Horizontal)
+                                             .toString()
+                                             .toStdString(),
+                                         windowsInAfrikaans()),
+                        windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+        return false;
+      }
+    }
     return SetupTableBrowse::leavingCell(column, how, text);
   }
 

@@ -21,7 +21,7 @@ bool priceFeedPerTon(FLF01& feed, const Number& unitsPerTon) {
 
 bool feedRowComplete(const FLF01& feed) {
   return !feed.FeedCode.blank() && !feed.Description.blank() && !feed.UnitCode.blank() &&
-         !feed.CostPerUnit.isZero();
+         feed.CostPerUnit.value() > Number(0);
 }
 
 } // namespace ptl

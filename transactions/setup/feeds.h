@@ -17,7 +17,7 @@ std::optional<Number> feedCostPerTon(const Number& costPerUnit, const Number& un
 // Gives the feed its cost per ton from its cost per unit; a product that does not fit leaves the
 // cost per ton as it was and returns false.
 bool priceFeedPerTon(FLF01& feed, const Number& unitsPerTon);
-// A feed row may be written: code, description, unit and a cost per unit other than 0.
+// A feed row may be written: code, description, unit and a cost per unit above 0.
 bool feedRowComplete(const FLF01& feed);
 
 } // namespace ptl

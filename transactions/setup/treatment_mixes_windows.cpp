@@ -8,6 +8,7 @@
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/update_form.h"
 #include "transactions/setup/treatment_mixes.h"
@@ -37,7 +38,7 @@ public:
            bindDisplay("?V01:TreatDesc", treatments, FLV01::desc().fieldIndex("TreatDesc")));
     addRow("Unit cost :", bindDisplay("?V01:UnitCost", treatments,
                                       FLV01::desc().fieldIndex("UnitCost"), "@n13.2"));
-    addEntry("Dosage :", "?P02:Quantity", d.fieldIndex("Quantity"), "@N-7B");
+    m_dosage = addEntry("Dosage :", "?P02:Quantity", d.fieldIndex("Quantity"), "@N-7B");
     addRow("Cost per animal :", bindDisplay("?P02:Cost", file(), d.fieldIndex("Cost"), "@N-13.2B"));
     addLookup(treatments, FLV01::TreatmentCodeKey, d.fieldIndex("TreatCode"), [this, &treatments] {
       treatments.record.clear();
@@ -55,11 +56,17 @@ protected:
     // OK takes the treatment code like any other acceptance: a code not on file is chosen from
     // the treatments list, or the form stays open on it.
     const int codeField = FLP02::desc().fieldIndex("TreatCode") + 1;
-    checkFieldsFirst([this, codeField](FileManager&, int field, bool) {
+    const int dosageField = FLP02::desc().fieldIndex("Quantity") + 1;
+    checkFieldsFirst([this, codeField, dosageField](FileManager&, int field, bool) {
+      // A line without a treatment or a dosage would cost the mix nothing.
+      if (field == codeField && line().TreatCode.blank())
+        return refused(blankMessage(nameOfField(m_code), afrikaans()));
       if (field == codeField && !treatmentFound()) {
         m_code->setFocus();
         return Level::User;
       }
+      if (field == dosageField && line().Quantity.value() <= Number(0))
+        return refused(aboveZeroMessage(nameOfField(m_dosage), afrikaans()));
       if (field == codeField)
         priceLine();
       return Level::Benign;
@@ -79,6 +86,13 @@ protected:
 
 private:
   FLP02& line() { return session().buffer<FLP02>(); }
+
+  // A field's refusal, told once; the form keeps the focus on the field.
+  Level refused(const std::string& text) {
+    if (UserPort* port = session().userPort())
+      port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    return Level::Notify;
+  }
 
   // A new line starts from the treatments list; left without a choice its code stays blank.
   void chooseAtOpen() {
@@ -120,6 +134,7 @@ private:
 
   Procedure m_pick;
   QLineEdit* m_code = nullptr;
+  QLineEdit* m_dosage = nullptr;
 };
 
 // ---- the composition of one mix ----

@@ -131,7 +131,9 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .trCode = kTrTreatment,
                                  .complete = complete,
                                  .incomplete = noDateAccountDosageText(),
-                                 .refusal = {},
+                                 // A dosage below 0 would take costs off the animal.
+                                 .refusal = belowZeroRefusal(
+                                     row.dosage, afrikaans() ? "Dosis" : "Dosage"),
                                  .fill = fill,
                                  .refresh = refresh,
                                  .askCamp = row.askCamp};

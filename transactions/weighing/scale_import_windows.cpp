@@ -5,7 +5,11 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/date_entry.h"
+#include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
+
+#include <QLineEdit>
 
 namespace ptl {
 
@@ -54,7 +58,7 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
                              "PTL08", "ViewImportedMasses"},
                 .columns = {{"AnimCd", "@s8", d.fieldIndex("AnimalCode"), 40, Qt::AlignLeft, {}},
                             {"Date", "@d17", d.fieldIndex("TrDate"), 48, Qt::AlignRight, {}},
-                            {"Mass", "@n4", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}},
+                            {"Mass", "@n6", d.fieldIndex("SoldMass"), 30, Qt::AlignRight, {}}},
                 .key = FLW01::AnimCodeTrDateKey,
                 .codeField = "AnimalCode",
                 .markSlot = kScaleImportMarkSlot,
@@ -67,8 +71,8 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
 
 namespace {
 
-// The row's form. A mass of 0 kg is refused on OK: "&Update" never posts it, so the row could
-// only stay behind.
+// The row's form. A row without an animal code, a date or a mass of more than 0 kg is refused on
+// OK: "&Update" never posts it, so the row could only stay behind.
 class EditImportedMassForm : public UpdateForm {
 public:
   explicit EditImportedMassForm(Session& session)
@@ -77,9 +81,11 @@ public:
                                   "PTL08", "EditImportedMasses"},
                    session.access<FLW01>()) {
     const FileDesc& d = FLW01::desc();
+    m_codeField = d.fieldIndex("AnimalCode");
+    m_dateField = d.fieldIndex("TrDate");
     m_massField = d.fieldIndex("SoldMass");
-    addEntry("Animal Code .:", "?W01:AnimalCode", d.fieldIndex("AnimalCode"), "@s8");
-    addEntry("Weigh date .:", "?W01:TrDate", d.fieldIndex("TrDate"), "@d17");
+    m_code = addEntry("Animal Code .:", "?W01:AnimalCode", m_codeField, "@s8");
+    m_date = addEntry("Weigh date .:", "?W01:TrDate", m_dateField, "@d17");
     addEntry("Mass .:", "?W01:SoldMass", m_massField, "@n13");
   }
 
@@ -89,22 +95,31 @@ protected:
       return false;
     if (request() == DeleteRecord)
       return true;
-    // Checked as the mass's field check, so that a refusal leaves the focus there and the form
-    // open.
+    // Checked as each field's check, so that a refusal leaves the focus there and the form open.
     checkFieldsFirst([this](FileManager&, int field, bool) {
-      if (field == m_massField + 1 && session().buffer<FLW01>().SoldMass == 0) {
-        if (UserPort* port = session().userPort())
-          port->message("A mass must be more than 0 kg.", productTitle(), Icon::Exclamation,
-                        ButtonOk, ButtonOk);
-        return Level::Notify;
-      }
-      return Level::Benign;
+      const FLW01& row = session().buffer<FLW01>();
+      std::string refusal;
+      if (field == m_codeField + 1 && row.AnimalCode.blank())
+        refusal = blankMessage(nameOfField(m_code), afrikaans());
+      else if (field == m_dateField + 1 && row.TrDate == 0)
+        refusal = notADateMessage("", Picture::parse("@d17"), afrikaans(), nameOfField(m_date));
+      else if (field == m_massField + 1 && row.SoldMass == 0)
+        refusal = afrikaans() ? "'n Massa moet meer as 0 kg wees." : "A mass must be more than 0 kg.";
+      if (refusal.empty())
+        return Level::Benign;
+      if (UserPort* port = session().userPort())
+        port->message(refusal, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      return Level::Notify;
     });
     return true;
   }
 
 private:
+  int m_codeField = 0;
+  int m_dateField = 0;
   int m_massField = 0;
+  QLineEdit* m_code = nullptr;
+  QLineEdit* m_date = nullptr;
 };
 
 } // namespace

@@ -130,12 +130,7 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 // ---- posting a weighing row ----
 
 std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field) {
-  if (!mass.isNegative())
-    return std::nullopt;
-  const bool af = afrikaans();
-  const std::string name = !field.empty() ? field : af ? "Massa" : "Mass";
-  return name + ": " + plainNumber(mass) +
-         (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+  return belowZeroRefusal(mass, !field.empty() ? field : afrikaans() ? "Massa" : "Mass");
 }
 
 std::string noDateOrWeightText() {

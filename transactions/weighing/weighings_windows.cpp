@@ -406,7 +406,7 @@ private:
   static std::vector<ListColumn> lineColumns() {
     const FileDesc& d = FLT10::desc();
     return {fieldColumn(d, "Date", "Date", "@d17", 44),
-            fieldColumn(d, "Mass", "Weight", "@n4", 24, Qt::AlignRight),
+            fieldColumn(d, "Mass", "Weight", "@n9.2", 36, Qt::AlignRight),
             fieldColumn(d, "ADG (kg)", "ADG", "@N-7.3", 34, Qt::AlignRight),
             fieldColumn(d, "PDG (kg)", "PDG", "@N-7.3", 34, Qt::AlignRight)};
   }

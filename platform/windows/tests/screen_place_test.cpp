@@ -138,20 +138,23 @@ TEST(ScreenPlace, APickerKeepsItsFormsButtonsClearWhereThereIsRoom) {
        {{714, 508, 80, 22}, {800, 508, 80, 22}},
        {370, 127, 996, 375},
        true},
-      {"no room clear of them at its least size: under the field all the same",
+      {"no room beside the field clear of them at its least size: over the field, clear of them",
        {640, 300, 80, 24},
        {1000, 400},
        {400, 400},
        {{600, 600, 100, 24}},
-       {366, 329, 1000, 400},
-       false},
+       {366, 0, 1000, 400},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QRect placed = besideField(c.field, c.size, kScreen, c.least, c.buttons);
     EXPECT_EQ(text(placed), text(c.placed));
     EXPECT_TRUE(kScreen.contains(placed));
-    EXPECT_FALSE(placed.intersects(c.field)) << "over its field";
+    // Over its field only where it could not otherwise keep them clear.
+    if (c.placed.top() != 0) {
+      EXPECT_FALSE(placed.intersects(c.field)) << "over its field";
+    }
     EXPECT_GE(placed.height(), c.least.height());
     for (const QRect& b : c.buttons)
       EXPECT_EQ(placed.intersects(b), !c.clear) << text(b);

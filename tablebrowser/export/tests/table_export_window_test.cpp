@@ -172,6 +172,51 @@ TEST_F(TableExportWindowTest, AFileThatCannotBeMadeIsReportedAsAFailure) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// A name typed without "..." lights Export and picks the format by its extension; a name cleared
+// puts Export out, and one of blanks pressed anyway is told, naming the field, and writes nothing.
+TEST_F(TableExportWindowTest, ANameTypedServesAsOneChosen) {
+  addCamp("K1", "First");
+  struct Case {
+    const char* name;
+    const char* format; // the radio button it checks
+    const char* starts; // the file's first text
+  };
+  const Case cases[] = {{"camps.xml", "?FILEFORMAT:RADIO2", "<?xml"},
+                        {"camps.json", "?FILEFORMAT:RADIO3", "{"},
+                        {"camps.csv", "?FILEFORMAT:RADIO1", "\"CampCode\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.shown.clear();
+    TableExportWindow::askFileName = [](QWidget*, const QString&) { return QString(); };
+    TableExportWindow w(*session, FLC10::desc(), exportColumnsOf(FLC10::desc()), {}, {});
+    w.show();
+    QApplication::processEvents(); // the file dialog, cancelled
+    auto* name = child<QLineEdit>(&w, "?EXPORTFILENAME");
+    auto* exportNow = child<QPushButton>(&w, "?EXPORTNOWBUTTON");
+    EXPECT_FALSE(exportNow->isEnabled());
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_FALSE(exportNow->isEnabled());
+    QTest::keyClicks(name, "   ");
+    EXPECT_FALSE(exportNow->isEnabled());
+    exportNow->setEnabled(true);
+    QTest::mouseClick(exportNow, Qt::LeftButton);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Export file: it cannot be blank.");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    name->clear();
+    const std::string target = (dir / c.name).string();
+    QTest::keyClicks(name, QString::fromStdString(target));
+    EXPECT_TRUE(exportNow->isEnabled());
+    EXPECT_TRUE(child<QRadioButton>(&w, c.format)->isChecked());
+    port.shown.clear();
+    QTest::mouseClick(exportNow, Qt::LeftButton);
+    EXPECT_TRUE(w.ran());
+    EXPECT_EQ(readAll(target).rfind(c.starts, 0), 0u) << readAll(target);
+  }
+}
+
 // A store's file named as the export, under its own name or a link's, is refused before anything
 // is written: the window stays with the name typed, for another, and the store is as it was.
 TEST_F(TableExportWindowTest, AStoresFileIsRefusedAndTheWindowKeepsTheName) {

@@ -108,11 +108,15 @@ TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {
   EXPECT_EQ(w.windowTitle(), "Make a Backup");
   EXPECT_EQ(child<QLineEdit>(&w, "?GLO:DATADIR")->text().toStdString(), data().string());
 
-  // Without a target nothing runs and the focus goes to "Drive".
+  // Without a target nothing runs, the user is told, and the focus goes to "Drive".
   QTest::mouseClick(child<QPushButton>(&w, "?BACKUP"), Qt::LeftButton);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(&w, "?BUTTON3"));
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Backup To: choose the drive or folder first (Drive).");
+  EXPECT_EQ(port.shown[0].caption, "Backup");
+  port.shown.clear();
 
   QTest::mouseClick(child<QPushButton>(&w, "?BUTTON3"), Qt::LeftButton);
   EXPECT_EQ(child<QLineEdit>(&w, "?LOC:BACKUPTODRIVE:2")->text().toStdString(), usb().string());
@@ -153,12 +157,16 @@ TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutside
     EXPECT_EQ(drive->isEnabled(), c.driveEnabled) << "row " << c.row;
   }
 
-  // The outside row without a drive: nothing runs, the focus goes to "Drive".
+  // The outside row without a drive: nothing runs, the user is told, the focus goes to "Drive".
   list->setCurrentItem(list->topLevelItem(2));
+  port.shown.clear();
   QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(QApplication::focusWidget(), drive);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Backup To: choose the drive or folder first (Drive).");
+  EXPECT_EQ(port.shown[0].caption, "Restore");
 
   // A drive chosen there stays when another row is highlighted, but the restore reads the row
   // highlighted: the generation, not the drive's copy.
@@ -499,6 +507,10 @@ TEST_F(BackupWindowsTest, TheMessagesSpeakTheUsersLanguageFromTheLanguageFileBes
   }
   {
     MakeBackupWindow make(settings, services);
+    QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);
+    ASSERT_EQ(questions.shown.size(), 1u);
+    EXPECT_EQ(questions.shown[0].text, "Rugsteun na: kies eers die skyf of gids (Skyf).");
+    questions.shown.clear();
     QTest::mouseClick(child<QPushButton>(&make, "?BUTTON3"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);
     ASSERT_EQ(make.outcome(), BackupOutcome::Done);

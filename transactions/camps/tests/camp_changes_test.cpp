@@ -23,17 +23,21 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
     const char* camp;
     int language;
     std::string refusal; // "" when moved
+    CampChangeField field = CampChangeField::None; // the field to change
   };
   const Case cases[] = {
       {"moves", 0, 0, "K2", 1, ""},
       {"moves after earlier lines", kTrWeighing, day(2, 9), "K2", 1, ""},
-      {"already there", 0, 0, "k1", 1, "Animal : A1 already in that camp. No transaction."},
+      {"already there", 0, 0, "k1", 1, "Animal : A1 already in that camp. No transaction.",
+       CampChangeField::Camp},
       {"already there, Afrikaans", 0, 0, "K1", 2,
-       "Dier : A1 alreeds in daardie kamp. Geen transaksie."},
+       "Dier : A1 alreeds in daardie kamp. Geen transaksie.", CampChangeField::Camp},
       {"a line on the day itself", kTrWeighing, day(2, 10), "K2", 1,
-       "Transactions on/after " + d6(day(2, 10)) + " on animal | No camp change for: A1"},
+       "Transactions on/after " + d6(day(2, 10)) + " on animal | No camp change for: A1",
+       CampChangeField::Date},
       {"a later line, Afrikaans", kTrFeeding, day(2, 15), "K2", 2,
-       "Transaksies op/na " + d6(day(2, 15)) + " op dier | Geen kamp verandering vir: A1"},
+       "Transaksies op/na " + d6(day(2, 15)) + " op dier | Geen kamp verandering vir: A1",
+       CampChangeField::Date},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,6 +51,7 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
     setLanguage(1);
     EXPECT_TRUE(out.posting) << out.posting.message;
     FLA01 a = animal("A1");
+    EXPECT_EQ(out.field, c.field);
     if (!c.refusal.empty()) {
       EXPECT_EQ(out.moved, 0);
       EXPECT_EQ(out.refusals, std::vector<std::string>{c.refusal});

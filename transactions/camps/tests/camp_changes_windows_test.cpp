@@ -5,7 +5,9 @@
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/camps/tests/camp_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -125,6 +127,50 @@ TEST_F(CampChangesWindowsTest, TheFormSaysItReadsTheDayFirstAndRefusesADateOfAno
   w.findChild<QPushButton*>("?Change")->click();
   EXPECT_TRUE(formShown);
   EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 12), "K3", "K1")});
+}
+
+// An animal the form passes over keeps the form open, told once, with the focus on the field to
+// change: the camp it is in already, or the date its later lines follow.
+TEST_F(CampChangesWindowsTest, TheFormStaysOpenOnTheFieldThatPassedTheAnimalOver) {
+  addAnimal("A1", "K1");
+  addLine("A1", day(2, 20), kTrWeighing);
+  ChangeCampsWindow& w = open(std::make_unique<ChangeCampsWindow>(session));
+  w.selectRow(0);
+  bool formShown = false;
+  whenShown<CampChangeForm>("CampChangeForm", [&](CampChangeForm& f) {
+    formShown = true;
+    struct Case {
+      int32_t date;
+      const char* camp;
+      const char* focused;
+      std::string told;
+    };
+    const Case cases[] = {
+        {day(2, 25), "K1", "?LOC:CAMPCODE", "Animal : A1 already in that camp. No transaction."},
+        {day(2, 12), "K3", "?LOC:DATE",
+         "Transactions on/after " + d6(day(2, 20)) + " on animal | No camp change for: A1"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.told);
+      typeInto(f, "?LOC:DATE", d6(c.date));
+      typeInto(f, "?LOC:CAMPCODE", c.camp);
+      f.campEntry()->editingFinished();
+      port.shown.clear();
+      f.findChild<QPushButton*>("?OK")->click();
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, c.told);
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>(c.focused));
+    }
+    typeInto(f, "?LOC:DATE", d6(day(2, 25)));
+    typeInto(f, "?LOC:CAMPCODE", "K3");
+    f.campEntry()->editingFinished();
+    f.findChild<QPushButton*>("?OK")->click();
+    EXPECT_FALSE(f.isVisible());
+  });
+  w.findChild<QPushButton*>("?Change")->click();
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 25), "K3", "K1")});
 }
 
 TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) {

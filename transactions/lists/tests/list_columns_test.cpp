@@ -170,13 +170,15 @@ const std::vector<ListWindow>& listWindows() {
          {"Mass", "N7.2B"},
          {"Date", "d17"},
          {"Mass", "N7.2B"}},
-        {{"Date", "d17"}, {"Mass", "n4"}, {"ADG (kg)", "N-7.3"}, {"PDG (kg)", "N-7.3"}}}},
+        // The mass as stored, with its decimals (a scale's or a group's share of a total).
+        {{"Date", "d17"}, {"Mass", "n9.2"}, {"ADG (kg)", "N-7.3"}, {"PDG (kg)", "N-7.3"}}}},
       {"GROUPWEIGHING",
        window([](Session& s) { return makeGroupWeighingWindow(s); }),
        {{{"Animal Cd", "s12"}, {"LastMass", "N7.2B"}, {"Weight", "N7.2B"}}}},
       {"VIEWIMPORTEDMASSES",
        window(makeValidateMassesWindow),
-       {{{"AnimCd", "s8"}, {"Date", "d17"}, {"Mass", "n4"}}}},
+       // Room for a scale's mass of thousands, grouped.
+       {{{"AnimCd", "s8"}, {"Date", "d17"}, {"Mass", "n6"}}}},
       {"CHANGECAMPS",
        window(makeChangeCampsWindow),
        {{{"Animal Code", "s8"},

@@ -343,9 +343,9 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
     ASSERT_TRUE(r.anyBookedOut());
     EXPECT_EQ(r.refused, std::vector<std::string>{"A1"});
     EXPECT_EQ(r.bookedOut, 1);
-    // The animal passed over comes back as a warning for the window to tell.
-    EXPECT_EQ(r.warnings, std::vector<std::string>{"Transactions posted on Animal A1 after "
-                                                   "20/3/2026|Animal can not be moved out!"});
+    // The animal passed over comes back for the window to tell with the result.
+    EXPECT_EQ(r.passedOver.text(),
+              "Transactions posted after 20/3/2026, animal can not be moved out - 1 animal: A1.");
     EXPECT_TRUE(port.shown.empty());
     EXPECT_EQ(animalOf(*s, "A1").Status, kInHerd);
     EXPECT_TRUE(outLines("A1").empty());
@@ -376,7 +376,7 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
   std::vector<std::string> asked;
   AnimalsOutInput in = sold("0", 0);
   in.group.PricePer = 2;
-  in.askPrice = [&](const std::string& code, const std::vector<std::string>&) {
+  in.askPrice = [&](const std::string& code) {
     asked.push_back(code);
     return prices[code];
   };
@@ -401,27 +401,24 @@ TEST_F(AnimalsOutTest, APricePerAnimalIsAskedAndACancelOnAChangeKeepsTheOldCredi
   EXPECT_EQ(recordsOf(*s, FLT01::desc()), 1);
 }
 
-// The window tells an animal passed over before the price of the next one is asked: each question
-// gets the warnings gathered before it, and the result all of them.
-TEST_F(AnimalsOutTest, APriceQuestionGetsTheAnimalsPassedOverBeforeIt) {
+// Only the animals booked out are asked their price; those passed over are told with the result.
+TEST_F(AnimalsOutTest, APriceIsAskedOnlyForTheAnimalsBookedOut) {
   animal("A1", "300");
   animal("A2", "200");
   animal("A3", "100");
   addWeighing(*s, "A2", march(21), "210"); // passed over, between two questions
   AnimalsOutInput in = sold("0", 0);
   in.group.PricePer = 2;
-  std::vector<std::pair<std::string, std::vector<std::string>>> asked;
-  in.askPrice = [&](const std::string& code, const std::vector<std::string>& passedOver) {
-    asked.emplace_back(code, passedOver);
+  std::vector<std::string> asked;
+  in.askPrice = [&](const std::string& code) {
+    asked.push_back(code);
     return num("500.00");
   };
   const AnimalsOutResult r = postAnimalsOut(*s, in);
   ASSERT_TRUE(r.anyBookedOut());
-  const std::string a2 = "Transactions posted on Animal A2 after 20/3/2026|Animal can not be "
-                         "moved out!";
-  using Asked = std::vector<std::pair<std::string, std::vector<std::string>>>;
-  EXPECT_EQ(asked, (Asked{{"A1", {}}, {"A3", {a2}}}));
-  EXPECT_EQ(r.warnings, std::vector<std::string>{a2});
+  EXPECT_EQ(asked, (std::vector<std::string>{"A1", "A3"}));
+  EXPECT_EQ(r.passedOver.text(),
+            "Transactions posted after 20/3/2026, animal can not be moved out - 1 animal: A2.");
   EXPECT_EQ(r.bookedOut, 2);
   EXPECT_TRUE(port.shown.empty());
 }

@@ -383,12 +383,10 @@ TEST_F(AnimalsOutWindowsTest, AStepStartsNoPostingTheUserIsDenied) {
   EXPECT_TRUE(sawForm);
 }
 
-// An animal passed over is told in its turn: before the price of the next animal is asked, and
-// the group's posted message after both.
-TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldBeforeTheNextPriceIsAsked) {
+// An animal passed over is told once, in the one message of the result, after the prices of the
+// animals booked out were asked.
+TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldInOneMessageWithTheResult) {
   addWeighing(session, "A1", march(21), "310"); // a line after the out date
-  const std::string passedOver =
-      "Transactions posted on Animal A1 after 20/3/2026|Animal can not be moved out!";
   BrowseWindow& w = open(makeAnimalsOutWindow(session));
 
   std::vector<std::string> asked;
@@ -419,11 +417,13 @@ TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldBeforeTheNextPriceIsAsked)
   click(w, "?Insert");
   ASSERT_TRUE(sawForm);
   EXPECT_EQ(asked, std::vector<std::string>{"A2"});
-  EXPECT_EQ(toldBeforeAsking, std::vector<std::string>{passedOver});
-  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_TRUE(toldBeforeAsking.empty());
+  ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
-  EXPECT_EQ(port.shown[1].text, "Out group 1 posted for 1 animal. |Income : R500.00");
+  EXPECT_EQ(port.shown[0].text, "Out group 1 posted for 1 animal. |Income : R500.00|Transactions "
+                                "posted after 20/3/2026, animal can not be moved out - 1 animal: "
+                                "A1.");
   EXPECT_EQ(animalOf(session, "A1").Status, kInHerd);
   EXPECT_EQ(animalOf(session, "A2").Status, kOutOfHerd);
 }

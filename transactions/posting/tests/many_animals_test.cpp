@@ -12,6 +12,7 @@
 #include "transactions/charges/interest.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/out/animals_out.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/weighing/group_weighing.h"
@@ -113,6 +114,21 @@ const Posting kPostings[] = {
        const std::string date = formatDate("@d6", kPosted);
        return af ? "Transaksies op/na " + date + ", geen kamp verandering"
                  : "Transactions on/after " + date + ", no camp change";
+     }},
+    {"animals out",
+     [](Session& s, const CampAsker&) {
+       AnimalsOutInput in;
+       in.group.clear();
+       in.group.SalesGroup = 1;
+       in.group.OutDate = kPosted;
+       in.group.OutType = kOutLeftHerd;
+       in.group.OutCode = "D";
+       AnimalsOutResult r = postAnimalsOut(s, in);
+       return Told{r.passedOver, r.posting};
+     },
+     [](bool af) -> std::string {
+       return af ? "Transaksies gepos na 10/3/2026, dier kan nie uit gaan nie"
+                 : "Transactions posted after 10/3/2026, animal can not be moved out";
      }},
 };
 

@@ -93,7 +93,7 @@ TEST(UnitRow, NeedsCodeDescriptionAndUnitsPerTon) {
     bool complete;
   } cases[] = {{"bag", "Bag", "40", true}, {"bag", "Bag", "0.0001", true},
                {"", "Bag", "40", false},   {"bag", "  ", "40", false},
-               {"bag", "Bag", "0", false}, {"bag", "Bag", "-2", true}};
+               {"bag", "Bag", "0", false}, {"bag", "Bag", "-2", false}};
   for (const auto& c : cases) {
     FLU01 u;
     u.clear();

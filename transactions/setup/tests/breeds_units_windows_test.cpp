@@ -4,7 +4,9 @@
 #include "platform/framework/procedure_registry.h"
 #include "transactions/setup/tests/breeds_units_fixture.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <QTableView>
 
 using namespace ptl;
@@ -157,19 +159,32 @@ TEST_F(UnitsTest, OpeningOnAnEmptyTableShowsTheDefaultUnitsOnce) {
   EXPECT_EQ(window->model()->rowCount(), 3);
 }
 
-TEST_F(UnitsTest, AUnitCodeIsStoredAsTypedAndUnitsPerTonMayNotBeZero) {
+TEST_F(UnitsTest, AUnitCodeIsStoredAsTypedAndUnitsPerTonMayNotBeZeroOrLess) {
   open(makeUnitsWindow(session));
   window->selectRow(2);
   struct Case {
     const char* code;
     const char* perTon;
     bool saved;
-  } cases[] = {{"Bag", "40", true}, {"Drum", "0", false}, {"lb", "2204.6226", true}};
+    const char* told = nullptr; // said in the cell, which keeps the editor
+  } cases[] = {{"Bag", "40", true},
+               {"Drum", "0", false},
+               {"Neg", "-3", false, "Units Per Ton: type a value above 0."},
+               {"lb", "2204.6226", true}};
   int rows = 3;
   for (const auto& c : cases) {
     port.shown.clear();
     window->insertRecord();
     typeRow({c.code, "Something", c.perTon}, Qt::Key_Tab);
+    if (c.told) {
+      EXPECT_TRUE(window->editing()) << c.code;
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, c.told);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_EQ(session.access<FLU01>().records(), rows) << c.code;
+      EXPECT_FALSE(window->editing()) << c.code;
+      continue;
+    }
     EXPECT_FALSE(window->editing()) << c.code;
     rows += c.saved;
     EXPECT_EQ(session.access<FLU01>().records(), rows) << c.code;

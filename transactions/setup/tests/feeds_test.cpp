@@ -46,7 +46,7 @@ TEST(FeedRow, NeedsCodeDescriptionUnitAndACostPerUnit) {
     const char* cost;
     bool complete;
   } cases[] = {
-      {"MAIZ", "Maize", "t", "1200", true}, {"MAIZ", "Maize", "t", "-1", true},
+      {"MAIZ", "Maize", "t", "1200", true}, {"MAIZ", "Maize", "t", "-1", false},
       {"", "Maize", "t", "1200", false},    {"MAIZ", "", "t", "1200", false},
       {"MAIZ", "Maize", "", "1200", false}, {"MAIZ", "Maize", "t", "0", false},
   };

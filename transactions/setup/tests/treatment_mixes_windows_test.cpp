@@ -4,7 +4,9 @@
 #include "transactions/setup/treatment_mixes.h"
 #include "transactions/setup/tests/treatment_mixes_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 
 using namespace ptl;
@@ -74,6 +76,57 @@ TEST_F(TreatmentMixWindowsTest, ANewLineStartsFromTheTreatmentsList) {
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(w.model()->text(0, 4), "10.00");
   EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALCOST")->text(), "10.00");
+}
+
+// A line without a treatment, or with a dosage that is not above 0, is refused on OK, naming the
+// field, with the focus there; nothing is written until it has both.
+TEST_F(TreatmentMixWindowsTest, ALineNeedsATreatmentAndADosageAboveZero) {
+  BrowseWindow& w = openComposition("INTAKE", [](Session& s) {
+    s.GLOBALRESPONSE = RequestCancelled; // the list closed without a choice
+  });
+  bool formShown = false;
+  whenShown("VetMixCompForm", [&](UpdateForm& f) {
+    formShown = true;
+    QApplication::processEvents();
+    struct Case {
+      const char* code;
+      const char* dosage;
+      const char* told;
+      const char* focused;
+    };
+    const Case cases[] = {
+        {"", "2", "Treatment: it cannot be blank.", "?P02:TreatCode"},
+        {"VAC", "", "Dosage: type a value above 0.", "?P02:Quantity"},
+        {"VAC", "0", "Dosage: type a value above 0.", "?P02:Quantity"},
+        {"VAC", "-3", "Dosage: type a value above 0.", "?P02:Quantity"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.code) + "/" + c.dosage);
+      for (auto [control, typed] : {std::pair{"?P02:TreatCode", c.code},
+                                    std::pair{"?P02:Quantity", c.dosage}}) {
+        typeInto(f, control, typed);
+        if (!*typed) // emptied as the user empties it
+          QTest::keyClick(f.findChild<QLineEdit*>(control), Qt::Key_Delete);
+      }
+      port.shown.clear();
+      f.okButton()->click();
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, c.told);
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>(c.focused));
+    }
+    picture(f, "vet_mix_comp_form_refused.png");
+    typeInto(f, "?P02:Quantity", "2");
+    port.shown.clear();
+    f.okButton()->click();
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    EXPECT_FALSE(f.isVisible());
+  });
+  w.insertRecord();
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(session.access<FLP02>().records(), 1);
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.model()->text(0, 4), "10.00");
 }
 
 TEST_F(TreatmentMixWindowsTest, AMixWithoutCostWarnsOnCloseButNotThroughTheCloseBox) {

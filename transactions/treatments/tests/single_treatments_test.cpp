@@ -60,6 +60,7 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
       {0, "VET", "DIP", "1", "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer", 2},
       {kBought + 1, "", "DIP", "1", kNoDateAccountDosage},
       {kBought + 1, "VET", "DIP", "0", kNoDateAccountDosage},
+      {kBought + 1, "VET", "DIP", "-3", "Dosage: -3 cannot be below 0."},
       {kBought + 1, "VET", "", "1", "Treatment: it cannot be blank."},
       {kBought + 1, "VAT", "DIP", "1",
        "Account: \"VAT\" is not on file.|Choose one from the list."},

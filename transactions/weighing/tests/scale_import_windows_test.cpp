@@ -1,5 +1,8 @@
 #include "transactions/weighing/scale_import_windows.h"
 
+#include "platform/base/user_language.h"
+#include "platform/base/picture.h"
+#include "platform/windows/date_entry.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
@@ -13,6 +16,11 @@ using namespace ptl;
 using namespace ptl::test::scale_import;
 
 namespace {
+
+// The language the user speaks, as the Language menu sets it.
+void speak(int language) {
+  tellUserLanguage(language);
+}
 
 TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoRowsBehind) {
   addAnimal("AB00123", "200");
@@ -99,8 +107,9 @@ TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothin
   w.finish(RequestCancelled);
 }
 
-// The row's form refuses a mass that is not more than 0 kg; given a mass there, the row posts.
-TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
+// The row's form refuses a row without an animal code, a date or a mass of more than 0 kg, naming
+// the field, with the focus there; given them, the row posts.
+TEST_F(ScaleImportTest, TheRowFormRefusesABlankCodeDateOrMassAndTheRowGivenThemPosts) {
   addAnimal("AB00124", "300");
   ScaleImport run(session);
   ASSERT_EQ(run.readFile(writeFile("s.csv", "AB124,0\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
@@ -113,28 +122,45 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
     EXPECT_EQ(view.model()->rowCount(), 1);
     whenShown("EditImportedMasses", [&](UpdateForm& f) {
       formShown = true;
+      const std::string date = formatDate("@d17", kWeighed);
       struct Case {
+        const char* field;
         const char* typed;
-        const char* told;
+        std::string told;
+        int language = 1;
       } cases[] = {
-          {"0", "A mass must be more than 0 kg."},
-          {"", "A mass must be more than 0 kg."},
+          {"?W01:AnimalCode", "", "Animal Code: it cannot be blank."},
+          {"?W01:AnimalCode", "", "Animal Code: dit mag nie leeg wees nie.", 2},
+          {"?W01:TrDate", "",
+           notADateMessage("", Picture::parse("@d17"), false, "Weigh date")},
+          {"?W01:SoldMass", "0", "A mass must be more than 0 kg."},
+          {"?W01:SoldMass", "", "A mass must be more than 0 kg."},
+          {"?W01:SoldMass", "0", "'n Massa moet meer as 0 kg wees.", 2},
           // The field holds no sign: told as well, not only refused.
-          {"-5", "Mass: \"-5\" does not fit the field.|Type a number from 0 to 4,294,967,295."},
+          {"?W01:SoldMass", "-5",
+           "Mass: \"-5\" does not fit the field.|Type a number from 0 to 4,294,967,295."},
       };
       for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        typeInto(f, "?W01:AnimalCode", "AB00124");
+        typeInto(f, "?W01:TrDate", date);
+        typeInto(f, "?W01:SoldMass", "310");
         port.shown.clear();
-        typeInto(f, "?W01:SoldMass", c.typed);
-        f.findChild<QLineEdit*>("?W01:AnimalCode")->setFocus();
+        typeInto(f, c.field, c.typed);
+        if (!*c.typed) // emptied as the user empties it
+          QTest::keyClick(f.findChild<QLineEdit*>(c.field), Qt::Key_Delete);
+        f.findChild<QPushButton*>("?Cancel")->setFocus();
+        speak(c.language);
         f.okButton()->click();
-        EXPECT_TRUE(f.isVisible()) << c.typed;
-        EXPECT_EQ(shownTexts(),
-                  c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{})
-            << c.typed;
-        if (c.told && !port.shown.empty())
+        speak(1);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
+        if (!port.shown.empty())
           refusals.push_back(port.shown[0].caption);
-        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>("?W01:SoldMass")) << c.typed;
+        EXPECT_EQ(f.focusWidget(), f.findChild<QLineEdit*>(c.field));
       }
+      typeInto(f, "?W01:AnimalCode", "AB00124");
+      typeInto(f, "?W01:TrDate", date);
       picture(f, "edit_imported_masses_refused.png");
       typeInto(f, "?W01:SoldMass", "310");
       f.okButton()->click();
@@ -150,7 +176,8 @@ TEST_F(ScaleImportTest, TheRowFormRefusesNoMassAndTheRowGivenAMassPosts) {
   });
   setRunningImportMark(session, kScaleImportMarkSlot, "");
   EXPECT_TRUE(formShown);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Pastrel", "Pastrel"}));
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Velmoraan", "Pastrel", "Pastrel",
+                                                "Pastrel", "Velmoraan", "Pastrel"}));
   EXPECT_NE(booksOf("AB00124"), before);
   ASSERT_EQ(weighings("AB00124").size(), 1u);
   EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
@@ -180,6 +207,22 @@ TEST_F(ScaleImportTest, TheRowFormOpensOnlyForAUserWhoMayRunIt) {
   EXPECT_EQ(denied, std::vector<std::string>{});
   EXPECT_EQ(allowed, std::vector<std::string>{"EditImportedMasses"});
   EXPECT_EQ(refusals, 1);
+}
+
+// A mass of thousands shows whole in the list, grouped, not as a column too narrow for it.
+TEST_F(ScaleImportTest, TheListShowsAMassOfThousandsWhole) {
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("t.csv", "QQ1,1500\nQQ2,99999\n"), commaSpec(0, 1, 2), kWeighed)
+                .rows,
+            2);
+  setRunningImportMark(session, kScaleImportMarkSlot, run.mark());
+  runModal(makeValidateMassesWindow(session), NoRequest, [&](BrowseWindow& view) {
+    ASSERT_EQ(view.model()->rowCount(), 2);
+    EXPECT_EQ(trimmed(view.model()->text(0, 2)), "1,500");
+    EXPECT_EQ(trimmed(view.model()->text(1, 2)), "99,999");
+    view.closeWindow();
+  });
+  setRunningImportMark(session, kScaleImportMarkSlot, "");
 }
 
 TEST_F(ScaleImportTest, TheRowFormRefusesToInsert) {

@@ -1,5 +1,6 @@
 #include "transactions/weighing/weighings_windows.h"
 
+#include "platform/base/picture.h"
 #include "platform/windows/record_list.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/weighing/tests/weighings_fixture.h"
@@ -107,6 +108,30 @@ TEST_F(WeighingTest, TheAnimalsFollowAnotherUsersWritesKeepingTheAnimalAndItsLin
   EXPECT_NE(w.animalModel()->text(1, 5).find("333"), std::string::npos)
       << w.animalModel()->text(1, 5);
   EXPECT_EQ(w.currentRow(), 1) << "the weighing the user is on";
+}
+
+// The list shows each mass as stored, to the gram's tens: one from the scale import or the group
+// weighing with decimals is not rounded, and one typed with decimals is posted as typed.
+TEST_F(WeighingTest, TheListShowsEachMassAsStored) {
+  addAnimal("A1");
+  struct Case {
+    int day;
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {{10, "355.50", "355.50"}, {20, "356", "356.00"}, {30, "1500", "1,500.00"}};
+  for (const Case& c : cases)
+    addLine("A1", {kTrWeighing, c.day, c.stored});
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  ASSERT_EQ(w.model()->rowCount(), 3);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(trimmed(w.model()->text(row, 1)), cases[row].shown) << cases[row].stored;
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 40).c_str(), "360.25"}, Qt::Key_Return);
+  const std::vector<FLT10> got = lines("A1");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got.back().Weight, num("360.25"));
+  picture(w, "animal_weighing_masses.png");
 }
 
 // A mass the cell cannot take ("2,5": the decimal point is a point) is told once, and the row

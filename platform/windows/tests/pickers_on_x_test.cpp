@@ -1,0 +1,224 @@
+// Pickers on a real X server without a window manager (as a kiosk or a bare remote display runs
+// the program): each stands wholly on the screen, clear of its field and of its form's OK and
+// Cancel, as the offscreen tests see it. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
+// other platform.
+#include "platform/base/testing/temp_dir.h"
+#include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_user_port.h"
+#include "platform/framework/session.h"
+#include "platform/windows/browse_window.h"
+#include "platform/windows/window_services.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ptl;
+
+namespace pxtest {
+#define PXCODE_FIELDS(F)                                                                           \
+  F(Code, ::ptl::String<6>, "@s6", "The code")                                                     \
+  F(Description, ::ptl::String<40>, "@s40", "The description")
+#define PXCODE_KEYS(K) K(CodeKey, "PX:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
+PTL_DECLARE_RECORD(PXCODE, PXCODE_FIELDS, PXCODE_KEYS)
+PTL_DEFINE_RECORD(PXCODE, PXCODE_FIELDS, PXCODE_KEYS, {.label = "PXCODE", .prefix = "PX"})
+} // namespace pxtest
+
+using pxtest::PXCODE;
+
+namespace {
+
+std::string text(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+         std::to_string(r.x()) + "," + std::to_string(r.y());
+}
+
+// A form as the postings have: prompts and fields down its left, a code's description beside
+// it, a calendar's button on some rows, OK and Cancel at its foot.
+class Form : public ProcedureWindow {
+public:
+  Form(Session& s, int rows, int fieldColumn) : ProcedureWindow(s, {"PxForm", "Form", "Window", "PTLTEST", "PxForm"}) {
+    auto* grid = new QGridLayout;
+    for (int r = 0; r < rows; ++r) {
+      grid->addWidget(new QLabel("Prompt number " + QString::number(r) + " :", this), r, 0);
+      auto* e = new QLineEdit(this);
+      e->setObjectName("field" + QString::number(r));
+      grid->addWidget(e, r, 1 + fieldColumn);
+      grid->addWidget(new QLabel("A description of the code", this), r, 2 + fieldColumn);
+      // A calendar's or a calculation's button on some rows, which a picker may cover.
+      if (r % 3 == 1)
+        grid->addWidget(new QPushButton("...", this), r, 3 + fieldColumn);
+      fields.push_back(e);
+    }
+    ok = new QPushButton("OK", this);
+    cancel = new QPushButton("Cancel", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(grid);
+    box->addStretch();
+    box->addLayout(buttons);
+  }
+  std::vector<QLineEdit*> fields;
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+};
+
+// Makes a window as large as `least` once it shows, as a window whose lists are laid out then.
+class GrowsWhenShown : public QObject {
+public:
+  explicit GrowsWhenShown(QSize least) : m_least(least) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      static_cast<QWidget*>(watched)->setMinimumSize(m_least);
+    return false;
+  }
+
+private:
+  QSize m_least;
+};
+
+class PickersOnX : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb")
+      GTEST_SKIP() << "runs on an X server only (scripts/under_xvfb.sh)";
+    errors.setUserPort(&port);
+    ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
+    windowServices().iniManager = [this] { return ini.get(); };
+    windowServices().errorHandler = [this] { return &errors; };
+    Session s(&port);
+    attach(s);
+    for (int i = 0; i < 40; ++i) {
+      auto& f = s.access<PXCODE>();
+      f.record.clear();
+      f.record.Code = "C" + std::to_string(100 + i);
+      f.record.Description = "Code number " + std::to_string(i) + " with a long description";
+      ASSERT_EQ(f.insert(), Level::Benign);
+    }
+    // The main window behind every form, filling the screen as it opens on a laptop's.
+    frame.setCentralWidget(new QLabel("Main"));
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  }
+  void TearDown() override { windowServices() = {}; }
+
+  void attach(Session& s) {
+    s.dataDir = dir.str();
+    s.errors = &errors;
+  }
+
+  static std::filesystem::path artifacts() {
+    const char* out = std::getenv("PTL_ARTIFACT_DIR");
+    std::filesystem::path folder = out ? out : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+
+  test::TempDir dir{"ptl-pickers-x"};
+  ScriptedUserPort port;
+  ErrorHandler errors;
+  std::unique_ptr<IniManager> ini;
+  QMainWindow frame;
+};
+
+TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
+  struct Case {
+    const char* name;
+    int rows;        // the form's rows
+    int fieldColumn; // 0: fields beside their prompts; 1: one column further right
+    int field;       // the row asking
+    QSize left;      // the size the picker was left at (none: its own)
+    QSize least = {}; // the least size its layout lets it take
+    bool grows = false; // takes that size only as it shows (its lists laid out)
+  };
+  const Case cases[] = {
+      {"a form of many rows, a field in its middle", 12, 0, 5, {}},
+      {"the same, the picker left large", 12, 0, 5, {900, 560}},
+      {"a field low on the form", 12, 0, 11, {700, 420}},
+      {"a field at the form's right", 6, 1, 2, {760, 500}},
+      {"a picker as wide as the screen's half and more", 12, 0, 5, {1000, 600}},
+      {"a picker nearly as large as the screen", 12, 0, 8, {1300, 700}},
+      {"a picker larger than the screen", 6, 1, 3, {1600, 900}},
+      // As the rations: two lists and a column of figures, too large for any side of the field
+      // and too tall to be cut clear of the buttons below it.
+      {"a picker too large to stand beside its field", 12, 0, 5, {1245, 455}, {1240, 450}},
+      {"the same, growing to that size as it shows", 12, 0, 5, {}, {1240, 450}, true},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.left.isValid())
+      ini->updateWindow("PxPick", {0, 0, c.left.width(), c.left.height(), false});
+    else
+      ini->updateWindow("PxPick", {0, 0, 0, 0, false});
+    Session s(&port);
+    attach(s);
+    Form form(s, c.rows, c.fieldColumn);
+    QRect picked, field, ok, cancel;
+    QTimer::singleShot(0, &form, [&] {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+      QLineEdit* asking = form.fields[static_cast<std::size_t>(c.field)];
+      asking->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == asking; }));
+      Session ps(&port);
+      attach(ps);
+      BrowseWindow picker(ps, {"PxPick", "Codes", "QuickWindow", "PTLTEST", "PxPick"},
+                          ps.access<PXCODE>(),
+                          {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}},
+                           {"Description", "@s40", 1, 160, Qt::AlignLeft, {}}},
+                          {tabOrder("", PXCODE::CodeKey, LocatorKind::Incremental, 0)});
+      GrowsWhenShown grow(c.least);
+      if (c.least.isValid() && !c.grows)
+        picker.setMinimumSize(c.least);
+      if (c.grows)
+        picker.installEventFilter(&grow);
+      QTimer::singleShot(0, &picker, [&] {
+        // As the user sees it once the X server has shown it.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        QTest::qWait(200);
+        picked = picker.frameGeometry();
+        field = QRect(asking->mapToGlobal(QPoint(0, 0)), asking->size());
+        ok = QRect(form.ok->mapToGlobal(QPoint(0, 0)), form.ok->size());
+        cancel = QRect(form.cancel->mapToGlobal(QPoint(0, 0)), form.cancel->size());
+        const std::string name = std::string("picker_on_x_") + std::to_string(&c - cases) + ".png";
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromStdString((artifacts() / name).string()));
+        picker.closeWindow();
+      });
+      ps.GLOBALREQUEST = SelectRecord;
+      picker.run();
+      form.finish(RequestCancelled);
+    });
+    s.GLOBALREQUEST = NoRequest;
+    form.run();
+    ASSERT_TRUE(picked.isValid());
+    EXPECT_TRUE(screen.contains(picked)) << text(picked);
+    // Over its field only where no place beside it keeps OK and Cancel clear.
+    if (!c.least.isValid()) {
+      EXPECT_FALSE(picked.intersects(field)) << text(picked) << " over its field " << text(field);
+    }
+    EXPECT_FALSE(picked.intersects(ok)) << text(picked) << " over OK " << text(ok);
+    EXPECT_FALSE(picked.intersects(cancel)) << text(picked) << " over Cancel " << text(cancel);
+  }
+}
+
+} // namespace
