@@ -27,6 +27,12 @@ DataSetAlone::DataSetAlone(Session& session) {
     file = program->holdAlone();
     if (file == DataSetLock::Outcome::Held)
       m_program = program;
+    // Others may hold the set beside us: a lock of ours that cannot be taken alone keeps none of
+    // them out, and the work does not go on as if it did.
+    if (file == DataSetLock::Outcome::Failed) {
+      m_error = "the data set cannot be held alone: " + program->error();
+      return;
+    }
   } else {
     m_own = DataSetLock::exclusive(session.dataDir);
     file = m_own.outcome();

@@ -26,7 +26,8 @@ public:
   enum class Outcome {
     Alone, // held alone (or a lock file that cannot be made keeps nobody out, as when opening)
     InUse, // another program has the set open: nothing is held
-    Failed // the set's server could not be asked; see error()
+    Failed // the set's server could not be asked, or the program's own lock on the set could
+           // not be taken alone; see error()
   };
 
   explicit DataSetAlone(Session& session);
