@@ -205,6 +205,7 @@ protected:
       typeInto(f, "?B10:AutoStartNumber", "1");
       f->findChild<QAbstractButton*>("?B10:GroupGender:Radio1")->click();
       typeInto(f, "?B10:Camp", "C1");
+      typeInto(f, "?B10:AccCode", "P1");
       if (!pictures.first.empty())
         shoot(f, pictures.first);
       static_cast<UpdateForm*>(f)->okButton()->click();
@@ -274,7 +275,8 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
   EXPECT_EQ(records<FLA01>(), 0);
   EXPECT_GT(records<FLU01>(), 0) << "the shipped units";
 
-  // What the yard has set up before its first purchase: a camp, a ration and its feed account.
+  // What the yard has set up before its first purchase: a camp, its purchase account, a ration
+  // and its feed account.
   {
     Session& s = onSet();
     auto& c = s.access<FLC10>();
@@ -292,6 +294,10 @@ TEST_F(ServerWalkTest, ANewServerSetTakesAPurchaseAFeedingAReportABackupAndARest
     a.record.clear();
     a.record.AccCode = "F1";
     a.record.Description = "Feed";
+    ASSERT_EQ(a.insert(), Level::Benign);
+    a.record.clear();
+    a.record.AccCode = "P1";
+    a.record.Description = "Purchases";
     ASSERT_EQ(a.insert(), Level::Benign);
   }
 

@@ -123,7 +123,8 @@ TEST_F(TreatmentsTest, EachCellsPromptIsATextOfTheWindowInTheUsersLanguage) {
   const auto before = windowServices().translateText;
   windowServices().translateText = [&](const std::string& text, const std::string& name,
                                        const std::string& procedure, const std::string&) {
-    asked.push_back(procedure + " " + name + ": " + text);
+    if (name.rfind("CellPrompt", 0) == 0)
+      asked.push_back(procedure + " " + name + ": " + text);
     return name == "CellPrompt1" ? std::string("Tik 'n behandelingskode, {Esc} om te kanselleer")
                                  : text;
   };
