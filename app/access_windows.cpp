@@ -1,4 +1,5 @@
 #include "app/access_windows.h"
+#include "platform/base/user_language.h"
 
 #include "platform/access/password_hash.h"
 #include "platform/framework/product_title.h"
@@ -537,7 +538,7 @@ QtAccessPrompter::askLogin(const std::string& title, int attempt) {
   std::string name = bar == std::string::npos ? title : title.substr(0, bar);
   // The product is known by its name in the user's language.
   if (const std::string english = productTitleIn(1);
-      windowsInAfrikaans() && name.rfind(english, 0) == 0)
+      userReadsAfrikaans() && name.rfind(english, 0) == 0)
     name = productTitleIn(2) + name.substr(english.size());
   const std::string words = bar == std::string::npos ? std::string() : title.substr(bar + 3);
   // Built in the first language when the program translates it.

@@ -1,4 +1,5 @@
 #include "data/passed_over.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 
@@ -22,7 +23,7 @@ int PassedOver::count() const {
 }
 
 std::string PassedOver::text() const {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   std::string out;
   for (const Group& g : m_groups) {
     const int n = static_cast<int>(g.animals.size());

@@ -8,16 +8,12 @@
 
 namespace ptl {
 
-bool afrikaans() {
-  return userReadsAfrikaans();
-}
-
 std::string productTitle() {
-  return productTitleIn(afrikaans() ? 2 : 1);
+  return productTitleIn(userReadsAfrikaans() ? 2 : 1);
 }
 
 PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {
-  return refused(std::string(afrikaans() ? afrikaansText : english));
+  return refused(std::string(userReadsAfrikaans() ? afrikaansText : english));
 }
 
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
@@ -48,7 +44,7 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.
     return PostingResult::refused(
-        (afrikaans() ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
+        (userReadsAfrikaans() ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
                        "('n ander gebruiker het dit dalk geskrap).|"
                      : "Nothing was posted: a record it needs is no longer on file (another user "
                        "may have deleted it).|") +
@@ -60,7 +56,7 @@ PostingResult serverAway(const DbResult& why) {
   // Not a fault of the data: the server rolled the posting back whole, and the form keeps its
   // input to be posted again.
   return PostingResult::refused(
-      afrikaans() ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
+      userReadsAfrikaans() ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
                     "bereik word nie, of die verbinding daarmee het verlore gegaan, en die "
                     "bediener het teruggerol wat reeds gestuur is.|" +
                         why.text + "|Pos dit weer sodra die bediener bereik kan word."
@@ -133,7 +129,7 @@ void tell(Session& session, const std::string& text, Icon icon) {
 }
 
 void tell(Session& session, const char* english, const char* afrikaansText, Icon icon) {
-  tell(session, std::string(afrikaans() ? afrikaansText : english), icon);
+  tell(session, std::string(userReadsAfrikaans() ? afrikaansText : english), icon);
 }
 
 bool confirm(Session& session, const std::string& text, const std::string& caption,

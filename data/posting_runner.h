@@ -18,9 +18,6 @@ class Session;
 // The title of the postings' message boxes: "Pastrel", or "Velmoraan" in Afrikaans. The one
 // place a posting's message takes its title from.
 std::string productTitle();
-// True when the messages are to be given in Afrikaans: the user's language
-// (platform/base/user_language.h).
-bool afrikaans();
 
 class PassedOver;
 class UserPort;

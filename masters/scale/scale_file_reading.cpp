@@ -1,4 +1,5 @@
 #include "masters/scale/scale_file_reading.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 
@@ -119,7 +120,7 @@ std::string ScaleFileReading::warning(const std::string& fileName) const {
 
 std::string scaleRowsRemainingText(const std::string& english, int massless) {
   const std::string count = std::to_string(massless);
-  if (afrikaans()) {
+  if (userReadsAfrikaans()) {
     std::string text = "Die diere wat oor is kon nie gekry word nie";
     if (massless > 0)
       text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";

@@ -1,4 +1,5 @@
 #include "masters/scale/scale_file_window.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 #include "platform/base/date_time.h"
@@ -166,7 +167,7 @@ void ScaleFileWindow::importFile() {
   }
   const std::string name = m_fileName->text().toStdString();
   if (name.empty()) {
-    tell(session(), blankMessage(fieldName(m_fileName), afrikaans()));
+    tell(session(), blankMessage(fieldName(m_fileName), userReadsAfrikaans()));
     m_fileName->setFocus();
     return;
   }
@@ -257,9 +258,9 @@ bool refuseImportedRowInsert(Session& session, UserPort* port) {
     return false;
   session.GLOBALREQUEST = NoRequest;
   if (port)
-    port->message(afrikaans() ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
+    port->message(userReadsAfrikaans() ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
                               : "This form cannot be used to insert a record",
-                  afrikaans() ? "Ongeldige versoek" : "Invalid Request", Icon::Exclamation,
+                  userReadsAfrikaans() ? "Ongeldige versoek" : "Invalid Request", Icon::Exclamation,
                   ButtonOk, ButtonOk);
   session.GLOBALRESPONSE = RequestCancelled;
   return true;
@@ -277,7 +278,7 @@ void setRunningImportMark(Session& session, const char* slot, const std::string&
 void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
   if (!port || text.empty())
     return;
-  port->message(text, afrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
+  port->message(text, userReadsAfrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
                 ButtonOk);
 }
 

@@ -1,4 +1,5 @@
 #include "masters/tables/accounts_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 #include "masters/figures/line_totals_window.h"
@@ -184,7 +185,7 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   type->setInsertPolicy(QComboBox::NoInsert);
   // A typed type must be one of the list's: the types are the yard's rows, none is made here.
   form->setUnlistedMessage(type,
-                           afrikaans() ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
+                           userReadsAfrikaans() ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
                                          "tipes in die lys."
                                        : "\"%1\" is not an account type.|Choose one of the types "
                                          "in the list.",

@@ -1,4 +1,5 @@
 #include "platform/windows/browse_window.h"
+#include "platform/base/user_language.h"
 
 #include "platform/windows/list_follower.h"
 #include "platform/windows/shown_text.h"
@@ -159,7 +160,7 @@ bool BrowseWindow::storeText(int column, const std::string& text) {
                       type == FieldType::CString;
   if (!stored && telling != this) {
     telling = this;
-    const bool af = windowsInAfrikaans();
+    const bool af = userReadsAfrikaans();
     if (UserPort* port = session().userPort())
       port->message(
           unfitNumberMessage(
@@ -348,7 +349,7 @@ bool BrowseWindow::leaveEditToClose() {
     cancelEdit();
     return true;
   }
-  const bool af = windowsInAfrikaans();
+  const bool af = userReadsAfrikaans();
   UserPort* port = session().userPort();
   const Button answer = port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?",
                                              windowMessageTitle(), Icon::Question,

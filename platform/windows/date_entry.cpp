@@ -1,4 +1,5 @@
 #include "platform/windows/date_entry.h"
+#include "platform/base/user_language.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"
@@ -156,7 +157,7 @@ std::string promptName(QString prompt) {
 
 std::string dateHint(const std::string& picture) {
   const Picture p = Picture::parse(picture);
-  const bool af = windowsInAfrikaans();
+  const bool af = userReadsAfrikaans();
   return dateForm(p, af) + ", " + dateOrderWords(p, af);
 }
 
@@ -164,7 +165,7 @@ void markDateEntry(QLineEdit* entry, const std::string& picture) {
   const Picture p = Picture::parse(picture);
   if (!entry || p.kind != Picture::Kind::Date)
     return;
-  entry->setPlaceholderText(QString::fromStdString(dateForm(p, windowsInAfrikaans())));
+  entry->setPlaceholderText(QString::fromStdString(dateForm(p, userReadsAfrikaans())));
   if (entry->toolTip().isEmpty())
     entry->setToolTip(QString::fromStdString(dateHint(picture)));
 }
@@ -174,13 +175,13 @@ void showDateForm(QLineEdit* entry, const std::string& picture) {
     return;
   const Picture p = Picture::parse(picture);
   entry->setPlaceholderText(p.kind == Picture::Kind::Date && !picture.empty()
-                                ? QString::fromStdString(dateForm(p, windowsInAfrikaans()))
+                                ? QString::fromStdString(dateForm(p, userReadsAfrikaans()))
                                 : QString());
 }
 
 void tellNotADate(Session& session, const std::string& typed, const Picture& picture,
                   const std::string& field) {
-  const bool af = windowsInAfrikaans();
+  const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(notADateMessage(typed, picture, af, field), productTitleIn(af ? 2 : 1),
                   Icon::Exclamation, ButtonOk, ButtonOk);

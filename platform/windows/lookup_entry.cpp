@@ -1,4 +1,5 @@
 #include "platform/windows/lookup_entry.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/product_title.h"
@@ -71,7 +72,7 @@ void attachLookup(QLineEdit* entry, LookupEntry lookup) {
 }
 
 void refuseCode(Session& session, QLineEdit* entry) {
-  const bool af = windowsInAfrikaans();
+  const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(notOnFileMessage(entry->text().trimmed().toStdString(), af, fieldName(entry)),
                   productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);

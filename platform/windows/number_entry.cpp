@@ -1,4 +1,5 @@
 #include "platform/windows/number_entry.h"
+#include "platform/base/user_language.h"
 
 #include "platform/base/typed_number.h"
 #include "platform/framework/product_title.h"
@@ -129,7 +130,7 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
   static QPointer<QLineEdit> refusing;
   if (refusing != entry) {
     refusing = entry;
-    const bool af = windowsInAfrikaans();
+    const bool af = userReadsAfrikaans();
     if (UserPort* port = session.userPort())
       port->message(unfitNumberMessage(entry->text().trimmed().toStdString(), field, picture, af,
                                        name.empty() ? fieldName(entry) : name),
@@ -153,7 +154,7 @@ std::string blankMessage(const std::string& name, bool afrikaans) {
 }
 
 void refuseZero(Session& session, QLineEdit* entry, const std::string& name) {
-  const bool af = windowsInAfrikaans();
+  const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(aboveZeroMessage(name.empty() ? fieldName(entry) : name, af),
                   productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);

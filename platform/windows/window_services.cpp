@@ -10,10 +10,6 @@ WindowServices& windowServices() {
   return services;
 }
 
-bool windowsInAfrikaans() {
-  return userReadsAfrikaans();
-}
-
 std::string windowMessageTitle() {
   return productTitleIn(userLanguage());
 }

@@ -33,9 +33,6 @@ struct WindowServices {
 
 WindowServices& windowServices();
 
-// Whether the windows speak Afrikaans: the user's language (platform/base/user_language.h).
-bool windowsInAfrikaans();
-
 // The title of the windows' own message boxes: the product's name in the windows' language.
 std::string windowMessageTitle();
 

@@ -1,4 +1,5 @@
 #include "reports/animals/animal_view_report.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 #include "platform/framework/error_handler.h"
@@ -80,7 +81,7 @@ std::optional<bool> anyAnimalChosen(Session& session, const AnimalViewChoice& ch
 }
 
 std::string animalViewHeading(Session& session, const AnimalViewChoice& choice) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   switch (choice.cover()) {
   case AnimalViewChoice::Cover::ActiveAnimals:
     break;

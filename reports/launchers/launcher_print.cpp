@@ -1,4 +1,5 @@
 #include "reports/launchers/launcher_print.h"
+#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
@@ -294,7 +295,7 @@ ReportArguments reportArguments(LauncherKind kind, const LauncherChoices& c, con
 std::optional<std::string> criteriaRefusal(const LauncherChoices& c) {
   const Number most = *Number::parse(kMostMass);
   const Number least = Number() - most;
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   if (c.leastMass && (*c.leastMass < Number() || *c.leastMass > most))
     return af ? "Die massa moet tussen 0 en 9 999,99 kg wees."
               : "The mass must lie between 0 and 9,999.99 kg.";
@@ -317,7 +318,7 @@ PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherCh
   } else if (kind == LauncherKind::AnimalView) {
     if (choices.view == LauncherChoices::View::None)
       return {std::nullopt,
-              PostingResult::posted(afrikaans() ? kNoRecordsToPrintAf : kNoRecordsToPrint)};
+              PostingResult::posted(userReadsAfrikaans() ? kNoRecordsToPrintAf : kNoRecordsToPrint)};
   } else {
     written = writeLauncherFlags(session, launcherFlags(kind, choices));
   }

@@ -1,4 +1,5 @@
 #include "tablebrowser/export/table_export_window.h"
+#include "platform/base/user_language.h"
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
@@ -275,7 +276,7 @@ void TableExportWindow::exportNow() {
     return;
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty()) {
-    m_port->message(blankMessage(windowsInAfrikaans() ? "Uitvoerlêer" : "Export file", windowsInAfrikaans()), "Export",
+    m_port->message(blankMessage(userReadsAfrikaans() ? "Uitvoerlêer" : "Export file", userReadsAfrikaans()), "Export",
                     Icon::Exclamation);
     m_fileName->setFocus();
     return;

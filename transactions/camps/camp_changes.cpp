@@ -1,4 +1,5 @@
 #include "transactions/camps/camp_changes.h"
+#include "platform/base/user_language.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -38,13 +39,13 @@ std::string dateText(LONG date) {
 }
 
 std::string alreadyThereText(const std::string& animal) {
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Dier : " + animal + " alreeds in daardie kamp. Geen transaksie.";
   return "Animal : " + animal + " already in that camp. No transaction.";
 }
 
 std::string laterLineText(const std::string& animal, LONG date) {
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Transaksies op/na " + dateText(date) + " op dier " +
            "| Geen kamp verandering vir: " + animal;
   return "Transactions on/after " + dateText(date) + " on animal " +
@@ -53,12 +54,12 @@ std::string laterLineText(const std::string& animal, LONG date) {
 
 // The same reasons for the one message of a group: the animals are named after them.
 std::string alreadyThereReason() {
-  return afrikaans() ? "Alreeds in daardie kamp, geen transaksie"
+  return userReadsAfrikaans() ? "Alreeds in daardie kamp, geen transaksie"
                      : "Already in that camp, no transaction";
 }
 
 std::string laterLineReason(LONG date) {
-  return afrikaans() ? "Transaksies op/na " + dateText(date) + ", geen kamp verandering"
+  return userReadsAfrikaans() ? "Transaksies op/na " + dateText(date) + ", geen kamp verandering"
                      : "Transactions on/after " + dateText(date) + ", no camp change";
 }
 
@@ -241,7 +242,7 @@ PostingResult groupCampChangeResult(const CampChangeResult& outcome) {
 
 std::string groupCampChangePostedText(int moved) {
   const std::string n = animalsText(static_cast<std::size_t>(std::max(moved, 0)));
-  return afrikaans() ? "Kampverandering gepos vir " + n + "." : "Camp change posted for " + n + ".";
+  return userReadsAfrikaans() ? "Kampverandering gepos vir " + n + "." : "Camp change posted for " + n + ".";
 }
 
 } // namespace ptl

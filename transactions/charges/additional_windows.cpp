@@ -1,4 +1,5 @@
 #include "transactions/charges/additional_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "data/posting_runner.h"
@@ -86,7 +87,7 @@ protected:
       d.DocumentNumber = m_documentNumber;
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
-          port->stop(afrikaans() ? "Transaksie " + std::to_string(m_documentNumber) +
+          port->stop(userReadsAfrikaans() ? "Transaksie " + std::to_string(m_documentNumber) +
                                        " is nie op lêer nie."
                                  : "Transaction " + std::to_string(m_documentNumber) +
                                        " is not on file.");
@@ -235,7 +236,7 @@ private:
       int at = m_type->findData(int(d.TrCode));
       if (at < 0 && isAdditional(d.TrCode))
         if (UserPort* port = session().userPort())
-          port->stop(afrikaans() ? "Die transaksietipe " + std::to_string(d.TrCode) +
+          port->stop(userReadsAfrikaans() ? "Die transaksietipe " + std::to_string(d.TrCode) +
                                        " is nie op lêer nie."
                                  : "The transaction type " + std::to_string(d.TrCode) +
                                        " is not on file.");

@@ -1,4 +1,5 @@
 #include "transactions/charges/interest.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -18,14 +19,14 @@ using Money = PTL_DEC(7, 2);
 // Why an animal is passed over, a reason of the posting's one message. An animal charged up to a
 // date is not charged for it again: the check is whether the date is after its last interest date.
 std::string lastDateReason() {
-  return afrikaans()
+  return userReadsAfrikaans()
              ? "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos"
              : "Transaction date not after the animal's last interest date, no "
                "transaction posted";
 }
 
 std::string tooLargeReason() {
-  return afrikaans() ? "Die rente is te groot om te pos, geen transaksie gepos"
+  return userReadsAfrikaans() ? "Die rente is te groot om te pos, geen transaksie gepos"
                      : "The interest is too large to post, no transaction posted";
 }
 
@@ -145,7 +146,7 @@ std::string laterInterestText(const FLT10& later, ULONG trNumber) {
   const std::string code = later.AnimalCode.str();
   const std::string date = formatDate("@d06", later.Date);
   const std::string number = std::to_string(trNumber);
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Dier " + code + " is weer rente gehef op " + date + " (transaksie " + number +
            ").|Skrap eers die latere een.";
   return "Animal " + code + " was charged interest again on " + date + " (transaction " + number +

@@ -1,4 +1,5 @@
 #include "transactions/feeding/feeding.h"
+#include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
 #include "data/check_date.h"
@@ -599,7 +600,7 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
 
   if (out.count == 0)
     out.posting =
-        PostingResult::postedNothing(afrikaans() ? "Geen diere gekies, geen berekening."
+        PostingResult::postedNothing(userReadsAfrikaans() ? "Geen diere gekies, geen berekening."
                                                  : "No animals selected, no calculation.");
   return out;
 }
@@ -718,7 +719,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   out.totalKg = writer.totals().kg;
   out.totalCost = writer.totals().cost;
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(afrikaans() ? "Waarskuwing! Geen diere gekies"
+    out.posting = PostingResult::postedNothing(userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies"
                                                            : "Warning! No animals selected");
     return out;
   }

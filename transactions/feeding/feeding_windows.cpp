@@ -1,4 +1,5 @@
 #include "transactions/feeding/feeding_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
@@ -331,7 +332,7 @@ private:
   }
 
   void postFeedingDaysMessage() {
-    warn(afrikaans() ? "Eind datum voor begin datum. Verander asb! "
+    warn(userReadsAfrikaans() ? "Eind datum voor begin datum. Verander asb! "
                      : "End date before start date. Please change! ");
     m_start->setFocus();
   }

@@ -1,4 +1,5 @@
 #include "transactions/out/animals_out.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -440,7 +441,7 @@ std::string outRefusalReason(LONG outDate) {
   const Ymd d = ymdFromDate(outDate);
   const std::string date =
       std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Transaksies gepos na " + date + ", dier kan nie uit gaan nie";
   return "Transactions posted after " + date + ", animal can not be moved out";
 }
@@ -451,7 +452,7 @@ std::string saleDescription(int bookedOut, LONG salesGroup) {
 }
 
 std::string animalsOutPostedText(const AnimalsOutResult& posted) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   const std::string group = std::to_string(posted.group.SalesGroup);
   const std::string count = animalsText(static_cast<std::size_t>(posted.bookedOut));
   std::string text = af ? "Uitgroep " + group + " gepos vir " + count + ". "

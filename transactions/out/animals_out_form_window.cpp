@@ -1,4 +1,5 @@
 #include "transactions/out/animals_out_form_window.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -523,7 +524,7 @@ private:
 
   void deletePrevious() {
     if (!confirm(session(),
-                 afrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
+                 userReadsAfrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
                              : "Are you sure you want to delete all additional transactions?",
                  "Confirm delete"))
       return;

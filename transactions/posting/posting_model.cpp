@@ -1,4 +1,5 @@
 #include "transactions/posting/posting_model.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
@@ -53,7 +54,7 @@ DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
 }
 
 PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   std::string text = af ? afrikaansName : english;
   switch (what) {
   case Lack::Date:
@@ -89,7 +90,7 @@ PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view c
   case CodeFound::NotOnFile:
     break;
   }
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   return PostingResult::refused(notOnFileMessage(typed, af, af ? afrikaansName : english));
 }
 
@@ -120,7 +121,7 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
   document.DocumentNumber = number;
   DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);
   if (!r && r.status == DbStatus::NotFound)
-    return failedWrite(afrikaans() ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
+    return failedWrite(userReadsAfrikaans() ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
                                          " is nie op lêer nie."
                                    : kind + " " + std::to_string(number) + " is not on file.");
   return r;
@@ -143,7 +144,7 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
   DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, position);
   if (r.status == DbStatus::NotFound) {
     const std::string animal(clipped(code));
-    r.text = afrikaans() ? "Dier " + animal + " is nie meer op lêer nie."
+    r.text = userReadsAfrikaans() ? "Dier " + animal + " is nie meer op lêer nie."
                          : "Animal " + animal + " is no longer on file.";
   }
   return r;
@@ -256,7 +257,7 @@ DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, UL
   std::int64_t documentPosition = 0;
   if (DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, &documentPosition); !r) {
     if (r.status == DbStatus::NotFound)
-      return failedWrite(afrikaans() ? "Transaksie " + std::to_string(documentNumber) +
+      return failedWrite(userReadsAfrikaans() ? "Transaksie " + std::to_string(documentNumber) +
                                            " is nie op lêer nie."
                                      : "Transaction " + std::to_string(documentNumber) +
                                            " is not on file.");
@@ -312,7 +313,7 @@ namespace {
 std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber) {
   const std::string number = std::to_string(documentNumber);
   const std::string count = std::to_string(lineCount);
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Dier " + animal + " is nie op lêer nie: " +
            (lineCount == 1 ? "sy lyn van transaksie " + number + " is"
                            : "sy " + count + " lyne van transaksie " + number + " is") +
@@ -403,7 +404,7 @@ std::optional<std::string> belowZeroRefusal(const Number& value, const std::stri
   if (!value.isNegative())
     return std::nullopt;
   return field + ": " + plainNumber(value) +
-         (afrikaans() ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+         (userReadsAfrikaans() ? " kan nie onder 0 wees nie." : " cannot be below 0.");
 }
 
 std::string moneyText(const Number& value) {
@@ -414,12 +415,12 @@ std::string moneyText(const Number& value) {
 std::string animalsText(std::size_t count) {
   const bool one = count == 1;
   return std::to_string(count) +
-         (afrikaans() ? (one ? " dier" : " diere") : (one ? " animal" : " animals"));
+         (userReadsAfrikaans() ? (one ? " dier" : " diere") : (one ? " animal" : " animals"));
 }
 
 std::string postedForAnimalsText(int count, const Number& total, bool credit) {
   const std::string n = animalsText(static_cast<std::size_t>(std::max(count, 0)));
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Transaksie gepos vir " + n + ". " +
            (credit ? "|Totale krediet : R" : "|Totale koste : R") + moneyText(total);
   return "Transaction posted for " + n + ". " +

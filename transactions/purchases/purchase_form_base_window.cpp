@@ -1,4 +1,5 @@
 #include "transactions/purchases/purchase_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
@@ -108,7 +109,7 @@ bool PurchaseFormBase::takeTyped() {
 }
 
 void PurchaseFormBase::refuseLacking(QWidget* field, Lacks what) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   switch (what) {
   case Lacks::AboveZero:
     refuseAt(field, aboveZeroMessage(nameOfField(field), af));

@@ -1,4 +1,5 @@
 #include "transactions/purchases/purchases.h"
+#include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
 #include "data/numbering.h"
@@ -68,7 +69,7 @@ DbResult laterLines(Table& lines, const std::string& code, ULONG purchaseDocumen
 // The refusal of a camp typed for an animal that has moved camp since its purchase: a purchase
 // cannot move it, only a camp change can.
 std::string movedSinceText(const std::string& code) {
-  return afrikaans() ? "Dier " + code +
+  return userReadsAfrikaans() ? "Dier " + code +
                            " het sedert sy aankoop van kamp verander: sy kamp kan nie hier "
                            "verander nie.|Gebruik 'n kampverandering."
                      : "Animal " + code +
@@ -78,7 +79,7 @@ std::string movedSinceText(const std::string& code) {
 
 // The camp field of an animal as the refusals name it: the group's camp, or the animal's own.
 std::string campFieldName(bool groupCamp, const std::string& code) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   if (groupCamp)
     return af ? "Kamp" : "Camp";
   return (af ? "Kamp van dier " : "Camp of animal ") + code;
@@ -156,7 +157,7 @@ namespace {
 // The text of an amount below 0, naming its field as the purchase forms show it.
 PurchaseAmountRefusal belowZero(PurchaseAmount amount, const Number& value,
                                 std::string_view animal) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   std::string field;
   switch (amount) {
   case PurchaseAmount::Mass:
@@ -227,7 +228,7 @@ Numbered numbered(const PurchasePosting& posting, std::size_t i) {
 std::optional<std::string> purchaseDateMissing(const FLB10& group) {
   if (group.PurchaseDate != kNoDate)
     return std::nullopt;
-  return afrikaans() ? "Aankoopdatum: tik 'n datum." : "Purchase date: type a date.";
+  return userReadsAfrikaans() ? "Aankoopdatum: tik 'n datum." : "Purchase date: type a date.";
 }
 
 namespace {
@@ -237,7 +238,7 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   const std::size_t n = animalCount(posting.group);
   // Without an animal the group's price and costs would be booked on no line.
   if (n == 0)
-    return afrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
+    return userReadsAfrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
                        : "A purchase group needs at least one animal";
   if (auto missing = purchaseDateMissing(posting.group))
     return missing;
@@ -502,7 +503,7 @@ public:
       return {};
     const std::string field = campFieldName(m_group.CampPer == 1, row.code);
     if (camp.empty()) {
-      m_refusal = field + (afrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+      m_refusal = field + (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
       return failedWrite(*m_refusal);
     }
     DbResult failure;
@@ -511,7 +512,7 @@ public:
       m_campsOnFile.insert(camp);
       return {};
     case CodeFound::NotOnFile:
-      m_refusal = notOnFileMessage(camp, afrikaans(), field);
+      m_refusal = notOnFileMessage(camp, userReadsAfrikaans(), field);
       return failedWrite(*m_refusal);
     case CodeFound::Unread:
       break;
@@ -754,7 +755,7 @@ std::string purchasePostedText(const PurchaseResult& posted) {
   const std::string group = std::to_string(posted.group.PurchaseGroup);
   const std::string count = animalsText(posted.animals.size());
   const std::string cost = moneyText(posted.debit);
-  return afrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + ". " +
+  return userReadsAfrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + ". " +
                            "|Totale koste : R" + cost
                      : "Purchase group " + group + " posted for " + count + ". " +
                            "|Total cost : R" + cost;

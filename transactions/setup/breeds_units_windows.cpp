@@ -1,4 +1,5 @@
 #include "transactions/setup/breeds_units_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/user_port.h"
@@ -134,7 +135,7 @@ protected:
                                              ->headerData(column, Qt::Horizontal)
                                              .toString()
                                              .toStdString(),
-                                         windowsInAfrikaans()),
+                                         userReadsAfrikaans()),
                         windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
         return false;
       }

@@ -1,4 +1,5 @@
 #include "transactions/setup/ration_setup.h"
+#include "platform/base/user_language.h"
 
 #include "data/file_failure.h"
 #include "masters/tables/rations.h"
@@ -220,20 +221,20 @@ std::string rationIncompleteText() {
 }
 
 std::string feedsInRationText() {
-  return afrikaans() ? "Voere in rantsoen! Kan nie samestelling tipe verander."
+  return userReadsAfrikaans() ? "Voere in rantsoen! Kan nie samestelling tipe verander."
                      : "Feeds in ration! Can not change composition type.";
 }
 
 std::string percentageOverMaximumText() {
-  return afrikaans() ? "Persentasie is meer as die maximum! "
+  return userReadsAfrikaans() ? "Persentasie is meer as die maximum! "
                      : "Percentage is more than the maximum! ";
 }
 
 std::string rationLineCaption(std::string_view feedCode) {
   std::string code(clipped(feedCode));
   if (code.empty())
-    return afrikaans() ? "Voeg nuwe voer in" : "Insert new feed";
-  return (afrikaans() ? "Wysig voer " : "Edit feed ") + code;
+    return userReadsAfrikaans() ? "Voeg nuwe voer in" : "Insert new feed";
+  return (userReadsAfrikaans() ? "Wysig voer " : "Edit feed ") + code;
 }
 
 } // namespace ptl

@@ -1,4 +1,5 @@
 #include "transactions/setup/treatment_mixes_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
@@ -60,13 +61,13 @@ protected:
     checkFieldsFirst([this, codeField, dosageField](FileManager&, int field, bool) {
       // A line without a treatment or a dosage would cost the mix nothing.
       if (field == codeField && line().TreatCode.blank())
-        return refused(blankMessage(nameOfField(m_code), afrikaans()));
+        return refused(blankMessage(nameOfField(m_code), userReadsAfrikaans()));
       if (field == codeField && !treatmentFound()) {
         m_code->setFocus();
         return Level::User;
       }
       if (field == dosageField && line().Quantity.value() <= Number(0))
-        return refused(aboveZeroMessage(nameOfField(m_dosage), afrikaans()));
+        return refused(aboveZeroMessage(nameOfField(m_dosage), userReadsAfrikaans()));
       if (field == codeField)
         priceLine();
       return Level::Benign;

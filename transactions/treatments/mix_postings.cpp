@@ -1,4 +1,5 @@
 #include "transactions/treatments/mix_postings.h"
+#include "platform/base/user_language.h"
 
 #include "data/check_date.h"
 #include "data/numbering.h"
@@ -220,7 +221,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(afrikaans() ? "Waarskuwing! Geen diere gekies"
+    out.posting = PostingResult::postedNothing(userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies"
                                                            : "Warning! No animals selected");
     return out;
   }

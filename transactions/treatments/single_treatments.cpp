@@ -1,4 +1,5 @@
 #include "transactions/treatments/single_treatments.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
@@ -92,7 +93,7 @@ PostingResult withSyncFailure(const PostingResult& row, const PostingResult& syn
 } // namespace
 
 std::string noDateAccountDosageText() {
-  return afrikaans() ? "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer"
+  return userReadsAfrikaans() ? "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer"
                      : kNoDateAccountDosage;
 }
 
@@ -133,7 +134,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .incomplete = noDateAccountDosageText(),
                                  // A dosage below 0 would take costs off the animal.
                                  .refusal = belowZeroRefusal(
-                                     row.dosage, afrikaans() ? "Dosis" : "Dosage"),
+                                     row.dosage, userReadsAfrikaans() ? "Dosis" : "Dosage"),
                                  .fill = fill,
                                  .refresh = refresh,
                                  .askCamp = row.askCamp};

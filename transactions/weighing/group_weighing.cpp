@@ -1,4 +1,5 @@
 #include "transactions/weighing/group_weighing.h"
+#include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
 #include "data/check_date.h"
@@ -70,7 +71,7 @@ std::optional<Number> animalLastMass(Table& animals, const std::string& code) {
 // ---- the steps ----
 
 std::string couldntZeroReason() {
-  return afrikaans() ? "Kon nie nul maak nie" : "Couldnt zero";
+  return userReadsAfrikaans() ? "Kon nie nul maak nie" : "Couldnt zero";
 }
 
 namespace {
@@ -191,7 +192,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
                                  const Number& total) {
   GroupSplitResult out;
   if (std::optional<std::string> refusal =
-          massBelowZeroRefusal(total, afrikaans() ? "Totaal" : "Total")) {
+          massBelowZeroRefusal(total, userReadsAfrikaans() ? "Totaal" : "Total")) {
     out.posting = PostingResult::refused(std::move(*refusal));
     return out;
   }

@@ -1,4 +1,5 @@
 #include "transactions/weighing/group_weighing_windows.h"
+#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "platform/base/date_time.h"
@@ -324,9 +325,9 @@ void GroupWeighingWindow::split() {
     // The total is no field of a record: any number is taken.
     FieldDesc any;
     any.type = FieldType::Real;
-    refusal = unfitNumberMessage(text, any, Picture::parse(kMassPicture), afrikaans(), name);
+    refusal = unfitNumberMessage(text, any, Picture::parse(kMassPicture), userReadsAfrikaans(), name);
   } else if (*typed == 0) {
-    refusal = aboveZeroMessage(name, afrikaans());
+    refusal = aboveZeroMessage(name, userReadsAfrikaans());
   } else {
     refusal = massBelowZeroRefusal(Number::scaled(*typed, 2), name);
   }

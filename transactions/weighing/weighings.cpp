@@ -1,4 +1,5 @@
 #include "transactions/weighing/weighings.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
@@ -130,11 +131,11 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 // ---- posting a weighing row ----
 
 std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field) {
-  return belowZeroRefusal(mass, !field.empty() ? field : afrikaans() ? "Massa" : "Mass");
+  return belowZeroRefusal(mass, !field.empty() ? field : userReadsAfrikaans() ? "Massa" : "Mass");
 }
 
 std::string noDateOrWeightText() {
-  return afrikaans() ? "Geen datum of massa ingevoer nie" : kNoDateOrWeight;
+  return userReadsAfrikaans() ? "Geen datum of massa ingevoer nie" : kNoDateOrWeight;
 }
 
 WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {

@@ -1,4 +1,5 @@
 #include "transactions/year_end/year_end.h"
+#include "platform/base/user_language.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -424,7 +425,7 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
       if (other.YearEndNumber != period.YearEndNumber && other.StartDate <= period.EndDate &&
           period.StartDate <= other.EndDate)
         return PostingResult::refused(
-            afrikaans() ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
+            userReadsAfrikaans() ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
                         : "The dates overlap year-end " + periodText(other) + ".");
   }
   if (!r)
@@ -442,7 +443,7 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
 }
 
 std::string yearEndInUseText() {
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "'n Ander program het hierdie datastel oop.|Die jaareinde het dit alleen nodig: maak "
            "dit daar toe en probeer dan weer.";
   return "Another program has this data set open.|The year end needs it alone: close it there, "
@@ -450,13 +451,13 @@ std::string yearEndInUseText() {
 }
 
 std::string yearEndCancelledText() {
-  return afrikaans() ? "Die afsluiting is gekanselleer: niks is geskuif nie."
+  return userReadsAfrikaans() ? "Die afsluiting is gekanselleer: niks is geskuif nie."
                      : "The close-off was cancelled: nothing has been moved.";
 }
 
 std::string closeOffQuestion(const FLH01& period) {
   const std::string end = formatDate("@d06", period.EndDate);
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Sluit jaareinde " + periodText(period) + " af?|Elke aankoopgroep, verkoopgroep, " +
            "transaksie en transaksielyn tot " + end + " skuif na die geskiedenislêers.";
   return "Close off year-end " + periodText(period) + "?|Every purchase group, sales group, " +
@@ -464,7 +465,7 @@ std::string closeOffQuestion(const FLH01& period) {
 }
 
 std::string recallQuestion(const FLH01& period) {
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Herroep jaareinde " + periodText(period) + "?|Sy aankoopgroepe, verkoopgroepe, " +
            "transaksies en transaksielyne skuif uit die geskiedenislêers terug na die huidige " +
            "lêers.";

@@ -1,4 +1,5 @@
 #include "platform/reporting/windows/report_progress_window.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/windows/window_services.h"
@@ -155,7 +156,7 @@ void ReportRunThread::jobEnded(Outcome outcome, const std::string& failure) {
 
 void tellRunFailed(Session& session, const std::string& failure) {
   if (UserPort* port = session.userPort())
-    port->message((windowsInAfrikaans() ? "Die verslag kon nie gemaak word nie: "
+    port->message((userReadsAfrikaans() ? "Die verslag kon nie gemaak word nie: "
                                          : "The report could not be made: ") +
                       failure,
                   windowMessageTitle(), Icon::Hand);

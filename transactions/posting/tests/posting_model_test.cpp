@@ -1,4 +1,5 @@
 #include "transactions/posting/posting_model.h"
+#include "platform/base/user_language.h"
 
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"
@@ -63,7 +64,7 @@ TEST_F(PostingModelTest, SharedValues) {
   EXPECT_EQ(productTitle(), "Pastrel");
   setLanguage(2);
   EXPECT_EQ(productTitle(), "Velmoraan");
-  EXPECT_TRUE(afrikaans());
+  EXPECT_TRUE(userReadsAfrikaans());
   setAddOrChange(PostingMode::Change);
   EXPECT_EQ(addOrChange(), PostingMode::Change);
   setAddOrChange(PostingMode::Add);
