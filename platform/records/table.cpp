@@ -452,44 +452,6 @@ DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>
   return whole ? whole->commit() : DbResult::ok();
 }
 
-DbResult Table::setField(int field, const void* record,
-                         const std::vector<std::int64_t>& positions) {
-  detail::Connection& c = connection();
-  // Several positions are held together: one that is gone undoes the others.
-  std::optional<Transaction> whole;
-  if (positions.size() > 1) {
-    whole.emplace(*m_db);
-    if (!whole->began())
-      return whole->began();
-  }
-  const FieldDesc& f = m_desc->fields[static_cast<std::size_t>(field)];
-  for (std::size_t at = 0, n = 0; at < positions.size(); at += n) {
-    n = std::max<std::size_t>(1, statementSize(positions.size() - at, 1));
-    std::string sql = "UPDATE " + m_quoted + " SET " + quoteName(f.name) + "=? WHERE _pos";
-    if (n == 1) {
-      sql += "=?";
-    } else {
-      sql += " IN (";
-      for (std::size_t i = 0; i < n; ++i)
-        sql += i ? ",?" : "?";
-      sql += ")";
-    }
-    Statement& s = c.prepare(sql);
-    Statement::Scope scope(s);
-    s.bindField(1, f, record);
-    for (std::size_t i = 0; i < n; ++i)
-      s.bind(2 + static_cast<int>(i), positions[at + i]);
-    c.stepWrite(s);
-    if (!s.ok())
-      return fail();
-    if (c.changes() != static_cast<std::int64_t>(n))
-      return {DbStatus::NotFound, "the record is no longer there", 0};
-    for (std::size_t i = 0; i < n; ++i)
-      c.noteChange({m_name, RecordChange::Kind::Written, positions[at + i]});
-  }
-  return whole ? whole->commit() : DbResult::ok();
-}
-
 DbResult Table::remove(std::int64_t position) {
   Statement& s =
       cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });

@@ -45,12 +45,32 @@ public:
   // fails with NotFound and leaves the table (and the transaction the update was made in) as it
   // was. Where the store gains by it, several go in one statement.
   DbResult updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records);
-  // Writes the value `record` holds in `field` into that field of each record at `positions`,
-  // their other fields as stored, all or none: a position no longer on file fails with NotFound
-  // and leaves the table (and the transaction the write was made in) as it was. Where the store
-  // gains by it, several positions go in one statement: a recount that marks thousands of records
-  // costs a few round trips to a server, not one each.
-  DbResult setField(int field, const void* record, const std::vector<std::int64_t>& positions);
+  // A whole-number field of another table, with a value it must not hold.
+  struct OtherThan {
+    int field = 0;
+    std::int64_t value = 0;
+  };
+  // The records of `other` (a table of the same store) that go with a record of this table:
+  // those whose first component of `other`'s key `key` equals the record's `field`, compared as
+  // that key compares them, and that hold none of the values `otherThan` names.
+  struct Related {
+    const Table* other = nullptr;
+    int key = 0;
+    int field = 0;
+    std::vector<OtherThan> otherThan;
+    // The field of `other` whose different values are counted (compared as its keys compare
+    // them); -1 counts the records themselves.
+    int distinct = -1;
+  };
+  // Sets the whole-number field `field` of every record to the number of records related to it:
+  // a recount of thousands of records in two statements, worked out by the store itself, however
+  // many records there are (no round trip a record to a server). Only records whose value changes
+  // are written; all or none.
+  DbResult setToCount(int field, const Related& related);
+  // Sets the whole-number field `field` to `value` on every record that holds none of the values
+  // `otherThan` names (fields of this table), in one statement. Only records whose value changes
+  // are written.
+  DbResult setWhere(int field, std::int64_t value, const std::vector<OtherThan>& otherThan);
   DbResult remove(std::int64_t position);
   DbResult read(std::int64_t position, void* record);
   // Reads the records at `positions` into `record` one after the other, handing each with its
@@ -104,6 +124,8 @@ private:
   // going on the bound values (see Connection::rowValueColumn).
   std::string keyColumn(int key, int component) const;
   std::string fieldColumn(int field) const;
+  // A field named in a statement under `alias`, compared with case folded or not.
+  std::string comparedAs(const std::string& alias, int field, bool foldCase) const;
   // A field as its column's keys order it, and the parameter compared with it.
   std::string fieldExpr(int field) const;
   std::string fieldParam(int field) const;

@@ -376,67 +376,87 @@ TEST_P(StoreTest, RecordsWrittenTogetherTakeBackTheirWritesWhenOneIsRefused) {
   }
 }
 
-// One field set on many records by position, in batches that take one statement and several:
-// that field changes, every other keeps what was stored, each write is told; a position no longer
-// on file refuses the write, which then leaves its transaction as it was.
-TEST_P(StoreTest, OneFieldSetOnManyRecordsByPosition) {
+// A field set from the records of another table that go with each record, by a key that folds
+// case, and a field set wherever others allow: the store works both out itself. Records nothing
+// goes with come to 0, the records a condition leaves out are not counted, a count that is right
+// already is not news, and the table is told of the rest as a whole.
+TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
+  Table camps(db, TCAMP::desc(), "TCAMP");
+  ASSERT_TRUE(camps.create());
   Table t = lines();
+  struct Camp {
+    const char* code;
+    USHORT before;
+    USHORT records;   // lines of the camp's code whose transaction code is not 0
+    USHORT dates;     // their different dates
+  };
+  const std::vector<Camp> cases{
+      {"ab", 5, 3, 2},   // lines under "AB" and "ab": 3 counted on 2 dates
+      {"xy", 7, 0, 0},   // no line: back to 0
+      {"zz", 1, 0, 0},   // its only line has code 0
+      {"Bê", 2, 2, 2},   // a count already right, beside one that is not
+      {"q", 0, 0, 0},    // nothing, and nothing to change
+  };
+  for (const Camp& c : cases) {
+    TCAMP camp;
+    camp.clear();
+    camp.CampCode = c.code;
+    camp.Capacity = c.before;
+    ASSERT_TRUE(camps.insert(&camp));
+  }
+  for (const TLINE& l : {line("AB", 1, 6), line("ab", 1, 6), line("Ab", 2, 3), line("ab", 3, 0),
+                         line("zz", 4, 0), line("Bê", 5, 1), line("Bê", 6, 1), line("abc", 1, 6)})
+    ASSERT_TRUE(t.insert(&l));
   std::vector<RecordChange> told;
   setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
     told.insert(told.end(), changes.begin(), changes.end());
   });
-  const int trCode = TLINE::desc().fieldIndex("TrCode");
-  for (int size : {1, 2, 1500}) {
-    std::vector<std::int64_t> at(static_cast<std::size_t>(size));
-    {
-      Transaction tx(*db);
-      for (int i = 0; i < size; ++i) {
-        TLINE l = line(("Bê" + std::to_string(i)).c_str(), 80000 + i, 6, "-12.25");
-        ASSERT_TRUE(t.insert(&l, &at[static_cast<std::size_t>(i)]));
-      }
-      // A record beside them that is not named keeps its code.
-      TLINE other = line("Other", 1, 6);
-      ASSERT_TRUE(t.insert(&other));
-      ASSERT_TRUE(tx.commit());
-    }
-    TLINE value = line("", 0, 9);
+  auto capacities = [&]() {
+    std::map<std::string, int> out;
+    Cursor c(camps, TCAMP::CampCodeKey);
+    TCAMP camp;
+    while (c.next(&camp))
+      out[camp.CampCode.str()] = camp.Capacity;
+    return out;
+  };
+  const int capacity = TCAMP::desc().fieldIndex("Capacity");
+  const int code = TLINE::desc().fieldIndex("TrCode");
+  Table::Related related{&t, TLINE::AnimDateKey, TCAMP::desc().fieldIndex("CampCode"),
+                         {{code, 0}}};
+  for (int distinct : {-1, TLINE::desc().fieldIndex("TrDate")}) {
+    related.distinct = distinct;
     told.clear();
-    ASSERT_TRUE(t.setField(trCode, &value, at)) << size;
-    EXPECT_EQ(told.size(), at.size()) << size;
-    for (int i = 0; i < size; ++i) {
-      TLINE l;
-      ASSERT_TRUE(t.read(at[static_cast<std::size_t>(i)], &l));
-      EXPECT_EQ(l.TrCode, 9) << i << " of " << size;
-      EXPECT_EQ(l.AnimalCode.str(), "Bê" + std::to_string(i));
-      EXPECT_EQ(l.TrDate, 80000 + i);
-      EXPECT_EQ(l.Debit.toString(), "-12.25");
-    }
-    TLINE other = line("Other", 1, 0);
-    ASSERT_TRUE(t.fetch(TLINE::AnimDateKey, &other));
-    EXPECT_EQ(other.TrCode, 6);
-
-    // One position gone: none changes, and the transaction goes on to land what else it wrote.
-    ASSERT_TRUE(t.remove(at.back()));
-    value.TrCode = 4;
+    ASSERT_TRUE(camps.setToCount(capacity, related));
+    std::map<std::string, int> want;
+    for (const Camp& c : cases)
+      want[c.code] = distinct < 0 ? c.records : c.dates;
+    EXPECT_EQ(capacities(), want) << distinct;
+    ASSERT_EQ(told.size(), 1u) << distinct;
+    EXPECT_EQ(told[0].table, "TCAMP");
+    EXPECT_EQ(told[0].position, 0);
     told.clear();
-    {
-      Transaction tx(*db);
-      ASSERT_TRUE(tx.began());
-      EXPECT_EQ(t.setField(trCode, &value, at).status, DbStatus::NotFound) << size;
-      TLINE after = line("After", 90000, 1);
-      std::int64_t afterAt = 0;
-      ASSERT_TRUE(t.insert(&after, &afterAt));
-      ASSERT_TRUE(tx.commit());
-      ASSERT_TRUE(t.remove(afterAt));
-    }
-    EXPECT_EQ(told.size(), 2u) << "only the insert and its removal are told, size " << size;
-    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-      TLINE l;
-      ASSERT_TRUE(t.read(at[i], &l));
-      EXPECT_EQ(l.TrCode, 9) << "record " << i << " of " << size;
-    }
-    ASSERT_TRUE(t.removeAll());
+    ASSERT_TRUE(camps.setToCount(capacity, related));
+    EXPECT_TRUE(told.empty()) << "counted again, nothing changes";
   }
+
+  // Inside a transaction that is taken back, nothing of it stays.
+  {
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    ASSERT_TRUE(camps.setWhere(capacity, 40, {{capacity, 0}}));
+    tx.rollback();
+  }
+  EXPECT_EQ(capacities()["ab"], 2);
+  // Every camp that holds no 0 and no 2 gets 9.
+  told.clear();
+  ASSERT_TRUE(camps.setWhere(capacity, 9, {{capacity, 0}, {capacity, 2}}));
+  EXPECT_EQ(capacities(), (std::map<std::string, int>{
+                              {"ab", 2}, {"xy", 0}, {"zz", 0}, {"Bê", 2}, {"q", 0}}));
+  EXPECT_TRUE(told.empty());
+  ASSERT_TRUE(camps.setWhere(capacity, 9, {{capacity, 0}}));
+  EXPECT_EQ(capacities(), (std::map<std::string, int>{
+                              {"ab", 9}, {"xy", 0}, {"zz", 0}, {"Bê", 9}, {"q", 0}}));
+  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {

@@ -1,0 +1,122 @@
+// Writes a table's store works out itself: a field set from the records of another table that
+// go with each record, or set wherever other fields allow, whatever the number of records.
+
+#include "platform/records/driver.h"
+#include "platform/records/table.h"
+
+#include <cassert>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+using detail::quoteName;
+using detail::Statement;
+
+namespace {
+
+[[maybe_unused]] bool isWhole(const FieldDesc& f) {
+  return f.type != FieldType::String && f.type != FieldType::CString &&
+         f.type != FieldType::SReal && f.type != FieldType::Real;
+}
+
+// " AND <alias>.<field> <> ?" for each value a record must not hold.
+std::string otherThanSql(const FileDesc& d, const std::string& alias,
+                         const std::vector<Table::OtherThan>& otherThan) {
+  std::string sql;
+  for (const Table::OtherThan& o : otherThan) {
+    assert(isWhole(d.fields[static_cast<std::size_t>(o.field)]));
+    sql += " AND " + alias + "." + quoteName(d.fields[static_cast<std::size_t>(o.field)].name) +
+           "<>?";
+  }
+  return sql;
+}
+
+int bindOtherThan(Statement& s, int first, const std::vector<Table::OtherThan>& otherThan) {
+  for (const Table::OtherThan& o : otherThan)
+    s.bind(first++, o.value);
+  return first;
+}
+
+} // namespace
+
+std::string Table::comparedAs(const std::string& alias, int field, bool foldCase) const {
+  return connection().orderExpr(alias + "." + quoteName(m_desc->fields[field].name), foldCase,
+                                m_noCaseColumn[field]);
+}
+
+DbResult Table::setToCount(int field, const Related& related) {
+  const Table& other = *related.other;
+  assert(&other.connection() == &connection());
+  assert(isWhole(m_desc->fields[field]));
+  detail::Connection& c = connection();
+  const int otherField = other.m_desc->keys[related.key].components[0];
+  const bool fold = other.foldsCase(related.key, 0);
+  const std::string target = m_quoted + "." + quoteName(m_desc->fields[field].name);
+  const std::string mine = comparedAs(m_quoted, related.field, fold);
+  const std::string theirs = other.comparedAs("o", otherField, fold);
+  const std::string only = otherThanSql(*other.m_desc, "o", related.otherThan);
+  const std::string counted =
+      related.distinct < 0
+          ? std::string("COUNT(*)")
+          : "COUNT(DISTINCT " +
+                other.comparedAs("o", related.distinct,
+                                 other.m_noCaseColumn[static_cast<std::size_t>(related.distinct)]) +
+                ")";
+
+  // Two statements: the records some related record goes with, then those none goes with.
+  Transaction whole(*m_db);
+  if (!whole.began())
+    return whole.began();
+  std::int64_t changed = 0;
+  {
+    Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
+                             quoteName(m_desc->fields[field].name) + "=g.n FROM (SELECT " +
+                             theirs + " AS m," + counted + " AS n FROM " + other.m_quoted +
+                             " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE g.m=" +
+                             mine + " AND " + target + "<>g.n");
+    Statement::Scope scope(s);
+    bindOtherThan(s, 1, related.otherThan);
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    changed += c.changes();
+  }
+  {
+    Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
+                             quoteName(m_desc->fields[field].name) + "=0 WHERE " + target +
+                             "<>0 AND NOT EXISTS (SELECT 1 FROM " + other.m_quoted + " o WHERE " +
+                             theirs + "=" + mine + only + ")");
+    Statement::Scope scope(s);
+    bindOtherThan(s, 1, related.otherThan);
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    changed += c.changes();
+  }
+  // Which records changed is not known one by one: the table as a whole is told.
+  if (changed > 0)
+    c.noteChange({m_name, RecordChange::Kind::Written, 0});
+  return whole.commit();
+}
+
+DbResult Table::setWhere(int field, std::int64_t value, const std::vector<OtherThan>& otherThan) {
+  assert(isWhole(m_desc->fields[field]));
+  detail::Connection& c = connection();
+  const std::string target = m_quoted + "." + quoteName(m_desc->fields[field].name);
+  Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
+                           quoteName(m_desc->fields[field].name) + "=? WHERE " + target + "<>?" +
+                           otherThanSql(*m_desc, m_quoted, otherThan));
+  Statement::Scope scope(s);
+  s.bind(1, value);
+  s.bind(2, value);
+  bindOtherThan(s, 3, otherThan);
+  c.stepWrite(s);
+  if (!s.ok())
+    return fail();
+  if (c.changes() > 0)
+    c.noteChange({m_name, RecordChange::Kind::Written, 0});
+  return DbResult::ok();
+}
+
+} // namespace ptl
