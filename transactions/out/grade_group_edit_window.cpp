@@ -55,8 +55,7 @@ public:
     EditInPlace eip;
     eip.columns.assign(6, ColumnEdit{false, false});
     eip.columns[ESlaughter].editable = true;
-    eip.incompleteMessage = kNoValidGradingText;
-    setCells(std::move(eip), {});
+    setGradingCells(std::move(eip));
     BrowseButtons buttons;
     buttons.change = "&Change";
     buttons.close = "Finished";

@@ -79,8 +79,7 @@ public:
     eip.columns[ADate].date = "@d17";
     eip.columns[AGrade].upperCase = true;
     eip.columns[AIncome].editable = false;
-    eip.incompleteMessage = kNoValidGradingText;
-    setCells(std::move(eip), {});
+    setGradingCells(std::move(eip));
     BrowseButtons buttons;
     buttons.change = "&Edit";
     buttons.help = "He&lp";
