@@ -6,6 +6,7 @@
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "masters/tables/accounts_windows.h"
+#include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -513,8 +514,10 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
 
 // The grading lists over a slaughtered group awaiting its grades, in Afrikaans: the groups and
 // their animals, and the group grading filled with a grade, show no English where Afrikaans has
-// its words, and a row completed without a slaughter mass is refused in Afrikaans, in each list.
-TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeRefuseAnIncompleteRowInAfrikaans) {
+// its words; a row completed without a slaughter mass is refused in Afrikaans in each list, and
+// their other messages (a date before the out date, clearing a grading, moving the group to
+// history) speak Afrikaans too.
+TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans) {
   test::TempDir dir("ptl-lang-grade");
   const std::map<std::string, std::string> afrikaans =
       afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
@@ -532,27 +535,42 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeRefuseAnIncompleteRowInAfrik
         !worked.insert(what.procedure).second)
       return;
     auto edit = [w] { return w->findChild<QLineEdit*>("?EditInPlace"); };
-    auto type = [&](const char* text, Qt::Key then) {
+    auto type = [&](const std::string& text, Qt::Key then) {
       QLineEdit* e = edit();
       ASSERT_TRUE(e && e->isVisible()) << what.procedure;
       e->selectAll();
-      QTest::keyClicks(e, text);
+      QTest::keyClicks(e, QString::fromStdString(text));
       QTest::keyClick(e, then);
     };
+    const std::string beforeOut = formatDate("@d17", test::grading::may(9));
     if (what.procedure == "Grading") {
       ASSERT_EQ(browse->model()->rowCount(), 2);
-      // The out date is offered, the grade brings its price; no slaughter mass.
+      // A date before the out date is told; the grade brings its price; no slaughter mass.
       browse->selectRow(0);
+      browse->changeRecord();
+      type(beforeOut, Qt::Key_Tab);
+      type("A2", Qt::Key_Tab);
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("", Qt::Key_Return);
+      // The next animal graded whole, and its grading cleared again.
+      browse->selectRow(1);
       browse->changeRecord();
       QTest::keyClick(edit(), Qt::Key_Tab);
       type("A2", Qt::Key_Tab);
       QTest::keyClick(edit(), Qt::Key_Tab);
-      type("", Qt::Key_Return);
+      type("250", Qt::Key_Return);
+      browse->selectRow(1);
+      w->findChild<QPushButton*>("?OWNDELETE")->click();
     } else {
       auto* date = w->findChild<QLineEdit*>("?LOC:GRADEDATE");
       auto* grade = w->findChild<QLineEdit*>("?LOC:GRADECODE");
       ASSERT_TRUE(date && grade);
+      const QString outDate = date->text();
       grade->setText("A2");
+      // A date before the out date fills nothing.
+      date->setText(QString::fromStdString(beforeOut));
+      w->findChild<QPushButton*>("?FILL")->click();
+      date->setText(outDate);
       w->findChild<QPushButton*>("?FILL")->click();
       ASSERT_EQ(browse->model()->rowCount(), 2);
       browse->selectRow(0);
@@ -567,9 +585,21 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeRefuseAnIncompleteRowInAfrik
       english.push_back(what.procedure + ", " + e);
     w->grab().save(QString::fromStdString(
         (artifacts() / ("afrikaans_rows_" + what.procedure + ".png")).string()));
+    if (what.procedure != "Grading")
+      return;
     // The group's grading opens as its user opens it, by its button.
-    if (what.procedure == "Grading")
-      w->findChild<QPushButton*>("?GroupEdit")->click();
+    w->findChild<QPushButton*>("?GroupEdit")->click();
+    // Both animals graded whole, the group moves to history.
+    for (int row : {0, 1}) {
+      browse->selectRow(row);
+      browse->changeRecord();
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("A2", Qt::Key_Tab);
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("250", Qt::Key_Return);
+    }
+    w->findChild<QPushButton*>("?MOVEOUT")->click();
+    EXPECT_EQ(browse->model()->rowCount(), 0);
   };
   WindowWalk walk(settings);
   ASSERT_TRUE(walk.start()) << ::testing::PrintToString(walk.problems());
@@ -588,9 +618,20 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeRefuseAnIncompleteRowInAfrik
   EXPECT_EQ(worked, (std::set<std::string>{"Grading", "GradeGroupEdit"}));
   std::vector<std::string> messages;
   for (const auto& m : walk.port.shown)
-    messages.push_back(m.text);
-  EXPECT_EQ(messages, std::vector<std::string>(
-                          2, "Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!"));
+    messages.push_back(m.caption + ": " + m.text);
+  const std::string title = walk.port.shown.empty() ? "" : walk.port.shown[0].caption;
+  const std::string incomplete =
+      title + ": Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!";
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          title + ": Graderingsdatum kan nie voor die uitdatum wees nie!",
+                          incomplete, "Bevestig skrap: Is jy seker jy wil die gradering skoonmaak?",
+                          title + ": Graderingsdatum moet ná die uitdatum wees.", incomplete,
+                          "Bevestig skuif: Is jy seker jy wil die diere na geskiedenis skuif?"}));
+  for (const auto& m : walk.port.shown)
+    for (const std::string& t : {m.caption, m.text})
+      if (const QString word = englishWordIn(QString::fromStdString(t), englishWords);
+          !word.isEmpty())
+        ADD_FAILURE() << t << " (\"" << word.toStdString() << "\")";
   for (const auto& m : walk.translatorPort.shown)
     ADD_FAILURE() << m.caption << ": " << m.text;
   for (const std::string& p : walk.problems())

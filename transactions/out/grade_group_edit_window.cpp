@@ -77,7 +77,7 @@ public:
       return;
     LONG day = *date;
     if (day != 0 && day < outDate()) {
-      tell(session(), kFillDateBeforeOutText);
+      tell(session(), kFillDateBeforeOutText, kFillDateBeforeOutAfrikaans);
       m_dateEntry->setFocus();
       return;
     }

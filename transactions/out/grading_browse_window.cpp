@@ -117,7 +117,8 @@ public:
     const auto* g = static_cast<const FLS10*>(currentGroup());
     if (editing() || !g || !mayMoveToHistoric(m_totals.graded, g->NumberAnimals))
       return;
-    if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
+    if (!confirm(session(), gradingText(kMoveToHistoricQuestion, kMoveToHistoricAfrikaans),
+                 gradingText("Confirm move", "Bevestig skuif")))
       return;
     showPostingResult(session().userPort(), moveGroupToHistoric(session(), m_group).posting);
     // A group moved out gives its place to the next, whose animals show.
@@ -184,7 +185,7 @@ protected:
     if (column == ADate) {
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate) {
-        tell(session(), kGradeDateBeforeOutText);
+        tell(session(), kGradeDateBeforeOutText, kGradeDateBeforeOutAfrikaans);
         text = std::to_string(m_outDate);
       }
       return true;

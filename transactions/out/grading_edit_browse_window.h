@@ -78,7 +78,8 @@ protected:
     if (editing() || !a || a->SlaughterIncome.value().isZero())
       return;
     const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
+    if (!confirm(session(), gradingText(kClearGradingQuestion, kClearGradingAfrikaans),
+                 gradingText("Confirm delete", "Bevestig skrap")))
       return;
     showPostingResult(session().userPort(), clearGrading(session(), code, keepGrade));
     ListFollower::catchUp(model());
