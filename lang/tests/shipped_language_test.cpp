@@ -6,24 +6,27 @@
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
 #include "masters/tables/accounts_windows.h"
+#include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/records/descriptor.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/testing/list_columns_check.h"
+#include "transactions/out/tests/grading_fixture.h"
 #include "ui/language_source.h"
 #include "ui/translator_definition.h"
 #include "ui/translator_windows.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -506,6 +510,134 @@ TEST(ShippedLanguage, ListsWithRowsShowTheirHeadingsValuesAndTitlesWholeInEither
     for (const std::string& c : cut)
       ADD_FAILURE() << c;
   }
+}
+
+// The grading lists over a slaughtered group awaiting its grades, in Afrikaans: the groups and
+// their animals, and the group grading filled with a grade, show no English where Afrikaans has
+// its words; a row completed without a slaughter mass is refused in Afrikaans in each list, and
+// their other messages (a date before the out date, clearing a grading, moving the group to
+// history) speak Afrikaans too.
+TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans) {
+  test::TempDir dir("ptl-lang-grade");
+  const std::map<std::string, std::string> afrikaans =
+      afrikaansOfEnglish(readShippedSources(PTL_LANG_SOURCES));
+  const std::set<QString> englishWords = englishOnlyWords(readShippedSources(PTL_LANG_SOURCES));
+  std::vector<std::string> english;
+  std::set<std::string> worked;
+  WalkSettings settings;
+  settings.programDir = dir / "prog";
+  settings.language = 2;
+  settings.shippedData = PTL_LANG_SOURCES;
+  settings.shown = [&](QWidget* w, const WalkedWindow& what) {
+    auto* browse = qobject_cast<BrowseWindow*>(w);
+    if (what.single || !browse || !browse->isVisible() ||
+        (what.procedure != "Grading" && what.procedure != "GradeGroupEdit") ||
+        !worked.insert(what.procedure).second)
+      return;
+    auto edit = [w] { return w->findChild<QLineEdit*>("?EditInPlace"); };
+    auto type = [&](const std::string& text, Qt::Key then) {
+      QLineEdit* e = edit();
+      ASSERT_TRUE(e && e->isVisible()) << what.procedure;
+      e->selectAll();
+      QTest::keyClicks(e, QString::fromStdString(text));
+      QTest::keyClick(e, then);
+    };
+    const std::string beforeOut = formatDate("@d17", test::grading::may(9));
+    if (what.procedure == "Grading") {
+      ASSERT_EQ(browse->model()->rowCount(), 2);
+      // A date before the out date is told; the grade brings its price; no slaughter mass.
+      browse->selectRow(0);
+      browse->changeRecord();
+      type(beforeOut, Qt::Key_Tab);
+      type("A2", Qt::Key_Tab);
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("", Qt::Key_Return);
+      // The next animal graded whole, and its grading cleared again.
+      browse->selectRow(1);
+      browse->changeRecord();
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("A2", Qt::Key_Tab);
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("250", Qt::Key_Return);
+      browse->selectRow(1);
+      w->findChild<QPushButton*>("?OWNDELETE")->click();
+    } else {
+      auto* date = w->findChild<QLineEdit*>("?LOC:GRADEDATE");
+      auto* grade = w->findChild<QLineEdit*>("?LOC:GRADECODE");
+      ASSERT_TRUE(date && grade);
+      const QString outDate = date->text();
+      grade->setText("A2");
+      // A date before the out date fills nothing.
+      date->setText(QString::fromStdString(beforeOut));
+      w->findChild<QPushButton*>("?FILL")->click();
+      date->setText(outDate);
+      w->findChild<QPushButton*>("?FILL")->click();
+      ASSERT_EQ(browse->model()->rowCount(), 2);
+      browse->selectRow(0);
+      browse->changeRecord();
+      type("0", Qt::Key_Return);
+    }
+    EXPECT_FALSE(browse->editing()) << what.procedure;
+    QApplication::processEvents();
+    for (const std::string& e : englishShown(w, afrikaans))
+      english.push_back(what.procedure + ", " + e);
+    for (const std::string& e : englishWordsShown(w, englishWords))
+      english.push_back(what.procedure + ", " + e);
+    w->grab().save(QString::fromStdString(
+        (artifacts() / ("afrikaans_rows_" + what.procedure + ".png")).string()));
+    if (what.procedure != "Grading")
+      return;
+    // The group's grading opens as its user opens it, by its button.
+    w->findChild<QPushButton*>("?GroupEdit")->click();
+    // Both animals graded whole, the group moves to history.
+    for (int row : {0, 1}) {
+      browse->selectRow(row);
+      browse->changeRecord();
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("A2", Qt::Key_Tab);
+      QTest::keyClick(edit(), Qt::Key_Tab);
+      type("250", Qt::Key_Return);
+    }
+    w->findChild<QPushButton*>("?MOVEOUT")->click();
+    EXPECT_EQ(browse->model()->rowCount(), 0);
+  };
+  WindowWalk walk(settings);
+  ASSERT_TRUE(walk.start()) << ::testing::PrintToString(walk.problems());
+  {
+    // A slaughtered group of two animals awaiting their grades, and a grade with its price.
+    Session s(&walk.port, &walk.services());
+    s.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    test::grading::addSlaughteredGroup(s, 7, test::grading::may(10), "", 2);
+    test::grading::addSlaughtered(s, "B1", 7);
+    test::grading::addSlaughtered(s, "B2", 7);
+    test::grading::addGradeRecord(s, "A2", "Prima", "28.50");
+  }
+  walk.call("GRADING", NoRequest);
+  walk.finish();
+
+  EXPECT_EQ(worked, (std::set<std::string>{"Grading", "GradeGroupEdit"}));
+  std::vector<std::string> messages;
+  for (const auto& m : walk.port.shown)
+    messages.push_back(m.caption + ": " + m.text);
+  const std::string title = walk.port.shown.empty() ? "" : walk.port.shown[0].caption;
+  const std::string incomplete =
+      title + ": Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!";
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          title + ": Graderingsdatum kan nie voor die uitdatum wees nie!",
+                          incomplete, "Bevestig skrap: Is jy seker jy wil die gradering skoonmaak?",
+                          title + ": Graderingsdatum moet ná die uitdatum wees.", incomplete,
+                          "Bevestig skuif: Is jy seker jy wil die diere na geskiedenis skuif?"}));
+  for (const auto& m : walk.port.shown)
+    for (const std::string& t : {m.caption, m.text})
+      if (const QString word = englishWordIn(QString::fromStdString(t), englishWords);
+          !word.isEmpty())
+        ADD_FAILURE() << t << " (\"" << word.toStdString() << "\")";
+  for (const auto& m : walk.translatorPort.shown)
+    ADD_FAILURE() << m.caption << ": " << m.text;
+  for (const std::string& p : walk.problems())
+    ADD_FAILURE() << p;
+  for (const std::string& e : english)
+    ADD_FAILURE() << e;
 }
 
 // The user who works in English chooses Afrikaans in the Language menu: the frame speaks

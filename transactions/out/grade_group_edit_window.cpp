@@ -55,8 +55,7 @@ public:
     EditInPlace eip;
     eip.columns.assign(6, ColumnEdit{false, false});
     eip.columns[ESlaughter].editable = true;
-    eip.incompleteMessage = kNoValidGradingText;
-    setCells(std::move(eip), {});
+    setGradingCells(std::move(eip));
     BrowseButtons buttons;
     buttons.change = "&Change";
     buttons.close = "Finished";
@@ -78,7 +77,7 @@ public:
       return;
     LONG day = *date;
     if (day != 0 && day < outDate()) {
-      tell(session(), kFillDateBeforeOutText);
+      tell(session(), kFillDateBeforeOutText, kFillDateBeforeOutAfrikaans);
       m_dateEntry->setFocus();
       return;
     }

@@ -287,7 +287,8 @@ GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
   });
   if (!ok.isPosted())
     return {ok};
-  return refused ? GroupAnimalsResult{PostingResult::refused(kNotAllGradedText)}
+  return refused ? GroupAnimalsResult{PostingResult::refused(
+                       gradingText(kNotAllGradedText, kNotAllGradedAfrikaans))}
                  : GroupAnimalsResult{ok, moved};
 }
 

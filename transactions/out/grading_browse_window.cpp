@@ -79,8 +79,7 @@ public:
     eip.columns[ADate].date = "@d17";
     eip.columns[AGrade].upperCase = true;
     eip.columns[AIncome].editable = false;
-    eip.incompleteMessage = kNoValidGradingText;
-    setCells(std::move(eip), {});
+    setGradingCells(std::move(eip));
     BrowseButtons buttons;
     buttons.change = "&Edit";
     buttons.help = "He&lp";
@@ -118,7 +117,8 @@ public:
     const auto* g = static_cast<const FLS10*>(currentGroup());
     if (editing() || !g || !mayMoveToHistoric(m_totals.graded, g->NumberAnimals))
       return;
-    if (!confirm(session(), kMoveToHistoricQuestion, "Confirm move"))
+    if (!confirm(session(), gradingText(kMoveToHistoricQuestion, kMoveToHistoricAfrikaans),
+                 gradingText("Confirm move", "Bevestig skuif")))
       return;
     showPostingResult(session().userPort(), moveGroupToHistoric(session(), m_group).posting);
     // A group moved out gives its place to the next, whose animals show.
@@ -185,7 +185,7 @@ protected:
     if (column == ADate) {
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate) {
-        tell(session(), kGradeDateBeforeOutText);
+        tell(session(), kGradeDateBeforeOutText, kGradeDateBeforeOutAfrikaans);
         text = std::to_string(m_outDate);
       }
       return true;

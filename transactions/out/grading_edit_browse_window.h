@@ -55,6 +55,14 @@ protected:
   // The row may be written; a row that may not is told and not written.
   virtual bool rowValid(const FLA01& row) const = 0;
 
+  // Editing in the list: a row rowValid() refuses is told as every list tells its incomplete row,
+  // in the window's own words.
+  void setGradingCells(EditInPlace eip) {
+    eip.complete = [this](const void* row) { return rowValid(*static_cast<const FLA01*>(row)); };
+    eip.incompleteMessage = kNoValidGradingText;
+    setCells(std::move(eip), {});
+  }
+
   std::optional<FLG01> lookUpGrade() { return pickGrade(session(), m_picker); }
 
   // The animal of the highlighted row, or nothing.
@@ -70,30 +78,29 @@ protected:
     if (editing() || !a || a->SlaughterIncome.value().isZero())
       return;
     const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), kClearGradingQuestion, "Confirm delete"))
+    if (!confirm(session(), gradingText(kClearGradingQuestion, kClearGradingAfrikaans),
+                 gradingText("Confirm delete", "Bevestig skrap")))
       return;
     showPostingResult(session().userPort(), clearGrading(session(), code, keepGrade));
     ListFollower::catchUp(model());
   }
 
   // A graded row shows through the list's follower once the row is complete.
-  bool writeRow(const void* edited, std::int64_t, bool isNew) override {
+  bool writeRow(const void* edited, std::int64_t position, bool isNew) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
-    bool graded = false;
-    if (!rowValid(row)) {
-      tell(session(), kNoValidGradingText);
-    } else {
-      GradingInput in;
-      in.animalCode = row.AnimalCode.str();
-      in.gradeDate = row.GradeDate;
-      in.gradeCode = row.GradeCode.str();
-      in.pricePerKg = row.SalesUnitPrice.value();
-      in.slaughterMass = row.SlaughterMass.value();
-      in.accountCode = m_account;
-      const PostingResult posting = gradeAnimal(session(), in).posting;
-      showPostingResult(session().userPort(), posting);
-      graded = posting.isPosted();
-    }
+    // An incomplete row is refused by the list itself: told, nothing written, the row put back.
+    if (!rowValid(row))
+      return CellEditBrowse::writeRow(edited, position, isNew);
+    GradingInput in;
+    in.animalCode = row.AnimalCode.str();
+    in.gradeDate = row.GradeDate;
+    in.gradeCode = row.GradeCode.str();
+    in.pricePerKg = row.SalesUnitPrice.value();
+    in.slaughterMass = row.SlaughterMass.value();
+    in.accountCode = m_account;
+    const PostingResult posting = gradeAnimal(session(), in).posting;
+    showPostingResult(session().userPort(), posting);
+    const bool graded = posting.isPosted();
     if (!graded)
       putBackRow(isNew);
     return graded;

@@ -210,6 +210,11 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
   EXPECT_EQ(animal(*s, "B2").Status, kAwaitingGrading);
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 1);
   EXPECT_TRUE(port.shown.empty()); // the window tells the user
+  // In the user's language.
+  tellUserLanguage(kAfrikaans);
+  const GroupAnimalsResult inAfrikaans = moveGroupToHistoric(*s, 7);
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(inAfrikaans.posting.message, kNotAllGradedAfrikaans);
 
   // Graded again, the group moves.
   ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).posting);

@@ -5,6 +5,7 @@
 #include "masters/tests/masters_test.h"
 
 #include "platform/windows/testing/event_waits.h"
+#include "platform/windows/window_services.h"
 #include "transactions/out/tests/grading_fixture.h"
 #include "transactions/posting/tests/books_check.h"
 
@@ -205,6 +206,65 @@ TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
   EXPECT_FALSE(window->editing());
   EXPECT_TRUE(animal(session, "B1").GradeCode.blank());
   EXPECT_TRUE(linesOf(session, "B1").empty());
+}
+
+// Both grading lists refuse an incomplete row as every list does: with a text of the window's
+// own, in the user's language as the translator gives it.
+TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
+  struct Case {
+    const char* procedure;
+    std::function<std::unique_ptr<BrowseWindow>()> make;
+    std::function<void()> refuse; // completes a row the list may not write
+  };
+  const std::vector<Case> cases{
+      {"Grading", [this] { return makeGradingWindow(session, picker(false)); },
+       [this] {
+         window->changeRecord();
+         type(QString::fromStdString(dateText(may(11))), Qt::Key_Tab);
+         typeRow({"A2", "28.50", ""});
+       }},
+      {"GradeGroupEdit",
+       [this] {
+         session.access<FLS10>().record = salesGroup(session, 7);
+         return makeGradeGroupEditWindow(session, 7, picker(true));
+       },
+       [this] {
+         typeInto(*window, "?LOC:GRADEDATE", dateText(may(12)));
+         typeInto(*window, "?LOC:GRADECODE", "a2");
+         window->findChild<QPushButton*>("?FILL")->click();
+         ASSERT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+         window->selectRow(0);
+         window->changeRecord();
+         type("0", Qt::Key_Return);
+       }},
+  };
+  const auto before = windowServices().translateText;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    std::vector<std::string> asked;
+    windowServices().translateText = [&asked](const std::string& text, const std::string& name,
+                                              const std::string& procedure, const std::string&) {
+      if (name == "IncompleteRow")
+        asked.push_back(procedure + ": " + text);
+      return name == "IncompleteRow"
+                 ? std::string("Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!")
+                 : text;
+    };
+    port.shown.clear();
+    open(c.make());
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{std::string(c.procedure) + ": " + kNoValidGradingText}))
+        << "asked for once, as the window opens";
+    c.refuse();
+    EXPECT_FALSE(window->editing());
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!"}));
+    EXPECT_EQ(port.shown.back().caption, "Pastrel");
+    EXPECT_TRUE(animal(session, "B1").SlaughterIncome.value().isZero());
+    EXPECT_TRUE(linesOf(session, "B1").empty());
+    window.reset();
+  }
+  windowServices().translateText = before;
 }
 
 TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistory) {
