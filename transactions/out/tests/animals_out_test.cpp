@@ -255,6 +255,35 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   EXPECT_EQ(a1.Status, kAwaitingGrading);
 }
 
+// A change books a graded animal out again (graded on the out day, no line of it follows): only
+// its out line's credit is posted anew, and it keeps its grading and its slaughter income.
+TEST_F(AnimalsOutTest, AChangeKeepsTheGradingOfAnAnimalItBooksOutAgain) {
+  animal("A1", "300");
+  AnimalsOutInput in;
+  in.group.clear();
+  in.group.SalesGroup = kGroup;
+  in.group.OutDate = march(20);
+  in.group.OutType = kOutSlaughtered;
+  in.group.ClientsCode = "CL1";
+  in.group.AccCode = "S1";
+  ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
+  GradingInput graded{"A1", march(20), "A2", num("28.50"), num("250.40"), "S1"};
+  ASSERT_TRUE(gradeAnimal(*s, graded).posting);
+
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
+  AnimalsOutInput change = changeOf(in);
+  change.group.ClientsCode = "CL2";
+  const AnimalsOutResult changed = postAnimalsOut(*s, change);
+  ASSERT_EQ(changed.bookedOut, 1);
+  const FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.GradeCode.str(), "A2");
+  EXPECT_EQ(a1.SalesUnitPrice.toString(), "28.50");
+  EXPECT_EQ(a1.SlaughterMass.toString(), "250.40");
+  EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
+  EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
+  EXPECT_EQ(a1.Status, kAwaitingGrading);
+}
+
 TEST_F(AnimalsOutTest, WhatTheFormMustCorrectIsRefusedBeforeAnythingIsWritten) {
   animal("A1", "300");
   struct Case {
