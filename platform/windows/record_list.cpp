@@ -18,15 +18,15 @@ void RecordListModel::setOrder(SortOrder order) {
   m_order = std::move(order);
 }
 
-RecordListModel::RangeBounds RecordListModel::rangeBounds() const {
+RangeBounds rangeBounds(const FileDesc& file, const SortOrder& order) {
   RangeBounds b;
-  if (m_order.rangeComponents <= 0 || !m_order.range)
+  if (order.rangeComponents <= 0 || !order.range)
     return b;
-  b.low.resize(m_file.desc().recordSize);
-  b.high.resize(m_file.desc().recordSize);
-  clearRecord(m_file.desc(), b.low.data());
-  clearRecord(m_file.desc(), b.high.data());
-  m_order.range(b.low.data(), b.high.data());
+  b.low.resize(file.recordSize);
+  b.high.resize(file.recordSize);
+  clearRecord(file, b.low.data());
+  clearRecord(file, b.high.data());
+  order.range(b.low.data(), b.high.data());
   return b;
 }
 
@@ -36,14 +36,8 @@ bool RecordListModel::keepsRowsAfterFailedRead(const RangeBounds& read) const {
 
 Cursor viewCursor(Table& table, const SortOrder& order) {
   Cursor c = order.fields.empty() ? Cursor(table, order.key) : Cursor(table, order.fields);
-  if (order.rangeComponents > 0 && order.range) {
-    const FileDesc& d = table.desc();
-    std::vector<char> low(d.recordSize), high(d.recordSize);
-    clearRecord(d, low.data());
-    clearRecord(d, high.data());
-    order.range(low.data(), high.data());
-    c.setRange(order.rangeComponents, low.data(), high.data());
-  }
+  if (RangeBounds b = rangeBounds(table.desc(), order); !b.low.empty())
+    c.setRange(order.rangeComponents, b.low.data(), b.high.data());
   if (!order.tests.empty())
     c.setTests(order.tests);
   if (order.filter)
@@ -77,7 +71,7 @@ int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row
 void RecordListModel::reload() {
   std::vector<Row> rows;
   bool atEnd = true, failed = false;
-  RangeBounds range = rangeBounds();
+  RangeBounds range = rangeBounds(m_file.desc(), m_order);
   if (m_file.useFile() == Level::Benign) {
     Cursor c = cursor();
     int want = m_fileLoaded ? 0 : m_pageSize;
@@ -113,7 +107,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   }
   std::vector<Row> before, after;
   bool atStart = m_atStart, atEnd = m_atEnd, failed = false;
-  RangeBounds range = rangeBounds();
+  RangeBounds range = rangeBounds(m_file.desc(), m_order);
   if (m_file.useFile() == Level::Benign) {
     Cursor down = cursor();
     down.seek(keyRecord);

@@ -46,6 +46,14 @@ struct SortOrder {
   std::vector<int> fields = {};
 };
 
+// The bounds of an order's range over the records of `file`: two records cleared and filled by
+// the order's range (both empty when it has none).
+struct RangeBounds {
+  std::vector<char> low, high;
+  bool operator==(const RangeBounds&) const = default;
+};
+RangeBounds rangeBounds(const FileDesc& file, const SortOrder& order);
+
 // A cursor over `order` on `table`, at its start: its key (or fields), its range, the store's
 // tests and its filter. Every reading of a view (a list's rows, the totals over all of them)
 // is built here, so that each reads the same records.
@@ -122,12 +130,6 @@ private:
   static std::string trimmedText(const std::string& text);
   // Forgets the computed texts of records no longer among the rows.
   void forgetShownBeyondRows();
-  // The bounds of the order's range as it stands (both empty without a range).
-  struct RangeBounds {
-    std::vector<char> low, high;
-    bool operator==(const RangeBounds&) const = default;
-  };
-  RangeBounds rangeBounds() const;
   // After a reading the store broke off: whether the rows shown stay. They do when they are of
   // the range read (an empty list would say its records are gone), never under another range's.
   bool keepsRowsAfterFailedRead(const RangeBounds& read) const;

@@ -378,27 +378,40 @@ LONG lastFeedDate(const FLA01& a, LONG lastLine, const Number& openingKg, LONG o
   return a.LastFeedDate <= openingDate ? a.LastFeedDate : openingDate;
 }
 
+// What an animal's feeding and opening lines, read in date order, say of its last feed date.
+struct LastFed {
+  LONG last = kNoDate; // its latest feeding line's
+  bool opening = false;
+  Number openingKg;
+  LONG openingDate = kNoDate;
+
+  // Counts `line` in: a feeding or opening line (its code, date and kilograms); others say nothing.
+  void add(const FLT10& line) {
+    if (line.TrCode == kTrFeeding) {
+      last = line.Date;
+    } else if (line.TrCode == kTrOpening) {
+      opening = true;
+      openingKg += line.KgFeed.value();
+      openingDate = std::max(openingDate, line.Date);
+    }
+  }
+  // The last feed date of `a`, whose lines these were.
+  LONG of(const FLA01& a) const {
+    return opening ? lastFeedDate(a, last, openingKg, openingDate) : last;
+  }
+};
+
 // Once a feeding document's lines are gone: the animal was last fed on the date of its latest
 // feeding line left.
 DbResult settleLastFeedDate(Table& lines, FLA01& a) {
-  LONG last = kNoDate, openingDate = kNoDate;
-  bool opening = false;
-  Number openingKg;
-  const DbResult r = forEachAnimalLine(
-      lines, a.AnimalCode.view(), FLT10::AnimDateKey,
-      [&](std::int64_t, const FLT10& line) {
-        if (line.TrCode == kTrFeeding) {
-          last = line.Date;
-        } else if (line.TrCode == kTrOpening) {
-          opening = true;
-          openingKg += line.KgFeed.value();
-          openingDate = std::max(openingDate, line.Date);
-        }
-      },
-      {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("KgFeed")});
+  LastFed fed;
+  const DbResult r =
+      forEachAnimalLine(lines, a.AnimalCode.view(), FLT10::AnimDateKey,
+                        [&](std::int64_t, const FLT10& line) { fed.add(line); },
+                        {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("KgFeed")});
   if (!r)
     return r;
-  a.LastFeedDate = opening ? lastFeedDate(a, last, openingKg, openingDate) : last;
+  a.LastFeedDate = fed.of(a);
   return r;
 }
 
@@ -414,10 +427,8 @@ DbResult rebuildInside(Table& animals, Table& lines) {
   struct Feed {
     Number cost;
     Number kg;
-    LONG last = kNoDate;
-    bool opening = false;
-    Number openingDebit, openingKg;
-    LONG openingDate = kNoDate;
+    LastFed lastFed;
+    Number openingDebit;
     Number otherDebits; // interest, veterinary and additional lines
   };
   std::map<std::string, Feed> fed;
@@ -434,15 +445,13 @@ DbResult rebuildInside(Table& animals, Table& lines) {
         f.cost += line.Debit.value();
         // Exact, as the postings add them: the total is the sum of the lines.
         f.kg += line.KgFeed.value();
-        f.last = line.Date;
+        f.lastFed.add(line);
         break;
       }
       case kTrOpening: {
         Feed& f = fed[line.AnimalCode.str()];
-        f.opening = true;
         f.openingDebit += line.Debit.value();
-        f.openingKg += line.KgFeed.value();
-        f.openingDate = std::max(f.openingDate, line.Date);
+        f.lastFed.add(line);
         break;
       }
       case kTrInterest:
@@ -467,12 +476,11 @@ DbResult rebuildInside(Table& animals, Table& lines) {
     if (auto it = fed.find(a.AnimalCode.str()); it != fed.end())
       f = it->second;
     Number cost = f.cost, kg = f.kg;
-    LONG last = f.last;
-    if (f.opening) {
+    const LONG last = f.lastFed.of(a);
+    if (f.lastFed.opening) {
       cost += f.openingDebit + f.otherDebits - a.AnimalInterest.value() -
               a.AnimalOtherCosts.value() - a.AnimalVetCosts.value();
-      kg += f.openingKg;
-      last = lastFeedDate(a, last, f.openingKg, f.openingDate);
+      kg += f.lastFed.openingKg;
     }
     if (a.AnimalFeedCosts == cost && a.KgFeedIntake == kg && a.LastFeedDate == last)
       continue;

@@ -41,11 +41,17 @@ DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& ha
   return r;
 }
 
+// Takes an out line's credit off its animal's income: the line a change posts again, or one
+// that goes.
+void backOutOutLine(FLA01& a, const FLT10& line) {
+  a.AnimalIncome -= line.Credit.value();
+}
+
 // Takes a line of the group's out posting off its animal and puts the animal back in the herd as
 // before it went out: the line's credit off its income, no out code, grade, date, sales group,
 // tag, slaughter mass or price.
 void bookBackIn(FLA01& a, const FLT10& line) {
-  a.AnimalIncome -= line.Credit.value();
+  backOutOutLine(a, line);
   a.OutCode = "";
   a.GradeCode = "";
   a.OutDate = 0;
@@ -174,9 +180,10 @@ public:
       if (!r && r.status != DbStatus::NotFound)
         return r;
       stored = static_cast<bool>(r);
+      // The animal keeps its grading: only the old credit comes off, the new one goes on below.
       if (stored) {
         oldCredit = line.Credit.value();
-        a.AnimalIncome -= oldCredit;
+        backOutOutLine(a, line);
       } else {
         line.clear();
       }

@@ -2,12 +2,7 @@
 // the program): each stands wholly on the screen, clear of its field and of its form's OK and
 // Cancel, as the offscreen tests see it. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
 // other platform.
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/window_services.h"
+#include "platform/windows/tests/codes_window_test.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -30,17 +25,6 @@
 #include <vector>
 
 using namespace ptl;
-
-namespace pxtest {
-#define PXCODE_FIELDS(F)                                                                           \
-  F(Code, ::ptl::String<6>, "@s6", "The code")                                                     \
-  F(Description, ::ptl::String<40>, "@s40", "The description")
-#define PXCODE_KEYS(K) K(CodeKey, "PX:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
-PTL_DECLARE_RECORD(PXCODE, PXCODE_FIELDS, PXCODE_KEYS)
-PTL_DEFINE_RECORD(PXCODE, PXCODE_FIELDS, PXCODE_KEYS, {.label = "PXCODE", .prefix = "PX"})
-} // namespace pxtest
-
-using pxtest::PXCODE;
 
 namespace {
 
@@ -96,34 +80,22 @@ private:
   QSize m_least;
 };
 
-class PickersOnX : public ::testing::Test {
+class PickersOnX : public test::CodesWindowTest {
 protected:
+  PickersOnX() : CodesWindowTest("ptl-pickers-x") {}
+
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb")
       GTEST_SKIP() << "runs on an X server only (scripts/under_xvfb.sh)";
-    errors.setUserPort(&port);
-    ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-    Session s(&port);
-    attach(s);
-    for (int i = 0; i < 40; ++i) {
-      auto& f = s.access<PXCODE>();
-      f.record.clear();
-      f.record.Code = "C" + std::to_string(100 + i);
-      f.record.Description = "Code number " + std::to_string(i) + " with a long description";
-      ASSERT_EQ(f.insert(), Level::Benign);
-    }
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (int i = 0; i < 40; ++i)
+      codes.emplace_back("C" + std::to_string(100 + i),
+                         "Code number " + std::to_string(i) + " with a long description");
+    ASSERT_NO_FATAL_FAILURE(addCodes(codes));
     // The main window behind every form, filling the screen as it opens on a laptop's.
     frame.setCentralWidget(new QLabel("Main"));
     frame.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-  }
-  void TearDown() override { windowServices() = {}; }
-
-  void attach(Session& s) {
-    s.dataDir = dir.str();
-    s.errors = &errors;
   }
 
   static std::filesystem::path artifacts() {
@@ -133,10 +105,6 @@ protected:
     return folder;
   }
 
-  test::TempDir dir{"ptl-pickers-x"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  std::unique_ptr<IniManager> ini;
   QMainWindow frame;
 };
 
@@ -167,9 +135,9 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.left.isValid())
-      ini->updateWindow("PxPick", {0, 0, c.left.width(), c.left.height(), false});
+      ini.updateWindow("PxPick", {0, 0, c.left.width(), c.left.height(), false});
     else
-      ini->updateWindow("PxPick", {0, 0, 0, 0, false});
+      ini.updateWindow("PxPick", {0, 0, 0, 0, false});
     Session s(&port);
     attach(s);
     Form form(s, c.rows, c.fieldColumn);
@@ -181,11 +149,11 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == asking; }));
       Session ps(&port);
       attach(ps);
-      BrowseWindow picker(ps, {"PxPick", "Codes", "QuickWindow", "PTLTEST", "PxPick"},
-                          ps.access<PXCODE>(),
-                          {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}},
-                           {"Description", "@s40", 1, 160, Qt::AlignLeft, {}}},
-                          {tabOrder("", PXCODE::CodeKey, LocatorKind::Incremental, 0)});
+      const std::unique_ptr<BrowseWindow> list =
+          codesList(ps, "PxPick",
+                    {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}},
+                     {"Description", "@s40", 1, 160, Qt::AlignLeft, {}}});
+      BrowseWindow& picker = *list;
       GrowsWhenShown grow(c.least);
       if (c.least.isValid() && !c.grows)
         picker.setMinimumSize(c.least);

@@ -1,9 +1,4 @@
-#include "platform/base/testing/temp_dir.h"
-#include "platform/framework/ini_manager.h"
-#include "platform/framework/scripted_user_port.h"
-#include "platform/framework/session.h"
-#include "platform/windows/browse_window.h"
-#include "platform/windows/window_services.h"
+#include "platform/windows/tests/codes_window_test.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,13 +18,6 @@
 using namespace ptl;
 
 namespace pwtest {
-#define PWCODE_FIELDS(F)                                                                           \
-  F(Code, ::ptl::String<3>, "@s3", "The code")                                                     \
-  F(Description, ::ptl::String<20>, "@s20", "The description")
-#define PWCODE_KEYS(K) K(CodeKey, "PW:CodeKey", ::ptl::KeyPrimary | ::ptl::KeyNoCase, Code)
-PTL_DECLARE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS)
-PTL_DEFINE_RECORD(PWCODE, PWCODE_FIELDS, PWCODE_KEYS, {.label = "PWCODE", .prefix = "PW"})
-
 // A file never written, so never made: opening it without CREATE fails.
 #define PWMISSING_FIELDS(F) F(Code, ::ptl::String<3>, "@s3", "The code")
 #define PWMISSING_KEYS(K)
@@ -38,28 +26,19 @@ PTL_DEFINE_RECORD(PWMISSING, PWMISSING_FIELDS, PWMISSING_KEYS,
                   {.label = "PWMISSING", .prefix = "PWM"})
 } // namespace pwtest
 
-using pwtest::PWCODE;
 using pwtest::PWMISSING;
+using test::TCODE;
 
 namespace {
 
 // Windows of the workspace as the main frame opens them from its menu: each with a session of
 // its own, each deleting itself when it closes.
-class WorkspaceWindowTest : public ::testing::Test {
+class WorkspaceWindowTest : public test::CodesWindowTest {
 protected:
+  WorkspaceWindowTest() : CodesWindowTest("ptl-workspace") {}
+
   void SetUp() override {
-    errors.setUserPort(&port);
-    ini = std::make_unique<IniManager>((dir.path() / "PTLAPP.INI").string());
-    windowServices().iniManager = [this] { return ini.get(); };
-    windowServices().errorHandler = [this] { return &errors; };
-    Session s(&port);
-    attach(s);
-    for (const char* code : {"A", "B", "C"}) {
-      auto& f = s.access<PWCODE>();
-      f.record.clear();
-      f.record.Code = code;
-      ASSERT_EQ(f.insert(), Level::Benign);
-    }
+    ASSERT_NO_FATAL_FAILURE(addCodes({{"A", ""}, {"B", ""}, {"C", ""}}));
     // As the main frame's: closing a window goes back to the one used before it.
     workspace.setActivationOrder(QMdiArea::ActivationHistoryOrder);
     workspace.resize(1000, 760);
@@ -69,25 +48,19 @@ protected:
   void TearDown() override {
     workspace.closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    windowServices() = {};
   }
 
-  // Puts a session on the test's data set, telling its errors through the test's port.
-  void attach(Session& s) {
-    s.dataDir = dir.str();
-    s.errors = &errors;
-  }
   // Opens the browse "Codes" (procedure `procedure`) in the workspace.
   QPointer<BrowseWindow> open(const std::string& procedure = "Codes") {
     auto session = std::make_unique<Session>(&port);
     attach(*session);
     Session& s = *session;
     sessions.push_back(std::move(session));
-    auto* w = new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
-                               s.access<PWCODE>(),
-                               {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
-                                {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}},
-                               {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    // It deletes itself when it closes.
+    BrowseWindow* w = codesList(s, procedure,
+                                {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                                 {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}})
+                          .release();
     w->open(&workspace);
     return w;
   }
@@ -117,9 +90,9 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
     Session s(&port);
     attach(s);
-    BrowseWindow w(s, {"PickCode", "Codes", "QuickWindow", "PTLTEST", "PickCode"},
-                   s.access<PWCODE>(), {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
-                   {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    const std::unique_ptr<BrowseWindow> list =
+        codesList(s, "PickCode", {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}});
+    BrowseWindow& w = *list;
     QTimer::singleShot(0, [&] {
       shown = w.frameGeometry();
       w.closeWindow();
@@ -132,10 +105,6 @@ protected:
     EXPECT_FALSE(shown.intersects(f)) << "the selection covers its field";
   }
 
-  test::TempDir dir{"ptl-workspace"};
-  ScriptedUserPort port;
-  ErrorHandler errors;
-  std::unique_ptr<IniManager> ini;
   std::vector<std::unique_ptr<Session>> sessions;
   QMdiArea workspace;
 };
@@ -162,10 +131,10 @@ TEST_F(WorkspaceWindowTest, AWindowComesBackWhereAndAsLargeAsItWasLeft) {
 }
 
 TEST_F(WorkspaceWindowTest, AWindowKeepsItsPlaceInTheFileItWasReadFrom) {
-  const std::string first = ini->path();
+  const std::string first = ini.path();
   QPointer<BrowseWindow> w = open();
   // While it is open the program's window file changes (another data set was chosen).
-  ini->setPath((dir.path() / "set" / "PTLAPP.INI").string());
+  ini.setPath((dir.path() / "set" / "PTLAPP.INI").string());
   std::filesystem::create_directories(dir.path() / "set");
   const QRect left(40, 50, 480, 300);
   frameOf(w)->setGeometry(left);
@@ -174,7 +143,7 @@ TEST_F(WorkspaceWindowTest, AWindowKeepsItsPlaceInTheFileItWasReadFrom) {
 
   WindowPlace inFirst, inSecond;
   EXPECT_TRUE(IniManager(first).fetchWindow("Codes", inFirst));
-  EXPECT_FALSE(ini->fetchWindow("Codes", inSecond)) << "written where it was not read";
+  EXPECT_FALSE(ini.fetchWindow("Codes", inSecond)) << "written where it was not read";
   EXPECT_EQ(QRect(inFirst.x, inFirst.y, inFirst.width, inFirst.height), left);
 }
 
@@ -204,9 +173,9 @@ TEST_F(WorkspaceWindowTest, ANewWindowIsActiveEscClosesABrowseAndCtrlF4TheActive
 TEST_F(WorkspaceWindowTest, CtrlF4ClosesAWindowOfItsOwnAsWell) {
   Session s(&port);
   attach(s);
-  BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
-                 {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
-                 {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+  const std::unique_ptr<BrowseWindow> list =
+      codesList(s, "Codes", {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}});
+  BrowseWindow& w = *list;
   bool closed = false;
   QTimer::singleShot(0, &w, [&] {
     QApplication::setActiveWindow(&w);
@@ -231,7 +200,7 @@ public:
 
 protected:
   bool init() override {
-    auto& codes = session().access<PWCODE>();
+    auto& codes = session().access<TCODE>();
     auto& missing = session().access<PWMISSING>();
     missing.CREATE = false;
     if (m_lookUps) {
@@ -256,19 +225,19 @@ TEST_F(WorkspaceWindowTest, TheFilesAWindowOpensAreClosedWhenItEnds) {
     FilesWindow w(s, false);
     s.GLOBALREQUEST = NoRequest;
     EXPECT_EQ(w.run(), RequestCancelled) << "a file it needs could not be opened";
-    EXPECT_FALSE(s.access<PWCODE>().opened());
+    EXPECT_FALSE(s.access<TCODE>().opened());
     EXPECT_FALSE(port.shown.empty()) << "the missing file was reported";
   }
   port.shown.clear();
   {
     FilesWindow w(s, true);
     QTimer::singleShot(0, &w, [&] {
-      EXPECT_TRUE(s.access<PWCODE>().opened());
+      EXPECT_TRUE(s.access<TCODE>().opened());
       EXPECT_FALSE(s.access<PWMISSING>().opened());
       w.finish(RequestCompleted);
     });
     EXPECT_EQ(w.run(), RequestCompleted);
-    EXPECT_FALSE(s.access<PWCODE>().opened());
+    EXPECT_FALSE(s.access<TCODE>().opened());
   }
 }
 
@@ -345,7 +314,7 @@ TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ini->updateWindow("Codes", c.left);
+    ini.updateWindow("Codes", c.left);
     QRect shown, room;
     if (c.inWorkspace) {
       QPointer<BrowseWindow> w = open();
@@ -358,9 +327,9 @@ TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
       workspace.hide();
       Session s(&port);
       attach(s);
-      BrowseWindow w(s, {"Codes", "Codes", "QuickWindow", "PTLTEST", "Codes"}, s.access<PWCODE>(),
-                     {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}},
-                     {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+      const std::unique_ptr<BrowseWindow> list =
+          codesList(s, "Codes", {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}}});
+      BrowseWindow& w = *list;
       QTimer::singleShot(0, [&] {
         shown = w.frameGeometry();
         w.closeWindow();
@@ -375,7 +344,7 @@ TEST_F(WorkspaceWindowTest, AWindowLeftOffTheScreenOpensWhollyOnIt) {
   }
   // A place that fits is where the window opens, as it was left.
   const QRect fits(60, 50, 420, 260);
-  ini->updateWindow("Codes", {fits.x(), fits.y(), fits.width(), fits.height()});
+  ini.updateWindow("Codes", {fits.x(), fits.y(), fits.width(), fits.height()});
   QPointer<BrowseWindow> w = open();
   EXPECT_EQ(frameOf(w)->geometry(), fits);
 }
@@ -389,11 +358,10 @@ TEST_F(WorkspaceWindowTest, AWindowWiderThanTheScreenOpensAsWideAsItsRoomWithIts
   const int wide = 6 * screen.width() / QFontMetrics(QApplication::font()).averageCharWidth();
   // Each its own procedure, never placed.
   auto make = [&](Session& s, const std::string& procedure) {
-    return new BrowseWindow(s, {procedure, "Codes", "QuickWindow", "PTLTEST", procedure},
-                            s.access<PWCODE>(),
-                            {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
-                             {"Description", "@s20", 1, wide, Qt::AlignLeft, {}}},
-                            {tabOrder("", PWCODE::CodeKey, LocatorKind::Incremental, 0)});
+    return codesList(s, procedure,
+                     {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                      {"Description", "@s20", 1, wide, Qt::AlignLeft, {}}})
+        .release();
   };
   for (bool inWorkspace : {false, true}) {
     SCOPED_TRACE(inWorkspace ? "in the workspace" : "on the screen");
@@ -468,8 +436,8 @@ TEST_F(WorkspaceWindowTest, AWideSelectionOpensUnderOrAboveItsField) {
   auto* nearFoot = new QLineEdit(&form);
   nearFoot->setGeometry(form.width() / 2 - 40, form.height() - 40, 80, 24);
   ASSERT_NO_FATAL_FAILURE(showAlone(form));
-  ini->updateWindow("PickCode",
-                    {0, 0, screen.width() * 3 / 4, std::min(300, screen.height() / 3), false});
+  ini.updateWindow("PickCode",
+                   {0, 0, screen.width() * 3 / 4, std::min(300, screen.height() / 3), false});
 
   for (QLineEdit* field : {nearTop, nearFoot}) {
     QRect shown, f;

@@ -44,14 +44,20 @@ protected:
     bookEarlier(*s, code, kTrAdditionalCredit, march(1), "0", "10.00"); // the sale adds to it
   }
 
-  static AnimalsOutInput sold(const char* price, BYTE split) {
+  // The group out on 20 March as `outType`, for client CL1 on account S1.
+  static AnimalsOutInput outAs(BYTE outType) {
     AnimalsOutInput in;
     in.group.clear();
     in.group.SalesGroup = kGroup;
     in.group.OutDate = march(20);
-    in.group.OutType = kOutSold;
+    in.group.OutType = outType;
     in.group.ClientsCode = "CL1";
     in.group.AccCode = "S1";
+    return in;
+  }
+
+  static AnimalsOutInput sold(const char* price, BYTE split) {
+    AnimalsOutInput in = outAs(kOutSold);
     in.group.PricePer = 1;
     in.group.PriceSplit = split;
     in.group.SalesIncome = num(price);
@@ -196,14 +202,8 @@ TEST_F(AnimalsOutTest, LeftHerdAndSlaughteredBookLinesWithoutAmountOrDocument) {
     SCOPED_TRACE(c.name);
     s = newSession(c.name);
     animal("A1", "300");
-    AnimalsOutInput in;
-    in.group.clear();
-    in.group.SalesGroup = kGroup;
-    in.group.OutDate = march(20);
-    in.group.OutType = c.outType;
+    AnimalsOutInput in = outAs(c.outType);
     in.group.OutCode = "D";
-    in.group.ClientsCode = "CL1";
-    in.group.AccCode = "S1";
     AnimalsOutResult r = postAnimalsOut(*s, in);
     ASSERT_TRUE(r.anyBookedOut());
     std::vector<FLT10> lines = outLines("A1");
@@ -226,13 +226,7 @@ TEST_F(AnimalsOutTest, LeftHerdAndSlaughteredBookLinesWithoutAmountOrDocument) {
 TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   animal("A1", "300");
   animal("A2", "200");
-  AnimalsOutInput in;
-  in.group.clear();
-  in.group.SalesGroup = kGroup;
-  in.group.OutDate = march(20);
-  in.group.OutType = kOutSlaughtered;
-  in.group.ClientsCode = "CL1";
-  in.group.AccCode = "S1";
+  const AnimalsOutInput in = outAs(kOutSlaughtered);
   ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
 
   // The form opens on the group, ungraded.
@@ -250,6 +244,29 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   EXPECT_EQ(group().SalesIncome.toString(), "7136.40");
   EXPECT_EQ(group().ClientsCode.str(), "CL2");
   FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
+  EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
+  EXPECT_EQ(a1.Status, kAwaitingGrading);
+}
+
+// A change books a graded animal out again (graded on the out day, no line of it follows): only
+// its out line's credit is posted anew, and it keeps its grading and its slaughter income.
+TEST_F(AnimalsOutTest, AChangeKeepsTheGradingOfAnAnimalItBooksOutAgain) {
+  animal("A1", "300");
+  const AnimalsOutInput in = outAs(kOutSlaughtered);
+  ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
+  GradingInput graded{"A1", march(20), "A2", num("28.50"), num("250.40"), "S1"};
+  ASSERT_TRUE(gradeAnimal(*s, graded).posting);
+
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
+  AnimalsOutInput change = changeOf(in);
+  change.group.ClientsCode = "CL2";
+  const AnimalsOutResult changed = postAnimalsOut(*s, change);
+  ASSERT_EQ(changed.bookedOut, 1);
+  const FLA01 a1 = animalOf(*s, "A1");
+  EXPECT_EQ(a1.GradeCode.str(), "A2");
+  EXPECT_EQ(a1.SalesUnitPrice.toString(), "28.50");
+  EXPECT_EQ(a1.SlaughterMass.toString(), "250.40");
   EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
   EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
   EXPECT_EQ(a1.Status, kAwaitingGrading);
@@ -616,13 +633,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
 TEST_F(AnimalsOutTest, MovingBackForGradingReturnsTheGroupsOutAnimalsToGrading) {
   animal("A1", "300");
   animal("A2", "200");
-  AnimalsOutInput in;
-  in.group.clear();
-  in.group.SalesGroup = kGroup;
-  in.group.OutDate = march(20);
-  in.group.OutType = kOutSlaughtered;
-  in.group.ClientsCode = "CL1";
-  in.group.AccCode = "S1";
+  const AnimalsOutInput in = outAs(kOutSlaughtered);
   ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
   // Grading moved the group to history.
   for (const char* code : {"A1", "A2"}) {
