@@ -51,15 +51,15 @@ public:
     std::int64_t value = 0;
   };
   // The records of `other` (a table of the same store) that go with a record of this table:
-  // those whose first component of `other`'s key `key` equals the record's `field`, compared as
-  // that key compares them, and that hold none of the values `otherThan` names.
+  // those whose field `otherField` holds the record's `field`, texts compared exactly (case and
+  // all), and that hold none of the values `otherThan` names.
   struct Related {
     const Table* other = nullptr;
-    int key = 0;
+    int otherField = 0;
     int field = 0;
     std::vector<OtherThan> otherThan;
-    // The field of `other` whose different values are counted (compared as its keys compare
-    // them); -1 counts the records themselves.
+    // The field of `other` whose different values are counted (texts compared exactly); -1
+    // counts the records themselves.
     int distinct = -1;
   };
   // Sets the whole-number field `field` of every record to the number of records related to it:
@@ -124,8 +124,8 @@ private:
   // going on the bound values (see Connection::rowValueColumn).
   std::string keyColumn(int key, int component) const;
   std::string fieldColumn(int field) const;
-  // A field named in a statement under `alias`, compared with case folded or not.
-  std::string comparedAs(const std::string& alias, int field, bool foldCase) const;
+  // A field named in a statement under `alias`, a text compared exactly.
+  std::string comparedExactly(const std::string& alias, int field) const;
   // A field as its column's keys order it, and the parameter compared with it.
   std::string fieldExpr(int field) const;
   std::string fieldParam(int field) const;

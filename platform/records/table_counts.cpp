@@ -40,9 +40,12 @@ int bindOtherThan(Statement& s, int first, const std::vector<Table::OtherThan>& 
 
 } // namespace
 
-std::string Table::comparedAs(const std::string& alias, int field, bool foldCase) const {
-  return connection().orderExpr(alias + "." + quoteName(m_desc->fields[field].name), foldCase,
-                                m_noCaseColumn[field]);
+std::string Table::comparedExactly(const std::string& alias, int field) const {
+  const FieldDesc& f = m_desc->fields[field];
+  const std::string column = alias + "." + quoteName(f.name);
+  return f.type == FieldType::String || f.type == FieldType::CString
+             ? connection().exactText(column)
+             : column;
 }
 
 DbResult Table::setToCount(int field, const Related& related) {
@@ -50,19 +53,19 @@ DbResult Table::setToCount(int field, const Related& related) {
   assert(&other.connection() == &connection());
   assert(isWhole(m_desc->fields[field]));
   detail::Connection& c = connection();
-  const int otherField = other.m_desc->keys[related.key].components[0];
-  const bool fold = other.foldsCase(related.key, 0);
   const std::string target = m_quoted + "." + quoteName(m_desc->fields[field].name);
-  const std::string mine = comparedAs(m_quoted, related.field, fold);
-  const std::string theirs = other.comparedAs("o", otherField, fold);
+  const std::string mine = comparedExactly(m_quoted, related.field);
+  const std::string theirs = other.comparedExactly("o", related.otherField);
+  // Compared as the columns compare first, then exactly: the first is the one the columns' keys
+  // can seek on, where a key orders its texts without regard to case.
+  const std::string mineAsStored = m_quoted + "." + quoteName(m_desc->fields[related.field].name);
+  const std::string theirsAsStored =
+      "o." + quoteName(other.m_desc->fields[related.otherField].name);
   const std::string only = otherThanSql(*other.m_desc, "o", related.otherThan);
   const std::string counted =
       related.distinct < 0
           ? std::string("COUNT(*)")
-          : "COUNT(DISTINCT " +
-                other.comparedAs("o", related.distinct,
-                                 other.m_noCaseColumn[static_cast<std::size_t>(related.distinct)]) +
-                ")";
+          : "COUNT(DISTINCT " + other.comparedExactly("o", related.distinct) + ")";
 
   // Two statements: the records some related record goes with, then those none goes with.
   Transaction whole(*m_db);
@@ -73,8 +76,8 @@ DbResult Table::setToCount(int field, const Related& related) {
     Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
                              quoteName(m_desc->fields[field].name) + "=g.n FROM (SELECT " +
                              theirs + " AS m," + counted + " AS n FROM " + other.m_quoted +
-                             " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE g.m=" +
-                             mine + " AND " + target + "<>g.n");
+                             " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE " +
+                             mineAsStored + "=g.m AND " + mine + "=g.m AND " + target + "<>g.n");
     Statement::Scope scope(s);
     bindOtherThan(s, 1, related.otherThan);
     c.stepWrite(s);
@@ -86,7 +89,8 @@ DbResult Table::setToCount(int field, const Related& related) {
     Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
                              quoteName(m_desc->fields[field].name) + "=0 WHERE " + target +
                              "<>0 AND NOT EXISTS (SELECT 1 FROM " + other.m_quoted + " o WHERE " +
-                             theirs + "=" + mine + only + ")");
+                             theirsAsStored + "=" + mineAsStored + " AND " + theirs + "=" +
+                             mine + only + ")");
     Statement::Scope scope(s);
     bindOtherThan(s, 1, related.otherThan);
     c.stepWrite(s);

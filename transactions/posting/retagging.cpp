@@ -96,23 +96,23 @@ DbResult recountInside(Session& session) {
   const int removable = FLT10::desc().fieldIndex("Removable");
   const std::vector<Table::OtherThan> outLine{{removable, 0}};
   // A line is removable when its animal is out (one animal a code: 1 or 0); a line whose animal
-  // is not on file is not.
-  DbResult r = lines.setToCount(
-      removable, {&animals, FLA01::AnimalCodeKey, FLT10::desc().fieldIndex("AnimalCode"), out});
+  // is not on file is not. Codes compare as the lines carry them, which is as the animal's.
+  const int lineAnimal = FLT10::desc().fieldIndex("AnimalCode");
+  const int lineDocument = FLT10::desc().fieldIndex("DocumentNumber");
+  DbResult r =
+      lines.setToCount(removable, {&animals, FLA01::desc().fieldIndex("AnimalCode"), lineAnimal, out});
   // A document counts its different animals that are out.
   if (r)
     r = documents.setToCount(FLT01::desc().fieldIndex("AnimOutCount"),
-                             {&lines, FLT10::DocNumKey, FLT01::desc().fieldIndex("DocumentNumber"),
-                              outLine, FLT10::desc().fieldIndex("AnimalCode")});
+                             {&lines, lineDocument, FLT01::desc().fieldIndex("DocumentNumber"),
+                              outLine, lineAnimal});
   // A purchase group counts the lines of its purchase document whose animal is out. A group
   // without its document has none to count (the lines without a document carry number 0 too).
   if (r)
     r = groups.setToCount(
         FLB10::desc().fieldIndex("AnimOutCount"),
-        {&lines,
-         FLT10::DocNumKey,
-         FLB10::desc().fieldIndex("DocumentNumber"),
-         {{removable, 0}, {FLT10::desc().fieldIndex("DocumentNumber"), 0}}});
+        {&lines, lineDocument, FLB10::desc().fieldIndex("DocumentNumber"),
+         {{removable, 0}, {lineDocument, 0}}});
   // Animals that are out lose their tag.
   if (r)
     r = animals.setWhere(FLA01::desc().fieldIndex("Checked"), 0, {{animalStatus, kInHerd}});

@@ -376,8 +376,8 @@ TEST_P(StoreTest, RecordsWrittenTogetherTakeBackTheirWritesWhenOneIsRefused) {
   }
 }
 
-// A field set from the records of another table that go with each record, by a key that folds
-// case, and a field set wherever others allow: the store works both out itself. Records nothing
+// A field set from the records of another table that go with each record, texts compared case
+// and all, and a field set wherever others allow: the store works both out itself. Records nothing
 // goes with come to 0, the records a condition leaves out are not counted, a count that is right
 // already is not news, and the table is told of the rest as a whole.
 TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
@@ -391,7 +391,7 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
     USHORT dates;     // their different dates
   };
   const std::vector<Camp> cases{
-      {"ab", 5, 3, 2},   // lines under "AB" and "ab": 3 counted on 2 dates
+      {"ab", 5, 3, 2},   // 3 lines of "ab" counted on 2 dates, none of "AB" or "abc"
       {"xy", 7, 0, 0},   // no line: back to 0
       {"zz", 1, 0, 0},   // its only line has code 0
       {"Bê", 2, 2, 2},   // a count already right, beside one that is not
@@ -404,7 +404,8 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
     camp.Capacity = c.before;
     ASSERT_TRUE(camps.insert(&camp));
   }
-  for (const TLINE& l : {line("AB", 1, 6), line("ab", 1, 6), line("Ab", 2, 3), line("ab", 3, 0),
+  for (const TLINE& l : {line("ab", 1, 6), line("ab", 1, 6), line("ab", 2, 3), line("ab", 3, 0),
+                         line("AB", 4, 6),
                          line("zz", 4, 0), line("Bê", 5, 1), line("Bê", 6, 1), line("abc", 1, 6)})
     ASSERT_TRUE(t.insert(&l));
   std::vector<RecordChange> told;
@@ -421,8 +422,8 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
   };
   const int capacity = TCAMP::desc().fieldIndex("Capacity");
   const int code = TLINE::desc().fieldIndex("TrCode");
-  Table::Related related{&t, TLINE::AnimDateKey, TCAMP::desc().fieldIndex("CampCode"),
-                         {{code, 0}}};
+  Table::Related related{&t, TLINE::desc().fieldIndex("AnimalCode"),
+                         TCAMP::desc().fieldIndex("CampCode"), {{code, 0}}};
   for (int distinct : {-1, TLINE::desc().fieldIndex("TrDate")}) {
     related.distinct = distinct;
     told.clear();
