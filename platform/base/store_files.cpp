@@ -116,12 +116,22 @@ std::string notAFileRefusal(const std::string& path, bool afrikaans) {
                 "Choose another file.";
 }
 
+// Descriptors of a store's file opened by a race between the gate and the open: closing one would
+// drop this process's locks on the store, so they stay open until the process ends.
+void keepOpen(int fd) {
+  static std::mutex mutex;
+  static std::vector<int> kept;
+  std::lock_guard lock(mutex);
+  kept.push_back(fd);
+}
+
 // Whether the file at `path`, `st` as opened, is another name of a store, its log or its index that
 // some program may have open: a file of more than one name that starts as one of them. Only a hard
 // link gives a file a second name, and only the record layer opens a store by its own name; a file
 // of one name that merely looks like a store (an older backup's copy) is no program's. It is read
 // through a descriptor of its own, as one opened to write only cannot be read: this process holds
-// no lock on it (the gate has refused every file it holds), so closing that costs nothing.
+// no lock on it (the gate has refused every file it holds), so closing that costs nothing, unless
+// the name was made to lead to one of this process's files in between.
 bool isLinkedStore(const std::string& path, const struct stat& st) {
   if (st.st_nlink < 2)
     return false;
@@ -132,7 +142,11 @@ bool isLinkedStore(const std::string& path, const struct stat& st) {
   struct stat read {};
   const bool same = ::fstat(fd, &read) == 0 && read.st_dev == st.st_dev && read.st_ino == st.st_ino;
   const ssize_t got = same ? ::pread(fd, head, sizeof head, 0) : -1;
-  ::close(fd);
+  // A file of this process's own put in its place meanwhile is kept open, so that its locks stay.
+  if (!same && isHeld(Identity{read.st_dev, read.st_ino}))
+    keepOpen(fd);
+  else
+    ::close(fd);
   static constexpr char kStoreHead[] = "SQLite format 3"; // with its closing zero, 16 bytes
   if (got >= 16 && std::memcmp(head, kStoreHead, sizeof kStoreHead) == 0)
     return true;
@@ -150,15 +164,6 @@ bool isLinkedStore(const std::string& path, const struct stat& st) {
   std::memcpy(&first, head, sizeof first);
   std::memcpy(&second, head + 48, sizeof second);
   return first == kIndexVersion && second == kIndexVersion;
-}
-
-// Descriptors of a store's file opened by a race between the gate and the open: closing one would
-// drop this process's locks on the store, so they stay open until the process ends.
-void keepOpen(int fd) {
-  static std::mutex mutex;
-  static std::vector<int> kept;
-  std::lock_guard lock(mutex);
-  kept.push_back(fd);
 }
 
 } // namespace
