@@ -2,6 +2,7 @@
 #include "ui/queue_files_shared.h"
 
 #include "data/posting_runner.h"
+#include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
 
 #include <algorithm>
@@ -103,44 +104,6 @@ private:
   std::size_t m_size = 0;
 };
 
-class ByteWriter {
-public:
-  ~ByteWriter() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-  }
-  // False when the file cannot be made; refusal() then holds the gate's refusal, if it was that.
-  bool create(const std::string& path) {
-    GatedFile file = GatedFile::open(path, O_WRONLY | O_CREAT | O_TRUNC);
-    m_refusal = file.refusal();
-    if (!file.isOpen())
-      return false;
-    m_fd = file.release();
-    return true;
-  }
-  const std::string& refusal() const { return m_refusal; }
-  bool write(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(m_fd, data.data(), data.size());
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  bool close() {
-    int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int m_fd = -1;
-  std::string m_refusal;
-};
-
 } // namespace
 
 PROQCLASS::PROQCLASS(UserPort* port) : m_port(port) {}
@@ -193,10 +156,11 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
 
 BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::string& path,
                            bool clipLines) {
-  ByteWriter out;
-  if (!out.create(path)) {
-    if (!out.refusal().empty())
-      say(out.refusal(), "Error Open");
+  // Written whole or not at all: a write cut off leaves the file the user had as it was.
+  ReplacingFile out(path);
+  if (const Attempt made = out.create(); !made) {
+    if (made.refusal)
+      say(made.failure, "Error Open");
     else
       say("Error Open", "");
     return 0;
@@ -213,7 +177,7 @@ BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::str
       block.clear();
     }
   }
-  if (!out.write(block) || !out.close()) {
+  if (!out.write(block) || !out.commit()) {
     say("Error WriteFile", "");
     return 0;
   }

@@ -82,6 +82,10 @@ ScaleFileReading::NextLine ScaleFileReading::linesOf(std::istream& in) {
 void ScaleFileReading::read(const NextLine& next, USHORT lineStart, const TakeLine& take) {
   std::string line;
   for (long lineNo = 1; next(line); ++lineNo) {
+    // The byte-order mark a file saved as UTF-8 may start with is no part of its first line: left
+    // there, it would take the place of the letters of the first animal's code.
+    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF"))
+      line.erase(0, 3);
     if (lineStart != 0 && lineNo < lineStart)
       continue;
     for (char& c : line)

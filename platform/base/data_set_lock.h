@@ -15,6 +15,10 @@ namespace ptl {
 
 // The lock file in a data set's folder. It holds nothing and is never put in a backup.
 inline constexpr const char* kDataSetLockFile = "pastrel.lock";
+// The record a restore keeps in the set's folder of the files it is moving
+// (platform/records/set_replace.h). Whatever else stood under its name would keep the set from
+// opening, or move its files: the store gate refuses the name, as it refuses the lock file's.
+inline constexpr const char* kReplaceMarker = "pastrel.restoring";
 
 class DataSetLock {
 public:

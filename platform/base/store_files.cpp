@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -23,7 +25,7 @@ namespace {
 constexpr const char* kBeside[] = {"-wal", "-shm", "-journal"};
 
 bool isStoreName(const std::string& name) {
-  if (name == kDataSetLockFile)
+  if (name == kDataSetLockFile || name == kReplaceMarker)
     return true;
   const std::string_view store = kStoreFileName;
   if (name.compare(0, store.size(), store) != 0)
@@ -123,6 +125,47 @@ void keepOpen(int fd) {
   kept.push_back(fd);
 }
 
+// Whether the file at `path`, `st` as opened, is another name of a store, its log or its index that
+// some program may have open: a file of more than one name that starts as one of them. Only a hard
+// link gives a file a second name, and only the record layer opens a store by its own name; a file
+// of one name that merely looks like a store (an older backup's copy) is no program's. It is read
+// through a descriptor of its own, as one opened to write only cannot be read: this process holds
+// no lock on it (the gate has refused every file it holds), so closing that costs nothing, unless
+// the name was made to lead to one of this process's files in between.
+bool isLinkedStore(const std::string& path, const struct stat& st) {
+  if (st.st_nlink < 2)
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  unsigned char head[52] = {};
+  struct stat read {};
+  const bool same = ::fstat(fd, &read) == 0 && read.st_dev == st.st_dev && read.st_ino == st.st_ino;
+  const ssize_t got = same ? ::pread(fd, head, sizeof head, 0) : -1;
+  // A file of this process's own put in its place meanwhile is kept open, so that its locks stay.
+  if (!same && isHeld(Identity{read.st_dev, read.st_ino}))
+    keepOpen(fd);
+  else
+    ::close(fd);
+  static constexpr char kStoreHead[] = "SQLite format 3"; // with its closing zero, 16 bytes
+  if (got >= 16 && std::memcmp(head, kStoreHead, sizeof kStoreHead) == 0)
+    return true;
+  if (got < 32) // a log's header is 32 bytes
+    return false;
+  const std::uint32_t logMagic = std::uint32_t(head[0]) << 24 | std::uint32_t(head[1]) << 16 |
+                                 std::uint32_t(head[2]) << 8 | head[3];
+  if (logMagic == 0x377f0682 || logMagic == 0x377f0683)
+    return true;
+  // The log's index starts with two copies of its header, each led by the index's version.
+  if (got < static_cast<ssize_t>(sizeof head))
+    return false;
+  constexpr std::uint32_t kIndexVersion = 3007000;
+  std::uint32_t first = 0, second = 0;
+  std::memcpy(&first, head, sizeof first);
+  std::memcpy(&second, head + 48, sizeof second);
+  return first == kIndexVersion && second == kIndexVersion;
+}
+
 } // namespace
 
 std::optional<GateRefusal> gateRefusal(const std::string& path) {
@@ -164,6 +207,13 @@ GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
   }
   if (isHeld(Identity{st.st_dev, st.st_ino})) {
     keepOpen(fd);
+    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusedAs = GateRefusal::Kind::StoreFile;
+    return file;
+  }
+  // Written into, another program's store reached through a hard link would be damaged under it.
+  if ((flags & O_ACCMODE) != O_RDONLY && S_ISREG(st.st_mode) && isLinkedStore(path, st)) {
+    ::close(fd);
     file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
     file.m_refusedAs = GateRefusal::Kind::StoreFile;
     return file;

@@ -22,10 +22,10 @@ inline constexpr const char* kStoreFileName = "pastrel.db";
 
 // The gate. Nothing when `path` may be opened by anything but the record layer; else what the
 // user is told, in the user's language (platform/base/user_language.h; "|" starts a new line):
-// - for a store file, its `-wal`, `-shm` or `-journal`, or a data set's lock file
-//   (`pastrel.lock`), by name in any folder; a symbolic link to one; or, under any name, the very
-//   file (device and inode, taken with `stat`, which opens nothing) of a store file or lock file
-//   this process holds open, so that a hard link is refused too;
+// - for a store file, its `-wal`, `-shm` or `-journal`, a data set's lock file (`pastrel.lock`) or
+//   a restore's record (`pastrel.restoring`), by name in any folder; a symbolic link to one; or the
+//   very file (device and inode, taken with `stat`, which opens nothing) of a store file or lock
+//   file this process holds open, under any name, so that a hard link is refused too;
 // - for a folder, a pipe, a device or a socket there, under its own name or through a link.
 // A path with nothing there yet passes.
 struct GateRefusal {

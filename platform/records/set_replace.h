@@ -3,10 +3,11 @@
 // those of a backup as one step that a crash cannot split: at any moment the folder holds either
 // the whole old set or the whole new one.
 //
-// Before the first rename a marker (kReplaceMarker) is written into the folder, naming the files
-// on their way and the folder of the restore's own they move through; it goes only after the last
-// rename. Every program that opens a data set first settles a replacement it finds marked and cut
-// off (settleCutOffReplace; Database::open does so): the old files come back and the new ones go.
+// Before the first rename a marker (kReplaceMarker, platform/base/data_set_lock.h) is written into
+// the folder, naming the files on their way and the folder of the restore's own they move through;
+// it goes only after the last rename. Every program that opens a data set first settles a
+// replacement it finds marked and cut off (settleCutOffReplace; Database::open does so): the old
+// files come back and the new ones go.
 // While the replacement runs, its marker is locked: a program that finds it locked leaves the set
 // alone, as one being restored.
 //
@@ -14,6 +15,7 @@
 // its index for as long as a connection is open, so the system's list of locks tells of every
 // program that has the store open, whatever happened to the data set's lock file.
 
+#include "platform/base/data_set_lock.h"
 #include "platform/records/database.h"
 
 #include <functional>
@@ -22,7 +24,6 @@
 
 namespace ptl {
 
-inline constexpr const char* kReplaceMarker = "pastrel.restoring";
 // The set-aside store of an older version of the backup program, cut off half-way: put back when
 // the folder has lost its store.
 inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";

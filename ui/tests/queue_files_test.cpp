@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace ptl;
 
@@ -256,6 +259,40 @@ TEST_F(ProQueueTest, AStoresFileIsRefusedInTheUsersLanguage) {
     }
   }
   globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+}
+
+// An export over a file the user had, cut off by a failed write (here the file size the system
+// allows, as a full disk would), leaves that file as it was and nothing beside it.
+TEST_F(ProQueueTest, AnExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  Queue<PQCOL> q;
+  for (int i = 0; i < 200; ++i) {
+    q.buffer().Column = "entry " + std::to_string(i);
+    q.add();
+  }
+  using Step = std::function<BYTE()>;
+  const std::vector<std::pair<const char*, Step>> steps = {
+      {"text export", [&] { return pq.EXPORTTOASC(q, file("q.txt")); }},
+      {"csv export", [&] { return pq.EXPORTTOCSV(q, "", file("q.txt"), 1); }},
+      {"xml export", [&] { return pq.EXPORTTOXML(q, "Queue", file("q.txt")); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    writeAll(dir / "q.txt", "kept");
+    port.shown.clear();
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BYTE done = step();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(shown(), (Lines{": Error WriteFile"}));
+    EXPECT_EQ(readAll(dir / "q.txt"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
 }
 
 // ---- comma-separated ----

@@ -36,6 +36,17 @@ TEST(ScaleFileReading, SkipsTheHeadingAndBlankLinesAndNumbersTheRestAsTheFileDoe
     EXPECT_EQ(Taken("x\nA\n", start).lines, (std::vector<std::string>{"x", "A"}));
 }
 
+// A file saved by a spreadsheet or editor as UTF-8 starts with a byte-order mark: the first line
+// is read as typed, so that its animal's code keeps its letters. Only at the file's start.
+TEST(ScaleFileReading, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  EXPECT_EQ(Taken(mark + "A123,450\r\nB7,300\r\n", 0).lines,
+            (std::vector<std::string>{"A123,450", "B7,300"}));
+  EXPECT_EQ(Taken(mark + "head\nA123,450\n", 2).lines, (std::vector<std::string>{"A123,450"}));
+  EXPECT_EQ(Taken("A1,5\n" + mark + "B2,6\n", 0).lines,
+            (std::vector<std::string>{"A1,5", mark + "B2,6"}));
+}
+
 TEST(ScaleFileReading, ListsTheFirstProblemsAndCountsTheRestShowingOnlyWhatCanBeShown) {
   ScaleFileProblems p;
   EXPECT_EQ(p.listing(), "");

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +142,91 @@ TEST_F(StoreGate, FilesOpenedByTheirOwnNamesNeverCostTheStoreItsLocks) {
           << name << (hard ? ", hard link" : ", symbolic link");
     }
   }
+}
+
+// A document saved in the set's folder under the name of a restore's record would be taken, by
+// the next program to open the set, for a restore cut off: the set would not open, or files would
+// move. The name is refused, and the set opens as before.
+TEST_F(StoreGate, ADocumentNamedAsARestoresRecordIsRefusedAndTheSetStillOpens) {
+  const fs::path marker = set / "pastrel.restoring";
+  ReplacingFile document(marker.string());
+  const Attempt made = document.create();
+  EXPECT_TRUE(made.refusal);
+  EXPECT_EQ(made.failure, storeFileRefusal(marker.string(), false));
+  if (made) {
+    EXPECT_TRUE(document.write("%PDF-1.4\n") && document.commit());
+  }
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(gateRefusal((dir.path() / "exports" / "pastrel.restoring").string()));
+
+  db.reset();
+  lock.release();
+  DbResult r;
+  EXPECT_TRUE(Database::open(set.string(), &r)) << r.text;
+}
+
+// Another program holds another data set's store open, writing to it, and a hard link of another
+// name leads to its store, its log or its index: what this program would write into that name (a
+// queue saved to a file, a backup's copy, a text file appended to) is refused before a byte
+// changes, as the other program would find its store cut short under it. A file of one name is
+// written as asked, whatever it holds.
+TEST_F(StoreGate, AnotherProgramsStoreReachedThroughAHardLinkIsNeverWrittenInto) {
+  const fs::path other = dir.path() / "DATA002";
+  fs::create_directories(other);
+  {
+    DbResult r;
+    ASSERT_TRUE(Database::open(other.string(), &r)) << r.text;
+  }
+  int toVisitor[2], fromVisitor[2];
+  ASSERT_EQ(::pipe2(toVisitor, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fromVisitor, O_CLOEXEC), 0);
+  const pid_t visitor = ::fork();
+  ASSERT_GE(visitor, 0);
+  if (visitor == 0) {
+    ::dup2(toVisitor[0], 0);
+    ::dup2(fromVisitor[1], 1);
+    ::execl(PTL_STORE_VISITOR, PTL_STORE_VISITOR, "hold", other.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(toVisitor[0]);
+  ::close(fromVisitor[1]);
+  char said[5] = {};
+  ASSERT_EQ(::read(fromVisitor[0], said, 4), 4);
+  ASSERT_STREQ(said, "held");
+
+  const fs::path elsewhere = dir.path() / "queues";
+  fs::create_directories(elsewhere);
+  const struct Writing {
+    const char* what;
+    int flags;
+  } writings[] = {{"written anew", O_WRONLY | O_CREAT | O_TRUNC},
+                  {"appended to", O_RDWR | O_APPEND}};
+  int made = 0;
+  for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm"}) {
+    const fs::path file = other / name;
+    const fs::path hard = elsewhere / ("queue" + std::to_string(made++) + ".txt");
+    fs::create_hard_link(file, hard);
+    const std::uintmax_t size = fs::file_size(file);
+    ASSERT_GT(size, 0u) << name;
+    for (const Writing& w : writings) {
+      SCOPED_TRACE(std::string(name) + ", " + w.what);
+      const GatedFile opened = GatedFile::open(hard.string(), w.flags);
+      EXPECT_FALSE(opened.isOpen());
+      EXPECT_EQ(opened.refusedAs(), GateRefusal::Kind::StoreFile);
+      EXPECT_EQ(opened.refusal(), storeFileRefusal(hard.string(), false));
+      EXPECT_EQ(fs::file_size(file), size);
+    }
+  }
+  ::close(toVisitor[1]);
+  ::close(fromVisitor[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(visitor, &status, 0), visitor);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // A copy of a store under one name of its own is a file like any other.
+  fs::copy_file(other / "pastrel.db", elsewhere / "copy.db");
+  EXPECT_TRUE(GatedFile::open((elsewhere / "copy.db").string(), O_WRONLY | O_TRUNC).isOpen());
+  EXPECT_EQ(fs::file_size(elsewhere / "copy.db"), 0u);
 }
 
 } // namespace
