@@ -219,6 +219,12 @@ public:
   virtual std::string insertSuffix() const = 0;
   // The statement that builds an index afresh from its table's records.
   virtual std::string rebuildIndexSql(const std::string& index) const = 0;
+  // Inside a transaction, plans the statements that follow, until told again, for whole tables:
+  // a statement that joins every record of one table with another must never be planned as a
+  // loop over one of them for each record of the other, whatever the store estimates (estimates
+  // that lag behind a sale of hundreds of animals made that take minutes). Nothing where the
+  // store plans so anyway.
+  virtual DbResult planForWholeTables(bool) { return DbResult::ok(); }
 
   // ---- the records changed (see setChangeListener) ----
 

@@ -56,11 +56,21 @@ DbResult Table::setToCount(int field, const Related& related) {
   const std::string target = m_quoted + "." + quoteName(m_desc->fields[field].name);
   const std::string mine = comparedExactly(m_quoted, related.field);
   const std::string theirs = other.comparedExactly("o", related.otherField);
-  // Compared as the columns compare first, then exactly: the first is the one the columns' keys
-  // can seek on, where a key orders its texts without regard to case.
+  // Each statement compares the texts exactly, and also as the store can seek on them: in the
+  // join the columns as stored, in the look-up into `other` as its keys order its column (where
+  // they order texts without regard to case, a seek on the bare column would find no key).
   const std::string mineAsStored = m_quoted + "." + quoteName(m_desc->fields[related.field].name);
-  const std::string theirsAsStored =
-      "o." + quoteName(other.m_desc->fields[related.otherField].name);
+  const bool otherFolds = other.m_noCaseColumn[static_cast<std::size_t>(related.otherField)];
+  const std::string mineAsKeyed =
+      c.orderExpr(mineAsStored, otherFolds, m_noCaseColumn[static_cast<std::size_t>(related.field)]);
+  const std::string theirsAsKeyed =
+      c.orderExpr("o." + quoteName(other.m_desc->fields[related.otherField].name), otherFolds,
+                  otherFolds);
+  // A condition written twice would count twice in the server's estimate of the rows that meet
+  // it, and lead it to a plan for a handful where there are thousands.
+  const auto both = [](const std::string& seek, const std::string& exact) {
+    return seek == exact ? seek : seek + " AND " + exact;
+  };
   const std::string only = otherThanSql(*other.m_desc, "o", related.otherThan);
   const std::string counted =
       related.distinct < 0
@@ -71,13 +81,16 @@ DbResult Table::setToCount(int field, const Related& related) {
   Transaction whole(*m_db);
   if (!whole.began())
     return whole.began();
+  if (DbResult r = c.planForWholeTables(true); !r)
+    return r;
   std::int64_t changed = 0;
   {
     Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
                              quoteName(m_desc->fields[field].name) + "=g.n FROM (SELECT " +
                              theirs + " AS m," + counted + " AS n FROM " + other.m_quoted +
                              " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE " +
-                             mineAsStored + "=g.m AND " + mine + "=g.m AND " + target + "<>g.n");
+                             both(mineAsStored + "=g.m", mine + "=g.m") + " AND " + target +
+                             "<>g.n");
     Statement::Scope scope(s);
     bindOtherThan(s, 1, related.otherThan);
     c.stepWrite(s);
@@ -89,8 +102,8 @@ DbResult Table::setToCount(int field, const Related& related) {
     Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
                              quoteName(m_desc->fields[field].name) + "=0 WHERE " + target +
                              "<>0 AND NOT EXISTS (SELECT 1 FROM " + other.m_quoted + " o WHERE " +
-                             theirsAsStored + "=" + mineAsStored + " AND " + theirs + "=" +
-                             mine + only + ")");
+                             both(theirsAsKeyed + "=" + mineAsKeyed, theirs + "=" + mine) +
+                             only + ")");
     Statement::Scope scope(s);
     bindOtherThan(s, 1, related.otherThan);
     c.stepWrite(s);
@@ -98,6 +111,8 @@ DbResult Table::setToCount(int field, const Related& related) {
       return fail();
     changed += c.changes();
   }
+  if (DbResult r = c.planForWholeTables(false); !r)
+    return r;
   // Which records changed is not known one by one: the table as a whole is told.
   if (changed > 0)
     c.noteChange({m_name, RecordChange::Kind::Written, 0});

@@ -135,6 +135,9 @@ public:
   }
   std::string typedParam(FieldType type) const override;
   std::string insertSuffix() const override { return " RETURNING _pos"; }
+  DbResult planForWholeTables(bool whole) override {
+    return exec(whole ? "SET LOCAL enable_nestloop = off" : "SET LOCAL enable_nestloop TO DEFAULT");
+  }
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX INDEX " + index;
   }
