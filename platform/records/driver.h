@@ -84,10 +84,10 @@ inline std::string_view storedText(const FieldDesc& f, const char* at) {
       std::string_view(at, f.type == FieldType::String ? f.width : strnlen(at, f.width + 1u)));
 }
 
-// Puts a column of a row in `field` of `record`, as the field keeps its value: a text cut at a whole
-// character and padded as its kind pads, a real as a float or a double, a decimal's scaled number
-// as it stands. Whole numbers go through setField, which checks them against the field's range.
-// The column is read the one way its field needs: text() (a string_view valid for the call),
+// Puts a column of a row in `field` of `record`, as the field keeps its value: a text cut at a
+// whole character and padded as its kind pads, a real as a float or a double, a decimal's scaled
+// number as it stands. Whole numbers go through setField, which checks them against the field's
+// range. The column is read the one way its field needs: text() (a string_view valid for the call),
 // real() or whole().
 template <class Text, class Real, class Whole>
 void putColumn(const FileDesc& d, int field, char* record, Text text, Real real, Whole whole) {

@@ -26,8 +26,8 @@ std::string otherThanSql(const FileDesc& d, const std::string& alias,
   std::string sql;
   for (const Table::OtherThan& o : otherThan) {
     assert(isWhole(d.fields[static_cast<std::size_t>(o.field)]));
-    sql += " AND " + alias + "." + quoteName(d.fields[static_cast<std::size_t>(o.field)].name) +
-           "<>?";
+    sql +=
+        " AND " + alias + "." + quoteName(d.fields[static_cast<std::size_t>(o.field)].name) + "<>?";
   }
   return sql;
 }
@@ -61,11 +61,10 @@ DbResult Table::setToCount(int field, const Related& related) {
   // they order texts without regard to case, a seek on the bare column would find no key).
   const std::string mineAsStored = m_quoted + "." + quoteName(m_desc->fields[related.field].name);
   const bool otherFolds = other.m_noCaseColumn[static_cast<std::size_t>(related.otherField)];
-  const std::string mineAsKeyed =
-      c.orderExpr(mineAsStored, otherFolds, m_noCaseColumn[static_cast<std::size_t>(related.field)]);
-  const std::string theirsAsKeyed =
-      c.orderExpr("o." + quoteName(other.m_desc->fields[related.otherField].name), otherFolds,
-                  otherFolds);
+  const std::string mineAsKeyed = c.orderExpr(
+      mineAsStored, otherFolds, m_noCaseColumn[static_cast<std::size_t>(related.field)]);
+  const std::string theirsAsKeyed = c.orderExpr(
+      "o." + quoteName(other.m_desc->fields[related.otherField].name), otherFolds, otherFolds);
   // A condition written twice would count twice in the server's estimate of the rows that meet
   // it, and lead it to a plan for a handful where there are thousands.
   const auto both = [](const std::string& seek, const std::string& exact) {
@@ -73,9 +72,8 @@ DbResult Table::setToCount(int field, const Related& related) {
   };
   const std::string only = otherThanSql(*other.m_desc, "o", related.otherThan);
   const std::string counted =
-      related.distinct < 0
-          ? std::string("COUNT(*)")
-          : "COUNT(DISTINCT " + other.comparedExactly("o", related.distinct) + ")";
+      related.distinct < 0 ? std::string("COUNT(*)")
+                           : "COUNT(DISTINCT " + other.comparedExactly("o", related.distinct) + ")";
 
   // Two statements: the records some related record goes with, then those none goes with.
   Transaction whole(*m_db);
@@ -83,35 +81,29 @@ DbResult Table::setToCount(int field, const Related& related) {
     return whole.began();
   if (DbResult r = c.planForWholeTables(true); !r)
     return r;
+  // Each statement's values are the ones the related records must not hold.
   std::int64_t changed = 0;
-  {
-    Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
-                             quoteName(m_desc->fields[field].name) + "=g.n FROM (SELECT " +
-                             theirs + " AS m," + counted + " AS n FROM " + other.m_quoted +
-                             " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE " +
-                             both(mineAsStored + "=g.m", mine + "=g.m") + " AND " + target +
-                             "<>g.n");
+  const auto run = [&](const std::string& sql) {
+    Statement& s = c.prepare(sql);
     Statement::Scope scope(s);
     bindOtherThan(s, 1, related.otherThan);
     c.stepWrite(s);
     if (!s.ok())
       return fail();
     changed += c.changes();
-  }
-  {
-    Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
-                             quoteName(m_desc->fields[field].name) + "=0 WHERE " + target +
-                             "<>0 AND NOT EXISTS (SELECT 1 FROM " + other.m_quoted + " o WHERE " +
-                             both(theirsAsKeyed + "=" + mineAsKeyed, theirs + "=" + mine) +
-                             only + ")");
-    Statement::Scope scope(s);
-    bindOtherThan(s, 1, related.otherThan);
-    c.stepWrite(s);
-    if (!s.ok())
-      return fail();
-    changed += c.changes();
-  }
-  if (DbResult r = c.planForWholeTables(false); !r)
+    return DbResult::ok();
+  };
+  const std::string set = "UPDATE " + m_quoted + " SET " + quoteName(m_desc->fields[field].name);
+  DbResult r = run(set + "=g.n FROM (SELECT " + theirs + " AS m," + counted + " AS n FROM " +
+                   other.m_quoted + " o WHERE 1=1" + only + " GROUP BY " + theirs + ") g WHERE " +
+                   both(mineAsStored + "=g.m", mine + "=g.m") + " AND " + target + "<>g.n");
+  if (r)
+    r = run(set + "=0 WHERE " + target + "<>0 AND NOT EXISTS (SELECT 1 FROM " + other.m_quoted +
+            " o WHERE " + both(theirsAsKeyed + "=" + mineAsKeyed, theirs + "=" + mine) + only +
+            ")");
+  if (r)
+    r = c.planForWholeTables(false);
+  if (!r)
     return r;
   // Which records changed is not known one by one: the table as a whole is told.
   if (changed > 0)
@@ -123,9 +115,9 @@ DbResult Table::setWhere(int field, std::int64_t value, const std::vector<OtherT
   assert(isWhole(m_desc->fields[field]));
   detail::Connection& c = connection();
   const std::string target = m_quoted + "." + quoteName(m_desc->fields[field].name);
-  Statement& s = c.prepare("UPDATE " + m_quoted + " SET " +
-                           quoteName(m_desc->fields[field].name) + "=? WHERE " + target + "<>?" +
-                           otherThanSql(*m_desc, m_quoted, otherThan));
+  Statement& s =
+      c.prepare("UPDATE " + m_quoted + " SET " + quoteName(m_desc->fields[field].name) +
+                "=? WHERE " + target + "<>?" + otherThanSql(*m_desc, m_quoted, otherThan));
   Statement::Scope scope(s);
   s.bind(1, value);
   s.bind(2, value);

@@ -99,20 +99,21 @@ DbResult recountInside(Session& session) {
   // is not on file is not. Codes compare as the lines carry them, which is as the animal's.
   const int lineAnimal = FLT10::desc().fieldIndex("AnimalCode");
   const int lineDocument = FLT10::desc().fieldIndex("DocumentNumber");
-  DbResult r =
-      lines.setToCount(removable, {&animals, FLA01::desc().fieldIndex("AnimalCode"), lineAnimal, out});
+  DbResult r = lines.setToCount(
+      removable, {&animals, FLA01::desc().fieldIndex("AnimalCode"), lineAnimal, out});
   // A document counts its different animals that are out.
   if (r)
-    r = documents.setToCount(FLT01::desc().fieldIndex("AnimOutCount"),
-                             {&lines, lineDocument, FLT01::desc().fieldIndex("DocumentNumber"),
-                              outLine, lineAnimal});
+    r = documents.setToCount(
+        FLT01::desc().fieldIndex("AnimOutCount"),
+        {&lines, lineDocument, FLT01::desc().fieldIndex("DocumentNumber"), outLine, lineAnimal});
   // A purchase group counts the lines of its purchase document whose animal is out. A group
   // without its document has none to count (the lines without a document carry number 0 too).
   if (r)
-    r = groups.setToCount(
-        FLB10::desc().fieldIndex("AnimOutCount"),
-        {&lines, lineDocument, FLB10::desc().fieldIndex("DocumentNumber"),
-         {{removable, 0}, {lineDocument, 0}}});
+    r = groups.setToCount(FLB10::desc().fieldIndex("AnimOutCount"),
+                          {&lines,
+                           lineDocument,
+                           FLB10::desc().fieldIndex("DocumentNumber"),
+                           {{removable, 0}, {lineDocument, 0}}});
   // Animals that are out lose their tag.
   if (r)
     r = animals.setWhere(FLA01::desc().fieldIndex("Checked"), 0, {{animalStatus, kInHerd}});

@@ -100,7 +100,9 @@ public:
 
   void setBusyTimeout(int milliseconds) override;
   // The server cannot call back while a statement runs: the handler is kept but never told.
-  void setProgressHandler(int, std::function<bool()> tick) override { m_progress = std::move(tick); }
+  void setProgressHandler(int, std::function<bool()> tick) override {
+    m_progress = std::move(tick);
+  }
 
   std::vector<std::string> tableNames() override;
   DbResult findTable(const std::string& table) override;

@@ -387,15 +387,15 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
   struct Camp {
     const char* code;
     USHORT before;
-    USHORT records;   // lines of the camp's code whose transaction code is not 0
-    USHORT dates;     // their different dates
+    USHORT records; // lines of the camp's code whose transaction code is not 0
+    USHORT dates;   // their different dates
   };
   const std::vector<Camp> cases{
-      {"ab", 5, 3, 2},   // 3 lines of "ab" counted on 2 dates, none of "AB" or "abc"
-      {"xy", 7, 0, 0},   // no line: back to 0
-      {"zz", 1, 0, 0},   // its only line has code 0
-      {"Bê", 2, 2, 2},   // a count already right, beside one that is not
-      {"q", 0, 0, 0},    // nothing, and nothing to change
+      {"ab", 5, 3, 2}, // 3 lines of "ab" counted on 2 dates, none of "AB" or "abc"
+      {"xy", 7, 0, 0}, // no line: back to 0
+      {"zz", 1, 0, 0}, // its only line has code 0
+      {"Bê", 2, 2, 2}, // a count already right, beside one that is not
+      {"q", 0, 0, 0},  // nothing, and nothing to change
   };
   for (const Camp& c : cases) {
     TCAMP camp;
@@ -404,9 +404,9 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
     camp.Capacity = c.before;
     ASSERT_TRUE(camps.insert(&camp));
   }
-  for (const TLINE& l : {line("ab", 1, 6), line("ab", 1, 6), line("ab", 2, 3), line("ab", 3, 0),
-                         line("AB", 4, 6),
-                         line("zz", 4, 0), line("Bê", 5, 1), line("Bê", 6, 1), line("abc", 1, 6)})
+  for (const TLINE& l :
+       {line("ab", 1, 6), line("ab", 1, 6), line("ab", 2, 3), line("ab", 3, 0), line("AB", 4, 6),
+        line("zz", 4, 0), line("Bê", 5, 1), line("Bê", 6, 1), line("abc", 1, 6)})
     ASSERT_TRUE(t.insert(&l));
   std::vector<RecordChange> told;
   setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
@@ -422,8 +422,10 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
   };
   const int capacity = TCAMP::desc().fieldIndex("Capacity");
   const int code = TLINE::desc().fieldIndex("TrCode");
-  Table::Related related{&t, TLINE::desc().fieldIndex("AnimalCode"),
-                         TCAMP::desc().fieldIndex("CampCode"), {{code, 0}}};
+  Table::Related related{&t,
+                         TLINE::desc().fieldIndex("AnimalCode"),
+                         TCAMP::desc().fieldIndex("CampCode"),
+                         {{code, 0}}};
   for (int distinct : {-1, TLINE::desc().fieldIndex("TrDate")}) {
     related.distinct = distinct;
     told.clear();
@@ -451,12 +453,12 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
   // Every camp that holds no 0 and no 2 gets 9.
   told.clear();
   ASSERT_TRUE(camps.setWhere(capacity, 9, {{capacity, 0}, {capacity, 2}}));
-  EXPECT_EQ(capacities(), (std::map<std::string, int>{
-                              {"ab", 2}, {"xy", 0}, {"zz", 0}, {"Bê", 2}, {"q", 0}}));
+  EXPECT_EQ(capacities(),
+            (std::map<std::string, int>{{"ab", 2}, {"xy", 0}, {"zz", 0}, {"Bê", 2}, {"q", 0}}));
   EXPECT_TRUE(told.empty());
   ASSERT_TRUE(camps.setWhere(capacity, 9, {{capacity, 0}}));
-  EXPECT_EQ(capacities(), (std::map<std::string, int>{
-                              {"ab", 9}, {"xy", 0}, {"zz", 0}, {"Bê", 9}, {"q", 0}}));
+  EXPECT_EQ(capacities(),
+            (std::map<std::string, int>{{"ab", 9}, {"xy", 0}, {"zz", 0}, {"Bê", 9}, {"q", 0}}));
   EXPECT_EQ(told.size(), 1u);
 }
 
@@ -605,8 +607,8 @@ TEST_P(StoreTest, EveryKeyGoesOnFromItsLastBatchBySeeking) {
       continue;
     ++continuations;
     ASSERT_FALSE(p.steps.empty()) << p.statement;
-    EXPECT_EQ(p.steps.front().rfind("SEARCH TSEEK USING", 0), 0u)
-        << p.statement << "\n" << p.steps.front();
+    EXPECT_EQ(p.steps.front().rfind("SEARCH TSEEK USING", 0), 0u) << p.statement << "\n"
+                                                                  << p.steps.front();
     for (const std::string& step : p.steps)
       EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << p.statement << "\n" << step;
   }
@@ -722,17 +724,17 @@ TEST_P(StoreTest, AStatementThatFailsToPrepareIsNotKept) {
 // in position order.
 TEST_P(StoreTest, AKeyIgnoringCaseOrdersAsCompareNoCaseDoes) {
   Table t = lines();
-  const std::vector<std::string> codes{"b",  "A",  "[",   "_",  "zé", "ZÉ", "abf", "abé", "Zz",
-                                       "é1", "É2", "ÿ",   "Ÿ",  "a÷", "A×", "",    "a",   "KAMP",
+  const std::vector<std::string> codes{"b",    "A",   "[",   "_", "zé", "ZÉ", "abf", "abé", "Zz",
+                                       "é1",   "É2",  "ÿ",   "Ÿ", "a÷", "A×", "",    "a",   "KAMP",
                                        "kamp", "Ab1", "aB1", "~", "0",  "Ö",  "ö",   "ø",   "Ø"};
   for (const std::string& code : codes) {
     TLINE l = line(code.c_str(), 1, 1);
     ASSERT_TRUE(t.insert(&l));
   }
   std::vector<std::string> expected = codes;
-  std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return compareNoCase(a, b) < 0;
-  });
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; });
   Cursor c(t, TLINE::AnimDateKey);
   c.setBatch(5);
   std::vector<std::string> read;
