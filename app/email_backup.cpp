@@ -12,11 +12,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Orvanta";
+
+// Writes `bytes` whole to `fd`.
+bool writeAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 // Folders of archives a mail client was given: the client may read the attachment only when the
 // user presses Send, which may be after this program has ended, so they stay until the next
@@ -182,9 +196,9 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
     // Read through the store gate: a settings file made a link to a store's file since it was
     // listed is not opened.
     const GatedRead read = readThroughGate((fs::path(dataDir) / name).string());
-    std::ofstream copy(files / name, std::ios::binary | std::ios::trunc);
-    ok = read.bytes && copy.write(read.bytes->data(), std::streamsize(read.bytes->size())) &&
-         copy.flush();
+    const GatedFile copy =
+        GatedFile::openOwn((files / name).string(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ok = read.bytes && copy.isOpen() && writeAll(copy.fd(), *read.bytes);
     members.push_back(name);
   }
 

@@ -74,17 +74,19 @@ DataSetLock DataSetLock::take(const std::string& folder, bool alone) {
   lock.m_folder = folder;
   const std::string file =
       (std::filesystem::path(folder.empty() ? "." : folder) / kDataSetLockFile).string();
-  // Never through a link: the lock must be the set's own file. Not handed to the programs we
-  // start, or they would hold the set open after we let go of it.
-  const int flags = O_CLOEXEC | O_NOFOLLOW;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | flags, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = ::open(file.c_str(), O_RDONLY | flags); // a shared lock needs no write access
-  if (fd < 0) {
+  // The set's own file, never a link to another nor a pipe (closing a descriptor of a store's file
+  // would cost its program the locks on it; a pipe would be waited on). Not handed to the programs
+  // we start, or they would hold the set open after we let go of it.
+  GatedFile opened = GatedFile::openOwn(file, O_RDWR | O_CREAT, 0666);
+  if (!opened.isOpen() && (opened.error() == EACCES || opened.error() == EROFS))
+    opened = GatedFile::openOwn(file, O_RDONLY); // a shared lock needs no write access
+  if (!opened.isOpen()) {
     lock.m_outcome = Outcome::Failed;
-    lock.m_error = file + ": " + std::strerror(errno);
+    lock.m_error =
+        opened.refusedAs() ? opened.refusal() : file + ": " + std::strerror(opened.error());
     return lock;
   }
+  const int fd = opened.release();
   // A program on its way to holding the set alone keeps newcomers out while it is.
   int error = lockByte(fd, F_RDLCK, kPendingByte);
   if (error == 0) {

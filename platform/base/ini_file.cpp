@@ -185,7 +185,7 @@ bool save(const std::string& target, const Document& doc) {
       (targetPath.parent_path() / ("." + targetPath.filename().string() + ".tmp" +
                                    std::to_string(::getpid()) + "-" + std::to_string(counter++)))
           .string();
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = GatedFile::openOwn(temp, O_WRONLY | O_CREAT | O_EXCL, 0666).release();
   if (fd < 0)
     return false;
 
@@ -202,11 +202,8 @@ bool save(const std::string& target, const Document& doc) {
   }
   // Make the rename itself durable; the new contents are already safe, so failure is not fatal.
   const auto dir = targetPath.parent_path().string();
-  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  if (const GatedFile folder = GatedFile::openFolder(dir); folder.isOpen())
+    ::fsync(folder.fd());
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/store_files.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,17 @@ namespace {
 // The system's own words for an error number, as a failure.
 Attempt failedSaying(int error) {
   return Attempt::failedWith(std::generic_category().message(error ? error : EIO));
+}
+
+// Whether `name` is one a writer's temporary file takes: `prefix` and six letters or digits, as
+// the system makes them unique. A file the user named so by chance (".Ptl01.Zip-copy.csv") is not.
+bool isLeftoverName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (const char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      return false;
+  return true;
 }
 
 } // namespace
@@ -60,14 +72,15 @@ Attempt ReplacingFile::create() {
     const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
                              "." + std::to_string(counter++) + ".part";
     const std::string path = (target.parent_path() / name).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      m_fd = fd;
+    GatedFile made = GatedFile::openOwn(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (made.isOpen()) {
+      m_fd = made.release();
       m_temporary = path;
       return Attempt::done();
     }
-    if (errno != EEXIST)
-      return failedSaying(errno);
+    // Something of that name already there, whatever it is: the next name.
+    if (!made.refusedAs() && made.error() != EEXIST)
+      return failedSaying(made.error());
   }
   return failedSaying(EEXIST);
 }
@@ -97,14 +110,13 @@ Attempt ReplacingFile::commit() {
       return failedSaying(errno);
   }
   // Opened afresh: a writer that made the file itself may have put a new one in its place.
-  const int fd = ::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return failedSaying(errno);
-  const bool synced = ::fsync(fd) == 0;
-  const int syncError = errno;
-  ::close(fd);
-  if (!synced)
-    return failedSaying(syncError);
+  {
+    const GatedFile written = GatedFile::openOwn(m_temporary, O_RDONLY);
+    if (!written.isOpen())
+      return written.refusedAs() ? written.outcome() : failedSaying(written.error());
+    if (::fsync(written.fd()) != 0)
+      return failedSaying(errno);
+  }
   // Made read-only while it was being written: it stays as the user has it.
   if (std::optional<std::string> why = readOnlyReason(m_target))
     return Attempt::failedWith(std::move(*why));
@@ -121,15 +133,23 @@ Attempt ReplacingFile::commit() {
 void removeUnlockedLeftovers(const std::string& folder, std::string_view prefix) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().filename().string().rfind(prefix, 0) != 0)
+    const std::string name = entry.path().filename().string();
+    if (!isLeftoverName(name, prefix))
       continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    // Only what a writer of ours leaves: a plain file of one name, of this user. Anything else
+    // under such a name is not opened, nor taken away.
+    struct stat named {};
+    if (::lstat(entry.path().c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_nlink != 1 || named.st_uid != ::geteuid())
       continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const GatedFile file = GatedFile::openOwn(entry.path().string(), O_RDONLY);
+    if (!file.isOpen())
+      continue;
+    // Still the file looked at, and no writer of ours has it locked: gone by its name.
+    struct stat opened {};
+    if (::fstat(file.fd(), &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && ::flock(file.fd(), LOCK_EX | LOCK_NB) == 0)
       ::unlink(entry.path().c_str());
-    ::close(fd);
   }
 }
 

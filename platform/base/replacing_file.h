@@ -48,9 +48,11 @@ private:
   bool m_committed = false;
 };
 
-// Removes the files in `folder` whose names start with `prefix` that nobody works on any more:
-// those of a writer that was cut off. A writer keeps its file locked (BSD `flock`) while it works,
-// so a file still locked belongs to one running now and stays; so does anything not a regular file.
+// Removes the files in `folder` named `prefix` and six letters or digits (a writer's temporary
+// file, made unique from `prefix` + "XXXXXX") that nobody works on any more: those of a writer that
+// was cut off. A writer keeps its file locked (BSD `flock`) while it works, so a file still locked
+// belongs to one running now and stays; so does anything a writer never leaves (a link, a pipe, a
+// file of more than one name or of another user), which is not even opened.
 void removeUnlockedLeftovers(const std::string& folder, std::string_view prefix);
 
 } // namespace ptl

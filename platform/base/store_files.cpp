@@ -24,18 +24,21 @@ namespace {
 // The files a store keeps beside it, each named after the store.
 constexpr const char* kBeside[] = {"-wal", "-shm", "-journal"};
 
+// The store's name or the one a restore gives the store it sets aside, alone or with the name of
+// a file the store keeps beside it.
 bool isStoreName(const std::string& name) {
   if (name == kDataSetLockFile || name == kReplaceMarker)
     return true;
-  const std::string_view store = kStoreFileName;
-  if (name.compare(0, store.size(), store) != 0)
-    return false;
-  const std::string_view rest = std::string_view(name).substr(store.size());
-  if (rest.empty())
-    return true;
-  for (const char* beside : kBeside)
-    if (rest == beside)
+  for (const std::string_view store : {kOlderKeptStore, kStoreFileName}) {
+    if (name.compare(0, store.size(), store) != 0)
+      continue;
+    const std::string_view rest = std::string_view(name).substr(store.size());
+    if (rest.empty())
       return true;
+    for (const char* beside : kBeside)
+      if (rest == beside)
+        return true;
+  }
   return false;
 }
 
@@ -73,11 +76,15 @@ HeldFiles& held() {
 
 // Whether `file` is one of the files this process holds open: the store or lock file itself as it
 // was opened or lies now, and a store's log, index and journal as they lie now (the store makes
-// them, and may make them again, while it is open).
-bool isHeld(const Identity& file) {
+// them, and may make them again, while it is open). Without `locksToo`, the stores' files alone:
+// a lock file's locks belong to the open file, not the process, so that closing another
+// descriptor of it costs nothing.
+bool isHeld(const Identity& file, bool locksToo = true) {
   HeldFiles& all = held();
   std::lock_guard lock(all.mutex);
   for (const Held& h : all.files) {
+    if (!locksToo && h.kind == HeldStoreFile::Kind::Lock)
+      continue;
     if (h.opened == file || identityOf(h.path) == file)
       return true;
     if (h.kind != HeldStoreFile::Kind::Store)
@@ -114,6 +121,23 @@ std::string notAFileRefusal(const std::string& path, bool afrikaans) {
                   "'n toestel.|Kies 'n ander lêer.";
   return path + " is not a file that can be read or written: it is a folder, a pipe or a device.|"
                 "Choose another file.";
+}
+
+std::string storeFileRefusal(const std::string& path, bool afrikaans) {
+  if (afrikaans)
+    return path + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
+                  "lêer.";
+  return path + " belongs to a store of records that the programs keep open.|Choose another file.";
+}
+
+std::string notOwnRefusal(const std::string& path, bool afrikaans) {
+  if (afrikaans)
+    return path + " is nie 'n lêer wat die programme vir hulself gemaak het nie: dit is 'n skakel, "
+                  "'n pyp, 'n vouer of 'n lêer wat ook 'n ander naam het.|Verwyder dit, of vra wie "
+                  "dit daar gesit het.";
+  return path + " is not a file the programs made for themselves: it is a link, a pipe, a folder "
+                "or a file that has another name as well.|Take it away, or ask whoever put it "
+                "there.";
 }
 
 // Descriptors of a store's file opened by a race between the gate and the open: closing one would
@@ -178,13 +202,6 @@ std::optional<GateRefusal> gateRefusal(const std::string& path) {
   return std::nullopt;
 }
 
-std::string storeFileRefusal(const std::string& path, bool afrikaans) {
-  if (afrikaans)
-    return path + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
-                  "lêer.";
-  return path + " belongs to a store of records that the programs keep open.|Choose another file.";
-}
-
 GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
   GatedFile file;
   if (std::optional<GateRefusal> why = gateRefusal(path)) {
@@ -232,6 +249,100 @@ GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
     return file;
   }
   file.m_fd = fd;
+  return file;
+}
+
+GatedFile GatedFile::openOwn(const std::string& path, int flags, mode_t mode) {
+  GatedFile file;
+  auto refuse = [&](GateRefusal::Kind kind) {
+    file.m_refusedAs = kind;
+    file.m_refusal = kind == GateRefusal::Kind::StoreFile
+                         ? storeFileRefusal(path, userReadsAfrikaans())
+                         : notOwnRefusal(path, userReadsAfrikaans());
+  };
+  // Looked at before anything is opened: what the programs never make under their own names is
+  // left as it is, and a store's file of this process's is not opened at all.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      refuse(GateRefusal::Kind::NotOwn);
+      return file;
+    }
+    if (isHeld(Identity{st.st_dev, st.st_ino}, false)) {
+      refuse(GateRefusal::Kind::StoreFile);
+      return file;
+    }
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    file.m_error = errno;
+    return file;
+  }
+  // Something put in its place meanwhile is told by what was opened.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  const int fd =
+      ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      refuse(GateRefusal::Kind::NotOwn);
+    else
+      file.m_error = errno;
+    return file;
+  }
+  if (::fstat(fd, &st) != 0) {
+    file.m_error = errno;
+    ::close(fd);
+    return file;
+  }
+  if (isHeld(Identity{st.st_dev, st.st_ino}, false)) {
+    keepOpen(fd);
+    refuse(GateRefusal::Kind::StoreFile);
+    return file;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    ::close(fd);
+    refuse(GateRefusal::Kind::NotOwn);
+    return file;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+      (truncate && ::ftruncate(fd, 0) != 0)) {
+    file.m_error = errno;
+    ::close(fd);
+    return file;
+  }
+  file.m_fd = fd;
+  return file;
+}
+
+GatedFile GatedFile::makeUnique(std::string& pattern) {
+  GatedFile file;
+  // Made anew, never through a link: nothing that was there before is opened.
+  file.m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (file.m_fd < 0)
+    file.m_error = errno;
+  return file;
+}
+
+GatedFile GatedFile::makeUnnamed(const std::string& folder) {
+  GatedFile file;
+#ifdef O_TMPFILE
+  file.m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file.m_fd >= 0)
+    return file;
+#endif
+  std::string name = (std::filesystem::path(folder) / ".ptl-temporary-XXXXXX").string();
+  file = makeUnique(name);
+  if (file.isOpen())
+    ::unlink(name.c_str());
+  return file;
+}
+
+GatedFile GatedFile::openFolder(const std::string& path, bool noFollow) {
+  GatedFile file;
+  // A folder only: anything else is refused by the system before it is opened.
+  file.m_fd = ::open(path.empty() ? "." : path.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+  if (file.m_fd < 0)
+    file.m_error = errno;
   return file;
 }
 

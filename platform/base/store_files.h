@@ -7,6 +7,9 @@
 // the store's log from under this one. So nothing else reads, writes, replaces or sniffs them,
 // under their own names or through a link of another name. Nor does anything open what is no
 // plain file: a read of a pipe waits until someone writes to it, and a device is no document.
+// Every open of a file outside the record layer is made here (a test of the sources holds to it):
+// the programs' own files too (the set's lock file, a restore's record, the leftovers of work cut
+// off, temporary files), which may have been replaced by a link or a pipe under their names.
 
 #include "platform/base/attempt.h"
 
@@ -19,24 +22,32 @@
 namespace ptl {
 
 inline constexpr const char* kStoreFileName = "pastrel.db";
+// The name a restore of an older version of the backup program gave the store it set aside: the
+// next program to open the set puts it back as the store when the store is missing.
+inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";
 
 // The gate. Nothing when `path` may be opened by anything but the record layer; else what the
 // user is told, in the user's language (platform/base/user_language.h; "|" starts a new line):
-// - for a store file, its `-wal`, `-shm` or `-journal`, a data set's lock file (`pastrel.lock`) or
-//   a restore's record (`pastrel.restoring`), by name in any folder; a symbolic link to one; or the
+// - for a store file, its `-wal`, `-shm` or `-journal` (under the store's own name or the one a
+//   restore gives the store it sets aside), a data set's lock file (`pastrel.lock`) or a restore's
+//   record (`pastrel.restoring`), by name in any folder; a symbolic link to one; or the
 //   very file (device and inode, taken with `stat`, which opens nothing) of a store file or lock
 //   file this process holds open, under any name, so that a hard link is refused too;
 // - for a folder, a pipe, a device or a socket there, under its own name or through a link.
-// A path with nothing there yet passes.
+// A path with nothing there yet passes. Only for a path handed to what opens it itself (another
+// program, a dialog's list); what this process opens, it opens through GatedFile, in one step.
 struct GateRefusal {
-  enum class Kind { StoreFile, NotAFile };
+  enum class Kind {
+    StoreFile,
+    NotAFile,
+    // Under a name of the programs' own, what they never make there: a link, a pipe, a folder, a
+    // file of more than one name.
+    NotOwn
+  };
   Kind kind;
   std::string text;
 };
 std::optional<GateRefusal> gateRefusal(const std::string& path);
-
-// The words of the gate's refusal of a store's file at `path`, in Afrikaans or English.
-std::string storeFileRefusal(const std::string& path, bool afrikaans);
 
 // A file opened through the gate, closed when this goes.
 class GatedFile {
@@ -46,6 +57,23 @@ public:
   // refused all the same, without waiting on it; a store's file put there is kept open rather than
   // closed, so that its locks stay.
   static GatedFile open(const std::string& path, int flags, mode_t mode = 0666);
+  // A file of the programs' own (the set's lock file, a restore's record, a leftover of work cut
+  // off, a temporary file) under its own name, which the gate keeps from everything else. Looked
+  // at first without following a link and opened never through one, never waiting on a pipe, and
+  // only as a plain file of one name that is none of the store files this process holds open;
+  // anything else is refused (NotOwn, or StoreFile for a store's file of this process's, kept open
+  // so that its locks stay), in words that name the file. With O_CREAT and nothing there, the file
+  // is made.
+  static GatedFile openOwn(const std::string& path, int flags, mode_t mode = 0666);
+  // A new file of the programs' own, named after `pattern`, whose last six characters ("XXXXXX")
+  // the system makes unique; `pattern` then holds the name.
+  static GatedFile makeUnique(std::string& pattern);
+  // A new file of no name in `folder`, gone once closed (where the system cannot make one without
+  // a name, made under a unique name and unnamed at once).
+  static GatedFile makeUnnamed(const std::string& folder);
+  // A folder, to write its entries through to the disk or to lock it; with `noFollow`, never
+  // through a link.
+  static GatedFile openFolder(const std::string& path, bool noFollow = false);
 
   GatedFile() = default;
   ~GatedFile();

@@ -155,15 +155,33 @@ DbResult undo(const fs::path& folder, const Plan& plan) {
   return DbResult::ok();
 }
 
+// Whether `p` is a plain file of one name: what a program leaves, and nothing a user linked there.
+bool plainFile(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Whether `p` is a store set aside: a plain file of one name that begins as a store does. Anything
+// else under that name (an export saved there, say) never becomes the set's store.
+bool isKeptStore(const fs::path& p) {
+  if (!plainFile(p))
+    return false;
+  const GatedFile kept = GatedFile::openOwn(p.string(), O_RDONLY);
+  static constexpr char kStoreHead[] = "SQLite format 3"; // with its closing zero, 16 bytes
+  char head[sizeof kStoreHead] = {};
+  return kept.isOpen() && ::pread(kept.fd(), head, sizeof head, 0) == sizeof head &&
+         std::memcmp(head, kStoreHead, sizeof head) == 0;
+}
+
 // The store an older backup program set aside and had not yet put back or replaced when it was
 // cut off: it comes back while the folder has no store.
 SettledReplace putBackOlderKeptStore(const fs::path& folder) {
   SettledReplace settled;
-  if (there(folder / kStoreFileName) || !there(folder / kOlderKeptStore))
+  if (there(folder / kStoreFileName) || !isKeptStore(folder / kOlderKeptStore))
     return settled;
   for (const char* suffix : kStoreSuffixes) {
     const fs::path kept = folder / (std::string(kOlderKeptStore) + suffix);
-    if (there(kept) &&
+    if (plainFile(kept) &&
         ::rename(kept.c_str(), (folder / (std::string(kStoreFileName) + suffix)).c_str()) != 0) {
       settled.outcome = CutOffReplace::Failed;
       settled.text = failure(kept, errno).text;
@@ -351,18 +369,17 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
   removeUnnamedMarkers(dir);
   const fs::path marker = dir / kReplaceMarker;
   SettledReplace settled;
-  const int fd = ::open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
+  // Only a marker a restore wrote: a plain file of one name, never waited on as a pipe, never a
+  // link to the store's files (closing that would cost this program its locks on them).
+  const GatedFile held = GatedFile::openOwn(marker.string(), O_RDONLY);
+  if (!held.isOpen()) {
+    if (!held.refusedAs() && (held.error() == ENOENT || held.error() == ENOTDIR))
       return putBackOlderKeptStore(dir);
     settled.outcome = CutOffReplace::Failed;
-    settled.text = failure(marker, errno).text;
+    settled.text = held.refusedAs() ? held.refusal() : failure(marker, held.error()).text;
     return settled;
   }
-  struct Held {
-    int fd;
-    ~Held() { ::close(fd); }
-  } held{fd};
+  const int fd = held.fd();
   int rc;
   do
     rc = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -24,10 +24,6 @@
 
 namespace ptl {
 
-// The set-aside store of an older version of the backup program, cut off half-way: put back when
-// the folder has lost its store.
-inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";
-
 // A replacement that lands with a transaction of the server the set is kept on: `commit` commits
 // it once every new file is in place, before the marker goes, and the marker names `mark`, which
 // that transaction leaves on the set's schema (PgConnection::markLanded). A replacement found cut

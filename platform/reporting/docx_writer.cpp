@@ -9,16 +9,18 @@
 #include "platform/reporting/writer_support.h"
 
 #include "platform/base/picture.h"
+#include "platform/base/store_files.h"
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
-#include <cmath>
+#include <filesystem>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ptl::reporting {
@@ -337,9 +339,15 @@ Attempt writeDocx(const Document& doc, const std::string& path) {
   if (Attempt created = out.create(); !created)
     return created;
   // The document's part waits in a temporary file (gone when closed) until the package takes it.
-  std::FILE* part = std::tmpfile();
+  std::error_code noTemporaryFolder;
+  GatedFile unnamed =
+      GatedFile::makeUnnamed(std::filesystem::temp_directory_path(noTemporaryFolder).string());
+  if (!unnamed.isOpen())
+    return out.failed(std::strerror(unnamed.error()));
+  std::FILE* part = ::fdopen(unnamed.fd(), "w+b");
   if (!part)
     return out.failed(std::strerror(errno));
+  unnamed.release(); // the stream closes it
   DocumentXml xml(doc, part);
   if (!xml.make()) {
     const std::string why = std::strerror(errno);

@@ -6,6 +6,7 @@
 // Each page is then compressed on its own (LZ4: as fast as pages are laid out), so that any page
 // can be read at once.
 
+#include "platform/base/store_files.h"
 #include "platform/reporting/document.h"
 
 #include <lz4.h>
@@ -200,20 +201,10 @@ struct PageList::Store {
   // behind even when the program ends abruptly.
   bool open(const std::string& folder) {
     std::error_code ignored;
-    const std::filesystem::path dir = folder.empty()
-                                          ? std::filesystem::temp_directory_path(ignored)
-                                          : std::filesystem::path(folder);
-#ifdef O_TMPFILE
-    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-      return true;
-#endif
-    std::string name = (dir / ".ptl-pages-XXXXXX").string();
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-      return false;
-    ::unlink(name.c_str());
-    return true;
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::temp_directory_path(ignored)
+                                                     : std::filesystem::path(folder);
+    fd = GatedFile::makeUnnamed(dir.string()).release();
+    return fd >= 0;
   }
 
   // Hands the page to the thread that keeps it.

@@ -7,6 +7,7 @@
 // character its font has no glyph for (drawn with another font by the font system), a font
 // without TrueType outlines - goes through the painter's PDF engine instead.
 
+#include "platform/base/store_files.h"
 #include "platform/reporting/placement.h"
 #include "platform/reporting/render.h"
 #include "platform/reporting/truetype_subset.h"
@@ -35,6 +36,8 @@
 #include <numeric>
 #include <set>
 #include <unordered_map>
+
+#include <fcntl.h>
 
 namespace ptl::reporting {
 
@@ -895,9 +898,14 @@ Attempt writePdf(const Document& doc, const std::string& path) {
     return out.failed("the pages could not be drawn");
   Direct direct = Direct::Failed;
   {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out.temporaryPath().c_str(), "wb"));
+    GatedFile opened = GatedFile::openOwn(out.temporaryPath(), O_WRONLY | O_TRUNC);
+    if (!opened.isOpen())
+      return opened.refusedAs() ? out.failed(opened.refusal())
+                                : out.failed(std::strerror(opened.error()));
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(opened.fd(), "wb"));
     if (!file)
       return out.failed(std::strerror(errno));
+    opened.release(); // the stream closes it
     direct = directPdf(doc, file.get());
     if (direct == Direct::Failed)
       return out.failed(std::strerror(errno));

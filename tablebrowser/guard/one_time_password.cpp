@@ -69,9 +69,11 @@ bool makeKeyFile(const std::string& path, std::string* problem) {
   std::string temp = path + ".";
   for (unsigned char c : tag)
     temp += "0123456789abcdef"[c >> 4], temp += "0123456789abcdef"[c & 15];
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
-    return fail(problem, "The key file " + path + " cannot be made: " + std::strerror(errno));
+  GatedFile made = GatedFile::openOwn(temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!made.isOpen())
+    return fail(problem, "The key file " + path + " cannot be made: " +
+                             (made.refusedAs() ? made.refusal() : std::strerror(made.error())));
+  const int fd = made.release();
   std::array<unsigned char, kFileBytes> bytes{};
   randombytes_buf(bytes.data(), bytes.size());
   bool written = ::fchmod(fd, 0600) == 0;

@@ -4,6 +4,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/base/replacing_file.h"
+#include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -60,11 +61,8 @@ std::string packingFailure(int code, const fs::path& files, const fs::path& arch
 
 // Makes the renames in a folder last through a power cut.
 void syncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  if (const GatedFile folder = GatedFile::openFolder(dir.string()); folder.isOpen())
+    ::fsync(folder.fd());
 }
 
 // The hidden name prefix of the temporary files that become `final`.
@@ -78,17 +76,15 @@ std::string temporaryPrefix(const fs::path& final) {
 class TempBeside {
 public:
   explicit TempBeside(const fs::path& final) {
-    const std::string pattern =
-        (final.parent_path() / (temporaryPrefix(final) + "XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-      m_error = systemWords(final.parent_path(), errno);
+    std::string name = (final.parent_path() / (temporaryPrefix(final) + "XXXXXX")).string();
+    GatedFile made = GatedFile::makeUnique(name);
+    if (!made.isOpen()) {
+      m_error = systemWords(final.parent_path(), made.error());
       return;
     }
+    m_fd = made.release();
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    m_path = name.data();
+    m_path = name;
   }
   ~TempBeside() {
     if (!m_path.empty())
@@ -141,7 +137,7 @@ constexpr std::string_view kStagingPrefix = "ptl-backup-";
 // process holds it (or the folder cannot be opened). The lock goes with the descriptor, and with
 // the process when that dies however it dies.
 int lockFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = GatedFile::openFolder(folder.string(), true).release();
   if (fd < 0)
     return -1;
   int rc;
@@ -235,8 +231,7 @@ void removeStagingLeftovers(const fs::path& root) {
 // is added for it), held while the backup runs; it goes with the process, also when that dies.
 class BackupTurn {
 public:
-  explicit BackupTurn(const std::string& dir)
-      : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit BackupTurn(const std::string& dir) : m_fd(GatedFile::openFolder(dir).release()) {
     // A folder that cannot be opened: the backup's own steps say what is wrong with it.
     if (m_fd < 0)
       return;

@@ -101,15 +101,14 @@ bool copyFile(const fs::path& from, const fs::path& to, bool through, const Back
 }
 
 std::optional<std::string> noRoomIn(const fs::path& folder, std::int64_t bytes) {
-  const std::string pattern = (folder / ".ptl-room-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOSPC || errno == EDQUOT)
-      return systemWords(folder, errno);
+  std::string name = (folder / ".ptl-room-XXXXXX").string();
+  GatedFile made = GatedFile::makeUnique(name);
+  if (!made.isOpen()) {
+    if (made.error() == ENOSPC || made.error() == EDQUOT)
+      return systemWords(folder, made.error());
     return std::nullopt;
   }
+  const int fd = made.release();
   const int error = ::posix_fallocate(fd, 0, std::max<off_t>(static_cast<off_t>(bytes), 1));
   ::close(fd);
   ::unlink(name.data());

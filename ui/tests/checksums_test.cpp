@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/wild_files.h"
 
@@ -170,7 +171,7 @@ TEST(ProUtilFile, AStoresFileIsRefusedInTheUsersLanguage) {
     util.CALCFILECRC32(store, running);
     EXPECT_EQ(running, 0x12345678u);
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, storeFileRefusal(store, language == 2));
+    EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(store, language == 2));
     EXPECT_EQ(port.shown[0].caption, "CalcFileCrc32");
   }
   globals().update([](Globals& g) { g.LANGUAGENO = 0; });

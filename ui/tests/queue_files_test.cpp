@@ -2,6 +2,7 @@
 
 #include "data/globals.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
@@ -253,7 +254,7 @@ TEST_F(ProQueueTest, AStoresFileIsRefusedInTheUsersLanguage) {
       port.shown.clear();
       EXPECT_EQ(step(), 0);
       ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(store, language == 2));
+      EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(store, language == 2));
       EXPECT_EQ(std::ranges::count(rows(q), "kept"), 0) << "nothing was read";
       EXPECT_EQ(readAll(dir / "old" / "pastrel.db"), "kept");
     }

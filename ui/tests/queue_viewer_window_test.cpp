@@ -6,6 +6,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/tests/queue_viewer_records.h"
@@ -358,7 +359,7 @@ TEST_F(QueueViewerStoreTest, AStoresFileIsRefusedAsTheExport) {
     port.shown.clear();
     window->exportQueue(c.format);
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+    EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(c.file.string(), c.language == 2));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->list()->model()->rowCount(), 2);
     EXPECT_EQ(fs::file_size(c.file), size);

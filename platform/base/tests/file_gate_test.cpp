@@ -17,7 +17,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ptl {
 namespace {
@@ -84,6 +87,75 @@ TEST(FileGate, WhatIsNoFileIsRefusedBeforeAnythingOpensOrWaitsOnIt) {
   EXPECT_FALSE(missing.bytes);
   EXPECT_TRUE(missing.refusal.empty());
   EXPECT_EQ(missing.error, ENOENT);
+}
+
+// Every open of a file in the programs' sources is made by the gate (platform/base/store_files.cpp)
+// or the record layer (platform/records): a raw open anywhere else is how the programs once
+// dropped their locks on a live store (a link of another name closed again) or hung on a pipe.
+// Not read: tests and their helpers (tests/, testing/), which make the files the cases need, and
+// the developer's tools beside the programs (lang/, bench/). Allowed below by name, each with its
+// reason, and nothing else.
+TEST(FileGate, NoSourceOpensAFileButTheGateAndTheRecordLayer) {
+  const fs::path root = PTL_SOURCE_DIR;
+  const struct Allowed {
+    const char* file; // relative to the source tree; a folder ends in '/'
+    const char* what; // the opening allowed there; empty for any
+  } allowed[] = {
+      {"platform/base/store_files.cpp", ""}, // the gate
+      {"platform/records/", ""},             // the record layer
+      // The program's own resources only (a path starting with ':'); a file on the disk is read
+      // through the gate.
+      {"app/shipped_data.cpp", "QFile"},
+      // The library writes the temporary file the gate made (ReplacingFile), which takes the
+      // document's name once whole.
+      {"platform/reporting/docx_writer.cpp", "zip_open"},
+      {"platform/reporting/xlsx_writer.cpp", "workbook_new"},
+  };
+  // What opens a file by its name; a Qt resource (":/...") is inside the program.
+  const std::regex opening(
+      R"((^|[^\w:.>])(::)?(open|openat|open64|creat)\s*\([^;]*\bO_[A-Z]+\b)"
+      R"(|(^|[^\w>])::(open|openat|open64|creat)\s*\()"
+      R"(|\bf(re)?open\s*\(|\btmpfile\s*\(|\bmk(o)?s?temps?\s*\()"
+      R"(|\b(i|o)?fstream\b|\bQ(File|SaveFile|TemporaryFile|LockFile|Settings)\b)"
+      R"(|\bzip_open\s*\(|\bworkbook_new(_opt)?\s*\(|\bsqlite3_open)");
+  std::vector<std::string> found;
+  std::size_t read = 0;
+  for (const char* folder : {"app", "platform", "data", "ui", "masters", "transactions", "reports",
+                             "tablebrowser", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c"))
+        continue;
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      if (name.find("/tests/") != std::string::npos || name.find("/testing/") != std::string::npos)
+        continue;
+      ++read;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        if (const std::size_t comment = line.find("//"); comment != std::string::npos)
+          line.erase(comment);
+        if (line.rfind("#include", 0) == 0 || line.find("\":/") != std::string::npos)
+          continue;
+        std::smatch match;
+        if (!std::regex_search(line, match, opening))
+          continue;
+        bool excused = false;
+        for (const Allowed& a : allowed) {
+          const std::string_view file = a.file;
+          const bool here = file.back() == '/' ? name.rfind(file, 0) == 0 : name == file;
+          excused = excused || (here && match.str().find(a.what) != std::string::npos);
+        }
+        if (!excused)
+          found.push_back(name + ":" + std::to_string(number) + ": " + match.str());
+      }
+    }
+  }
+  EXPECT_GT(read, 100u) << "the sources were not found in " << root;
+  std::string list;
+  for (const std::string& f : found)
+    list += "\n  " + f;
+  EXPECT_TRUE(found.empty()) << "files opened outside the store gate (GatedFile):" << list;
 }
 
 } // namespace

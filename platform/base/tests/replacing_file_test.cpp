@@ -3,6 +3,7 @@
 #include "platform/base/store_files.h"
 
 #include "platform/base/testing/file_size_limit.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/base/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,8 @@ TEST_F(ReplacingFileTest, AStoresFilesAreNeverReplaced) {
        {set / kStoreFileName, set / "pastrel.db-wal", set / "pastrel.db-shm", dir / "report.pdf"}) {
     SCOPED_TRACE(chosen.string());
     ReplacingFile file(chosen.string());
-    EXPECT_EQ(file.create(), Attempt::refusedWith(storeFileRefusal(chosen.string(), false)));
+    EXPECT_EQ(file.create(),
+              Attempt::refusedWith(ptl::test::storeFileWords(chosen.string(), false)));
     EXPECT_EQ(contents(chosen), "records");
   }
   EXPECT_FALSE(gateRefusal((set / "pastrel.dbx").string()));

@@ -1,4 +1,5 @@
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
@@ -478,7 +479,8 @@ TEST_F(FileManagerTest, ATextFileNamedAfterAStoresFileIsRefusedInTheUsersLanguag
     port.shown.clear();
     EXPECT_NE(t.open(), Level::Benign);
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_NE(port.shown[0].text.find(storeFileRefusal(store, asked == 2)), std::string::npos)
+    EXPECT_NE(port.shown[0].text.find(ptl::test::storeFileWords(store, asked == 2)),
+              std::string::npos)
         << port.shown[0].text;
   }
   tellUserLanguage(kEnglish);

@@ -7,7 +7,9 @@
 #include "platform/base/process.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/records/set_replace.h"
 #include "platform/records/store.h"
 #include "platform/records/tests/test_lines.h"
 #include "platform/records/tests/test_records.h"
@@ -15,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +35,28 @@ using ptltest::addLine;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether `work`, run in a process of its own, ends within a few seconds: one that waits on a pipe
+// never does, and is ended.
+bool endsWithin(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child < 0)
+    return false;
+  if (child == 0) {
+    work();
+    ::_exit(0);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    if (::waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::usleep(20000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
 
 // A data set this program has open, as the programs hold one: its store with a line in it, and
 // the set's lock.
@@ -69,7 +96,7 @@ TEST_F(StoreGate, AnOpenStoresFilesAndLockAreRefusedUnderAnyName) {
       const std::optional<GateRefusal> refused = gateRefusal(named.string());
       ASSERT_TRUE(refused);
       EXPECT_EQ(refused->kind, GateRefusal::Kind::StoreFile);
-      EXPECT_EQ(refused->text, storeFileRefusal(named.string(), false));
+      EXPECT_EQ(refused->text, ptl::test::storeFileWords(named.string(), false));
     }
   }
   // By name in any folder, open or not.
@@ -152,7 +179,7 @@ TEST_F(StoreGate, ADocumentNamedAsARestoresRecordIsRefusedAndTheSetStillOpens) {
   ReplacingFile document(marker.string());
   const Attempt made = document.create();
   EXPECT_TRUE(made.refusal);
-  EXPECT_EQ(made.failure, storeFileRefusal(marker.string(), false));
+  EXPECT_EQ(made.failure, ptl::test::storeFileWords(marker.string(), false));
   if (made) {
     EXPECT_TRUE(document.write("%PDF-1.4\n") && document.commit());
   }
@@ -213,7 +240,7 @@ TEST_F(StoreGate, AnotherProgramsStoreReachedThroughAHardLinkIsNeverWrittenInto)
       const GatedFile opened = GatedFile::open(hard.string(), w.flags);
       EXPECT_FALSE(opened.isOpen());
       EXPECT_EQ(opened.refusedAs(), GateRefusal::Kind::StoreFile);
-      EXPECT_EQ(opened.refusal(), storeFileRefusal(hard.string(), false));
+      EXPECT_EQ(opened.refusal(), ptl::test::storeFileWords(hard.string(), false));
       EXPECT_EQ(fs::file_size(file), size);
     }
   }
@@ -227,6 +254,150 @@ TEST_F(StoreGate, AnotherProgramsStoreReachedThroughAHardLinkIsNeverWrittenInto)
   fs::copy_file(other / "pastrel.db", elsewhere / "copy.db");
   EXPECT_TRUE(GatedFile::open((elsewhere / "copy.db").string(), O_WRONLY | O_TRUNC).isOpen());
   EXPECT_EQ(fs::file_size(elsewhere / "copy.db"), 0u);
+}
+
+// The files the programs keep in a set's folder for themselves (the leftover of a restore's record
+// never named, a backup's leftover, the restore's record and the set's lock file) each made a hard
+// link to the open store, its log or its index: every program that opens the set, a backup that
+// clears its leftovers and choosing the set again leave them unopened, each refused in words that
+// name it, and the store keeps its locks: another program on SQLite then opens and closes it, and
+// what this program writes next still reaches it.
+TEST_F(StoreGate, TheProgramsOwnFilesMadeLinksToTheOpenStoreCostItNoLocks) {
+  const fs::path leftover = set / ".pastrel.restoring-Ab12Cd";
+  const fs::path backupLeftover = set / ".Ptl01.Zip-Ef34Gh";
+  const fs::path marker = set / kReplaceMarker;
+  const fs::path lockFile = set / kDataSetLockFile;
+  int lines = 1;
+  for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm"}) {
+    SCOPED_TRACE(name);
+    const fs::path live = set / name;
+    const std::uintmax_t size = fs::file_size(live);
+    // The lock file this program holds steps aside: a link to the store's file takes its name.
+    fs::rename(lockFile, dir.path() / "held.lock");
+    for (const fs::path& link : {leftover, backupLeftover, marker, lockFile})
+      fs::create_hard_link(live, link);
+
+    DbResult opened;
+    EXPECT_FALSE(Database::open(set.string(), &opened));
+    EXPECT_NE(opened.text.find(ptl::test::notOwnWords(marker.string(), false)), std::string::npos)
+        << opened.text;
+    removeUnlockedLeftovers(set.string(), ".Ptl01.Zip-");
+    {
+      const DataSetLock again = DataSetLock::shared(set.string());
+      EXPECT_EQ(again.outcome(), DataSetLock::Outcome::Failed);
+      EXPECT_EQ(again.error(), ptl::test::notOwnWords(lockFile.string(), false));
+    }
+    for (const fs::path& link : {leftover, backupLeftover, marker, lockFile}) {
+      EXPECT_TRUE(fs::exists(link)) << link << " is no leftover of the programs'";
+      fs::remove(link);
+    }
+    fs::rename(dir.path() / "held.lock", lockFile);
+    EXPECT_EQ(fs::file_size(live), size);
+
+    ASSERT_EQ(runCommand({PTL_STORE_VISITOR, "plain", set.string()}), 0);
+    ASSERT_TRUE(addLine(db, ("C" + std::to_string(lines)).c_str()));
+    ++lines;
+    EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", set.string(), "TLINE"}), lines);
+  }
+}
+
+// The same files made pipes hung every program that opened the set, and the backup, until someone
+// wrote to them. Now nothing waits on them: the set is refused while its restore's record or its
+// lock file is a pipe, the words naming it, and the pipes are left as they are.
+TEST_F(StoreGate, TheProgramsOwnFilesMadePipesAreNeverWaitedOn) {
+  const fs::path leftover = set / ".pastrel.restoring-Ab12Cd";
+  const fs::path backupLeftover = set / ".Ptl01.Zip-Ef34Gh";
+  const fs::path marker = set / kReplaceMarker;
+  const fs::path lockFile = set / kDataSetLockFile;
+  fs::rename(lockFile, dir.path() / "held.lock");
+  for (const fs::path& pipe : {leftover, backupLeftover, marker, lockFile})
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+
+  const struct Opening {
+    const char* what;
+    std::function<void()> run;
+  } openings[] = {
+      {"the set opened", [&] { Database::open(set.string()); }},
+      {"the set settled", [&] { settleCutOffReplace(set.string()); }},
+      {"the backup's leftovers cleared",
+       [&] { removeUnlockedLeftovers(set.string(), ".Ptl01.Zip-"); }},
+      {"the set locked", [&] { DataSetLock::shared(set.string()); }},
+      {"the set locked alone", [&] { DataSetLock::exclusive(set.string()); }},
+  };
+  for (const Opening& o : openings)
+    ASSERT_TRUE(endsWithin(o.run)) << o.what << " waited on a pipe";
+
+  DbResult opened;
+  EXPECT_FALSE(Database::open(set.string(), &opened));
+  EXPECT_NE(opened.text.find(ptl::test::notOwnWords(marker.string(), false)), std::string::npos)
+      << opened.text;
+  const DataSetLock again = DataSetLock::shared(set.string());
+  EXPECT_EQ(again.outcome(), DataSetLock::Outcome::Failed);
+  EXPECT_EQ(again.error(), ptl::test::notOwnWords(lockFile.string(), false));
+  for (const fs::path& pipe : {leftover, backupLeftover, marker, lockFile})
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo) << pipe;
+
+  // Once the pipes are gone, the set opens and locks as before.
+  for (const fs::path& pipe : {leftover, backupLeftover, marker, lockFile})
+    fs::remove(pipe);
+  fs::rename(dir.path() / "held.lock", lockFile);
+  EXPECT_TRUE(Database::open(set.string(), &opened)) << opened.text;
+  EXPECT_TRUE(DataSetLock::shared(set.string()).held());
+}
+
+// What the programs clear away as leftovers is only what their writers leave: a plain file of the
+// leftover's name, unlocked. A clerk's export whose name merely begins like one stays.
+TEST_F(StoreGate, OnlyTheProgramsOwnLeftoversAreTakenAway) {
+  const fs::path restoreLeft = set / ".pastrel.restoring-Left01";
+  const fs::path backupLeft = set / ".Ptl01.Zip-Left02";
+  const fs::path exports[] = {set / ".pastrel.restoring-weights.csv", set / ".Ptl01.Zip-copy.csv",
+                              set / ".Ptl01.Zip-Ab12Cd.csv"};
+  for (const fs::path& file : {restoreLeft, backupLeft})
+    std::ofstream(file) << "S .ptl-restore-aaaaaa\n";
+  for (const fs::path& file : exports)
+    std::ofstream(file) << "A1,450\n";
+  DbResult opened;
+  EXPECT_TRUE(Database::open(set.string(), &opened)) << opened.text;
+  removeUnlockedLeftovers(set.string(), ".Ptl01.Zip-");
+  EXPECT_FALSE(fs::exists(restoreLeft));
+  EXPECT_FALSE(fs::exists(backupLeft));
+  for (const fs::path& file : exports)
+    EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// The store a restore of an older backup program set aside is put back by the next program to find
+// the store missing. The gate refuses that name as it refuses the store's own; a file of another
+// kind found there all the same (an export saved by another program) never becomes the store,
+// while a store set aside still comes back.
+TEST(StoreGateNames, OnlyAStoreSetAsideIsPutBackAsTheStore) {
+  test::TempDir dir{"ptl-store-gate"};
+  const fs::path set = dir.path() / "DATA001";
+  fs::create_directories(set);
+  const fs::path kept = set / kOlderKeptStore;
+  for (const char* name : {"pastrel.db.before-restore", "pastrel.db.before-restore-wal"}) {
+    const std::optional<GateRefusal> refused = gateRefusal((set / name).string());
+    ASSERT_TRUE(refused) << name;
+    EXPECT_EQ(refused->kind, GateRefusal::Kind::StoreFile);
+    EXPECT_TRUE(ReplacingFile((set / name).string()).create().refusal) << name;
+  }
+
+  std::ofstream(kept) << "Code,Mass\nA1,450\n";
+  EXPECT_EQ(settleCutOffReplace(set.string()).outcome, CutOffReplace::None);
+  EXPECT_FALSE(fs::exists(set / kStoreFileName));
+  EXPECT_TRUE(fs::exists(kept));
+
+  fs::remove(kept);
+  {
+    DbResult made;
+    auto db = Database::open(set.string(), &made);
+    ASSERT_TRUE(db) << made.text;
+    ASSERT_TRUE(addLine(db, "K1"));
+  }
+  fs::rename(set / kStoreFileName, kept);
+  EXPECT_EQ(settleCutOffReplace(set.string()).outcome, CutOffReplace::Undone);
+  EXPECT_TRUE(fs::exists(set / kStoreFileName));
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", set.string(), "TLINE"}), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/windows/window_services.h"
 #include "tablebrowser/catalogue/dictionary_description.h"
 #include "tablebrowser/catalogue/pro_dictionary.h"
@@ -301,7 +302,7 @@ TEST_F(RecordEditWindowTest, AStoresFileIsRefusedAsTheExport) {
       port.shown.clear();
       click(w, "?EXPORTBUTTON");
       ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+      EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(c.file.string(), c.language == 2));
       EXPECT_TRUE(w->isVisible());
       EXPECT_EQ(w->findChild<QTableWidget*>("?LIST")->item(row, 1)->text().trimmed(),
                 "Typed here");

@@ -4,6 +4,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/picture.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QApplication>
@@ -241,7 +242,7 @@ TEST_F(TableExportWindowTest, AStoresFileIsRefusedAndTheWindowKeepsTheName) {
     child<QPushButton>(&w, "?EXPORTNOWBUTTON")->setEnabled(true);
     QTest::mouseClick(child<QPushButton>(&w, "?EXPORTNOWBUTTON"), Qt::LeftButton);
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, storeFileRefusal(file.string(), false));
+    EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(file.string(), false));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(name->text().toStdString(), file.string());
     EXPECT_FALSE(w.ran());

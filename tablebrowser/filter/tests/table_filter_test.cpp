@@ -4,6 +4,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/records/testing/test_stores.h"
 #include "tablebrowser/filter/query_by_example.h"
@@ -296,11 +297,11 @@ TEST_F(TableFilterTest, SavedFiltersThatAreAStoresFileAreRefusedAndTheStoreKeeps
       history.load();
       EXPECT_TRUE(history.entries().empty());
       ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(history.path(), false));
+      EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(history.path(), false));
       port.shown.clear();
       EXPECT_FALSE(history.save("tagged", "C10:Checked = 1"));
       ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, storeFileRefusal(history.path(), false));
+      EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(history.path(), false));
       EXPECT_EQ(std::filesystem::file_size(data / name), size);
       std::filesystem::remove(history.path());
 

@@ -1,5 +1,6 @@
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/testing/gate_words.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
 #include "platform/reporting/render.h"
@@ -394,7 +395,7 @@ TEST_F(PreviewTest, AStoresFileIsRefusedAsTheSavedDocument) {
     port.shown.clear();
     click(*w, "?PREVIEW:PDF");
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, storeFileRefusal(c.file.string(), c.language == 2));
+    EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(c.file.string(), c.language == 2));
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(drawnPage(*w), page);
