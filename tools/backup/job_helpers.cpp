@@ -44,27 +44,26 @@ std::string systemWords(const fs::path& file, int error) {
 bool copyFile(const fs::path& from, const fs::path& to, bool through, const BackupWords& words,
               std::string& why) {
   // A store's file, under its own name or a link's, is opened by the record layer alone; a pipe
-  // or a device is no file to copy.
-  for (const fs::path& file : {from, to}) {
-    if (const std::optional<GateRefusal> refused = gateRefusal(file.string())) {
-      why = words(refused->kind == GateRefusal::Kind::StoreFile ? "StoreFileCopy" : "NotAFileCopy",
-                  {file.string()});
-      return false;
-    }
-  }
-  GatedFile source = GatedFile::open(from.string(), O_RDONLY);
-  if (!source.isOpen()) {
-    why = source.refusal().empty() ? systemWords(from, source.error()) : source.refusal();
+  // or a device is no file to copy. The gate says which, in the backup's words.
+  auto notOpened = [&](const GatedFile& file, const fs::path& path) {
+    if (!file.refusedAs())
+      why = systemWords(path, file.error());
+    else
+      why =
+          words(file.refusedAs() == GateRefusal::Kind::StoreFile ? "StoreFileCopy" : "NotAFileCopy",
+                {path.string()});
     return false;
-  }
+  };
+  GatedFile source = GatedFile::open(from.string(), O_RDONLY);
+  if (!source.isOpen())
+    return notOpened(source, from);
   const int in = source.release();
   struct stat st {};
   const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
   GatedFile target = GatedFile::open(to.string(), O_WRONLY | O_CREAT | O_TRUNC, mode);
   if (!target.isOpen()) {
-    why = target.refusal().empty() ? systemWords(to, target.error()) : target.refusal();
     ::close(in);
-    return false;
+    return notOpened(target, to);
   }
   const int out = target.release();
   auto fail = [&](const fs::path& file, int error) {

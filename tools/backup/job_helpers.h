@@ -30,7 +30,7 @@ std::string systemWords(const std::filesystem::path& file, int error);
 // Copies `from` into `to` (made, or emptied when it is there, with the permissions of `from`),
 // and with `through` writes it through to its medium, so that a full or failing disk shows up
 // now. Why not, in the system's own words ("No space left on device"), when it fails; either
-// file belonging to a store is refused unopened, in `words`.
+// file refused by the store gate (a store's file, or no file) is refused unopened, in `words`.
 bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool through,
               const BackupWords& words, std::string& why);
 

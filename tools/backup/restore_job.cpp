@@ -282,9 +282,8 @@ namespace {
 // Why an archive that does not pass the zip program's test is no archive to restore, told from
 // its own bytes: a zip archive begins with the header of its first member (or, empty, with its
 // end record) and ends with the record of where its members lie. The name of its text in
-// backupTexts().
-const char* archiveFault(const std::string& archive) {
-  const GatedFile in = GatedFile::open(archive, O_RDONLY);
+// backupTexts(). `in` is the archive as the restore opened it.
+const char* archiveFault(const GatedFile& in) {
   struct stat st {};
   const off_t size = in.isOpen() && ::fstat(in.fd(), &st) == 0 ? st.st_size : 0;
   if (size <= 0)
@@ -601,12 +600,6 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   const std::string archive = sourceArchive(row, target);
   if (archive.empty())
     return RestoreOutcome::NoTarget;
-  // A store's file under an archive's name (a link) is not opened, not even to be tested: only
-  // the record layer opens it. Nor is a pipe or device, which the test would wait on.
-  if (const std::optional<GateRefusal> refused = gateRefusal(archive))
-    return refuse(archive, m_settings.words(refused->kind == GateRefusal::Kind::StoreFile
-                                                ? "ArchiveIsStoreFile"
-                                                : "ArchiveNotAFile"));
   if (refusedOnNetwork(m_settings, m_port, kRestoreCaption))
     return RestoreOutcome::Refused;
   if (row.name == kExtDriveRow && m_port)
@@ -617,6 +610,8 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   std::string why;
   std::vector<std::string> test = tool(m_settings.unzip);
   test.insert(test.end(), {"-tqq", archive});
+  // A store's file under an archive's name (a link) is not opened, not even to be tested: only
+  // the record layer opens it. Nor is a pipe or device, which the test would wait on.
   const GatedFile opened = GatedFile::open(archive, O_RDONLY);
   if (opened.refusedAs())
     return refuse(archive, m_settings.words(opened.refusedAs() == GateRefusal::Kind::StoreFile
@@ -626,7 +621,7 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
     // Nothing to test: the drive without the archive, say.
     why = systemWords(archive, opened.error());
   } else if (m_run(test, m_settings.dataDir) != 0) {
-    return refuse(archive, m_settings.words(archiveFault(archive)));
+    return refuse(archive, m_settings.words(archiveFault(opened)));
   } else {
     // Held until the new files are in place: no program opens the set halfway.
     DataSetLock alone = DataSetLock::exclusive(m_settings.dataDir);
