@@ -6,7 +6,17 @@
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 
+#include <cstring>
+
 namespace ptl {
+
+namespace {
+
+// The code that marks a write refused by the posting itself, not failed by the store: no
+// driver gives a number below 0.
+constexpr int kRefusedWrite = -70;
+
+} // namespace
 
 std::string productTitle() {
   return productTitleIn(userReadsAfrikaans() ? 2 : 1);
@@ -40,6 +50,8 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
         "geskryf word nie.|Niks is gestoor nie.");
   if (r.status == DbStatus::Unreachable)
     return serverAway(r);
+  if (r.status == DbStatus::Error && r.code == kRefusedWrite)
+    return PostingResult::refused(r.text);
   if (r.status == DbStatus::NotFound)
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.
@@ -68,6 +80,33 @@ PostingResult serverAway(const DbResult& why) {
 
 DbResult failedWrite(const std::string& text) {
   return {DbStatus::Error, text, 0};
+}
+
+DbResult refusedWrite(const std::string& text) {
+  return {DbStatus::Error, text, kRefusedWrite};
+}
+
+std::string changedSinceOpenedText() {
+  return userReadsAfrikaans()
+             ? "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit gelees "
+               "is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop en maak u "
+               "veranderinge weer."
+             : "This record was changed by another window or user since it was read, so your "
+               "changes were not saved.|Open the form again and make your changes again.";
+}
+
+DbResult stillAsOpened(Table& table, int key, const void* asOpened, void* stored,
+                       std::int64_t* position) {
+  const FileDesc& d = table.desc();
+  std::memcpy(stored, asOpened, d.recordSize);
+  DbResult r = table.fetch(key, stored, position);
+  if (r.status == DbStatus::NotFound)
+    return refusedWrite(changedSinceOpenedText());
+  if (!r)
+    return r;
+  if (!sameFields(d, asOpened, stored))
+    return refusedWrite(changedSinceOpenedText());
+  return {};
 }
 
 void showRefusal(Session& session, const std::string& text) {

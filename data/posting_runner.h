@@ -91,6 +91,29 @@ PostingResult serverAway(const DbResult& why);
 
 // A write that cannot go on, with the text the user is shown; the runner rolls the posting back.
 DbResult failedWrite(const std::string& text);
+// A write that finds, inside its transaction, that the posting cannot be made as asked: the
+// runner rolls it back and gives a refusal with `text` (not a failure of the store).
+DbResult refusedWrite(const std::string& text);
+
+// What a form that changes a stored record is told when another window or user changed (or
+// deleted) that record after the form opened: nothing was saved, and the form is to be opened
+// again, in the user's language.
+std::string changedSinceOpenedText();
+
+// For a posting that writes a form's values over a stored group or document: reads, inside the
+// posting's transaction, the record whose `key` values are those of `asOpened` (the record as the
+// form opened it) into `stored`, with its position. Refuses the posting (refusedWrite, with
+// changedSinceOpenedText) when the record is gone or any of its fields differs from `asOpened`:
+// written, the form's copy would undo what was stored since. A failed read is its own result.
+// The relation manager checks an update form's record the same way (RelationManager::update).
+DbResult stillAsOpened(Table& table, int key, const void* asOpened, void* stored,
+                       std::int64_t* position);
+template <class R>
+DbResult stillAsOpened(Table& table, int key, const R& asOpened, R& stored,
+                       std::int64_t* position) {
+  return stillAsOpened(table, key, static_cast<const void*>(&asOpened), static_cast<void*>(&stored),
+                       position);
+}
 
 // Tells the user how a posting ended: a posted message in a message box with the information
 // icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's

@@ -43,6 +43,10 @@ public:
   ~UpdateForm() override;
 
   FileManager& file() { return m_file; }
+  // The record as the form opened it (for a change, the caller's current record), for a posting
+  // that writes the form's values to see that the stored record is still so. Empty until the form
+  // has opened.
+  const std::vector<char>& recordAsOpened() const { return m_saved.buffer; }
 
   // Runs the form for the session's request and returns the response (also left in the session).
   // A delete request asks for confirmation and deletes without showing the form.

@@ -75,7 +75,7 @@ public:
       return {};
     }
     if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Transaction",
-                                           m_document, &m_position);
+                                           m_document, &m_position, m_in.asOpened);
         !r)
       return r;
     m_documentNumber = m_document.DocumentNumber;

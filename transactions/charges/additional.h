@@ -19,6 +19,7 @@
 #include "transactions/posting/posting_model.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct AdditionalInput {
   // Asks the one question about the animals dated before their last camp change; without it they
   // are passed over.
   CampAsker askCamp = {};
+  // Change: the document as the form opened it. The change is refused, writing nothing, when the
+  // stored document no longer is so (stillAsOpened).
+  std::optional<FLT01> asOpened = {};
 };
 
 // The input OK was refused for; the result names it and the form moves the focus to it.

@@ -93,6 +93,7 @@ protected:
                                        " is not on file.");
         return false;
       }
+      m_asOpened = d;
       const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
       showPostingResult(session().userPort(), retagged.warnings, retagged.posting);
     }
@@ -302,6 +303,7 @@ private:
     AdditionalInput in;
     in.mode = m_mode;
     in.documentNumber = m_documentNumber;
+    in.asOpened = m_asOpened;
     in.salesGroup = m_salesGroup;
     in.allAnimals = m_all->isChecked();
     in.splitOption = static_cast<BYTE>(m_split->checkedId() < 0 ? 0 : m_split->checkedId());
@@ -400,6 +402,7 @@ private:
   LONG m_salesGroup;
   LONG m_date;
   ULONG m_documentNumber;
+  std::optional<FLT01> m_asOpened; // a change: the document as the form opened it
 
   QCheckBox* m_all = nullptr;
   QPushButton *m_select = nullptr, *m_calendar = nullptr;

@@ -202,7 +202,7 @@ public:
       return takeDocumentNumbers(m_session, kTrFeeding, "feeding", m_documentNumber, m_trNumber);
     }
     if (DbResult r = fetchDocumentToChange(m_documents, m_in.documentNumber, "Feeding", m_document,
-                                           &m_documentPosition);
+                                           &m_documentPosition, m_in.asOpened);
         !r)
       return r;
     m_documentNumber = m_document.DocumentNumber;

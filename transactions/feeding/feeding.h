@@ -18,6 +18,7 @@
 #include "platform/base/types.h"
 #include "transactions/posting/posting_model.h"
 
+#include <optional>
 #include <string>
 
 namespace ptl {
@@ -39,6 +40,9 @@ struct FeedingInput {
   // Asks the one question about the animals whose start date lies before their last camp change;
   // without it they are passed over.
   CampAsker askCamp = {};
+  // Change: the document as the form opened it. The change is refused, writing nothing, when the
+  // stored document no longer is so (stillAsOpened).
+  std::optional<FLT01> asOpened = {};
 };
 
 // The input a calculation or a posting was refused for; the form moves the focus to it.

@@ -81,6 +81,7 @@ protected:
       if (t01.fetch(FLT01::DocumentNoKey) != Level::Benign)
         return false;
       running = t01.record.TrNumber;
+      m_asOpened = t01.record;
       const RetagResult retagged = REMARKPREVANIMALS(session(), m_documentNumber);
       showPostingResult(session().userPort(), retagged.warnings, retagged.posting);
     }
@@ -360,6 +361,7 @@ private:
     FeedingInput in;
     in.mode = m_mode;
     in.documentNumber = m_documentNumber;
+    in.asOpened = m_asOpened;
     in.allAnimals = m_all->isChecked();
     std::optional<int32_t> start = takeDate(session(), m_start, "@d17");
     if (!start)
@@ -483,6 +485,7 @@ private:
 
   PostingMode m_mode;
   ULONG m_documentNumber;
+  std::optional<FLT01> m_asOpened; // a change: the document as the form opened it
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;

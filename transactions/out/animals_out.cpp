@@ -149,6 +149,13 @@ public:
         m_groups(session.access<FLS10>().table()) {}
 
   DbResult begin() {
+    if (m_in.mode == PostingMode::Change && m_in.asOpened) {
+      FLS10 stored;
+      std::int64_t at = 0;
+      if (DbResult r = stillAsOpened(m_groups, FLS10::SalesGroupKey, *m_in.asOpened, stored, &at);
+          !r)
+        return r;
+    }
     m_sold = m_g.OutType == kOutSold;
     m_groupPrice = m_sold && m_g.PricePer == 1;
     if (m_groupPrice && m_g.PriceSplit == 2 && m_bookedCount > 0)
@@ -486,6 +493,20 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     out.posting = PostingResult::failedQuietly();
     return out;
   }
+  // Told before the animals are listed: a save by another user has taken the tags off them, and
+  // "No animals selected!" would hide why.
+  if (in.mode == PostingMode::Change && in.asOpened)
+    if (PostingResult still = runPosting(s10.database(),
+                                         [&]() {
+                                           FLS10 stored;
+                                           std::int64_t at = 0;
+                                           return stillAsOpened(s10.table(), FLS10::SalesGroupKey,
+                                                                *in.asOpened, stored, &at);
+                                         });
+        !still) {
+      out.posting = still;
+      return out;
+    }
   const ListedAnimals listed = listedAnimals(session);
   if (!listed.read) {
     out.posting = PostingResult::failed(failureText(listed.read, "The animals could not be read"));

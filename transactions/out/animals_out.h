@@ -16,6 +16,7 @@
 #include "transactions/posting/posting_model.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct AnimalsOutInput {
   // Change: the out type the group had when the form opened (its lines carry that code). A group
   // slaughtered then keeps its income from grading as stored when the change is written.
   BYTE typeAtOpen = 0;
+  // Change: the group as the form opened it. The change is refused, writing nothing, when the
+  // stored group no longer is so (stillAsOpened): another user saved or graded it meanwhile.
+  std::optional<FLS10> asOpened = {};
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
   // cancelled: a changed line keeps its old credit, a new one gets 0.
   std::function<Number(const std::string& animalCode)> askPrice;
@@ -109,7 +113,9 @@ std::string saleDescription(int bookedOut, LONG salesGroup);
 // of a sold group, in the user's language.
 std::string animalsOutPostedText(const AnimalsOutResult& posted);
 
-// The form's OK. Refusals that the form must correct come back without a write. Then every listed
+// The form's OK. A change whose group is no longer stored as the form opened it (`asOpened`) is
+// refused first, with changedSinceOpenedText, and again inside the transaction. Refusals that the
+// form must correct come back without a write. Then every listed
 // animal is tested (a line dated after the out date passes it over, with its warning) and, for a
 // price per animal, its price asked; then in one transaction the out lines, the animals, the sale
 // document (added, rewritten, or deleted when the group is no longer sold) and the sales group

@@ -103,6 +103,7 @@ protected:
       tagged = tagSalesGroupAnimals(s, 0);
     } else {
       m_group = s10.record;
+      m_asOpened = m_group;
       m_typeAtOpen = m_group.OutType;
       tagged = tagSalesGroupAnimals(s, m_group.SalesGroup);
     }
@@ -554,6 +555,7 @@ private:
     AnimalsOutInput in;
     in.mode = m_mode;
     in.typeAtOpen = m_typeAtOpen;
+    in.asOpened = m_asOpened;
     std::optional<LONG> date = takeDate(session(), m_date, "@d17");
     if (!date)
       return std::nullopt;
@@ -647,6 +649,7 @@ private:
 
   PostingMode m_mode;
   FLS10 m_group{};
+  std::optional<FLS10> m_asOpened; // a change: the group as the form opened it
   BYTE m_typeAtOpen = 0;
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;

@@ -116,7 +116,10 @@ std::string documentKindInAfrikaans(const std::string& kind) {
 } // namespace
 
 DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
-                               FLT01& document, std::int64_t* position) {
+                               FLT01& document, std::int64_t* position,
+                               const std::optional<FLT01>& asOpened) {
+  if (asOpened && asOpened->DocumentNumber == number)
+    return stillAsOpened(documents, FLT01::DocumentNoKey, *asOpened, document, position);
   document.clear();
   document.DocumentNumber = number;
   DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);

@@ -85,9 +85,11 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
 
 // Reads the document a change posts again (`number`) into `document` and its position into
 // `position`. One no longer on file fails the posting with `kind` + " " + number + " is not on
-// file."; another error is returned as it is.
+// file."; another error is returned as it is. Given the document as the form opened it
+// (`asOpened`), one no longer stored so refuses the posting (stillAsOpened).
 DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
-                               FLT01& document, std::int64_t* position);
+                               FLT01& document, std::int64_t* position,
+                               const std::optional<FLT01>& asOpened = std::nullopt);
 
 // Takes a new document's number and the next transaction number of `trCode`. Taken inside the
 // posting's transaction, so that no other user takes the same; when either is used up the posting

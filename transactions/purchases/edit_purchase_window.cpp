@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <cstring>
 #include <set>
 
 namespace ptl {
@@ -285,7 +286,12 @@ void EditPurchaseForm::okPressed() {
     return;
   }
 
-  PurchasePosting posting{g, m_newGroup, {}};
+  PurchasePosting posting{g, m_newGroup, {}, {}};
+  if (!m_newGroup && recordAsOpened().size() == FLB10::desc().recordSize) {
+    FLB10 opened;
+    std::memcpy(static_cast<void*>(&opened), recordAsOpened().data(), recordAsOpened().size());
+    posting.asOpened = opened;
+  }
   if (!wholeGroupEntry(g)) {
     std::vector<FLA01> stored;
     if (!m_newGroup)

@@ -77,6 +77,17 @@ std::string movedSinceText(const std::string& code) {
                            "here.|Use a camp change.";
 }
 
+// The refusal of a change to a group some of whose animals have left the herd: what they were
+// bought for is what they were sold with.
+std::string animalsOutText(ULONG group) {
+  const std::string number = std::to_string(group);
+  return userReadsAfrikaans()
+             ? "Diere van aankoopgroep " + number +
+                   " het die kudde verlaat: die aankoop kan nie meer verander word nie."
+             : "Animals of purchase group " + number +
+                   " have left the herd: the purchase can no longer be changed.";
+}
+
 // The camp field of an animal as the refusals name it: the group's camp, or the animal's own.
 std::string campFieldName(bool groupCamp, const std::string& code) {
   const bool af = userReadsAfrikaans();
@@ -347,11 +358,11 @@ std::optional<std::string> planPurchase(const PurchasePosting& posting, Purchase
 
 class PurchaseWriter {
 public:
-  PurchaseWriter(Session& session, bool newGroup, const PurchasePlan& plan)
-      : m_session(session), m_newGroup(newGroup), m_group(plan.group),
-        m_animals(session.access<FLA01>().table()), m_lines(session.access<FLT10>().table()),
-        m_documents(session.access<FLT01>().table()), m_groups(session.access<FLB10>().table()),
-        m_camps(session.access<FLC10>()) {}
+  PurchaseWriter(Session& session, const PurchasePosting& posting, const PurchasePlan& plan)
+      : m_session(session), m_newGroup(posting.newGroup), m_asOpened(posting.asOpened),
+        m_group(plan.group), m_animals(session.access<FLA01>().table()),
+        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
+        m_groups(session.access<FLB10>().table()), m_camps(session.access<FLC10>()) {}
 
   // The group's document number: the stored group's, or the next one for a new group.
   DbResult number() {
@@ -359,12 +370,20 @@ public:
       FLB10 stored;
       stored.clear();
       stored.PurchaseGroup = m_group.PurchaseGroup;
-      DbResult r = m_groups.fetch(FLB10::PurchaseGroupKey, &stored, &m_groupPosition);
-      if (r)
-        m_documentNumber = stored.DocumentNumber;
-      else if (r.status == DbStatus::NotFound)
+      DbResult r = m_asOpened ? stillAsOpened(m_groups, FLB10::PurchaseGroupKey, *m_asOpened,
+                                              stored, &m_groupPosition)
+                              : m_groups.fetch(FLB10::PurchaseGroupKey, &stored, &m_groupPosition);
+      if (r.status == DbStatus::NotFound)
         r = failedWrite("Purchase group " + std::to_string(m_group.PurchaseGroup) +
                         " is not on file");
+      if (!r)
+        return r;
+      m_documentNumber = stored.DocumentNumber;
+      // The recount's and the tagging's, not the form's.
+      m_group.AnimOutCount = stored.AnimOutCount;
+      m_group.Mark = stored.Mark;
+      if (stored.AnimOutCount > 0)
+        return refusedWrite(animalsOutText(m_group.PurchaseGroup));
       return r;
     }
     // Asked inside the transaction, so no other user can take the same number meanwhile.
@@ -389,6 +408,10 @@ public:
       m_refusal = "That number already exists! " + row.code;
       return failedWrite(*m_refusal);
     }
+    // Rewritten, a sold animal's price and purchase line would no longer be what it was sold
+    // with: the group's count of animals out may not have caught up with its sale yet.
+    if (found && a.Status != kInHerd)
+      return refusedWrite(animalsOutText(g.PurchaseGroup));
     if (!found) {
       a.clear();
       a.AnimalCode = row.code;
@@ -530,6 +553,7 @@ public:
 private:
   Session& m_session;
   bool m_newGroup;
+  std::optional<FLB10> m_asOpened;
   FLB10 m_group;
   Table& m_animals;
   Table& m_lines;
@@ -584,7 +608,7 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     res.posting = account;
     return res;
   }
-  PurchaseWriter writer(session, posting.newGroup, plan);
+  PurchaseWriter writer(session, posting, plan);
   const PostingResult result = runPosting(
       a01.database(),
       [&]() {

@@ -81,6 +81,10 @@ struct PurchasePosting {
   FLB10 group{};        // the group as the form holds it (B10:NumberAnimals animals)
   bool newGroup = true; // add (a new group) or change (the stored group of that number)
   std::vector<PurchaseAnimalEntry> animals; // per-animal entry: one per animal, in entry order
+  // A change: the group as the form opened it. The change is refused, writing nothing, when the
+  // stored group no longer is so (stillAsOpened): another user changed it, or sold some of its
+  // animals, meanwhile.
+  std::optional<FLB10> asOpened = {};
 };
 
 struct PostedAnimal {
@@ -114,6 +118,11 @@ struct PurchaseResult {
 // keeps the camp it was bought into). A camp other than that one given for an animal moved since
 // refuses the purchase, naming the animal: only a camp change moves it. Afterwards the session's
 // FLB10 buffer holds the stored group, positioned on it.
+//
+// A change is refused, writing nothing, when an animal of the group is out of the herd (a sold
+// animal's price and purchase line stay as they were when it was sold), whatever the group's count
+// of animals out says, and when the stored group is not as the form opened it (`asOpened`). The
+// group's count of animals out and its mark are kept as stored, never taken from the form.
 //
 // Money is exact to the cent: a group price and group additional costs, split by mass or by
 // number of animals, each add up to the group's amount, each animal's part within a cent of its

@@ -321,6 +321,42 @@ TEST_F(AdditionalTest, ChangeMovesTheTotalsByTheDifference) {
   }
 }
 
+// Two computers open the same additional transaction for a change; the second posts it with a
+// total of 60, then the first with 30: the first is refused as changed by another user, in the
+// user's language, and writes nothing.
+TEST_F(AdditionalTest, AChangeOfADocumentPostedSinceTheFormOpenedIsRefusedAndWritesNothing) {
+  AdditionalResult added = postAdditional(*s, debitByNumber("90"), {});
+  ASSERT_TRUE(added.anyLineWritten());
+  AdditionalInput change = debitByNumber("30");
+  change.mode = PostingMode::Change;
+  change.documentNumber = added.documentNumber;
+  change.asOpened = documentOf(*s, added.documentNumber);
+  AdditionalInput theirs = change;
+  theirs.debit = num("60");
+  auto other = newSession();
+  ASSERT_TRUE(postAdditional(*other, theirs, {}).anyLineWritten());
+  const FLT01 saved = documentOf(*s, added.documentNumber);
+
+  for (int language : {kEnglish, kAfrikaans}) {
+    setLanguage(language);
+    const AdditionalResult r = postAdditional(*s, change, {});
+    setLanguage(kEnglish);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.posting.message,
+              language == kEnglish
+                  ? "This record was changed by another window or user since it was read, so "
+                    "your changes were not saved.|Open the form again and make your changes again."
+                  : "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit "
+                    "gelees is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop en "
+                    "maak u veranderinge weer.");
+  }
+  const FLT01 document = documentOf(*s, added.documentNumber);
+  EXPECT_TRUE(sameFields(FLT01::desc(), &document, &saved));
+  EXPECT_EQ(document.TrDebit.value(), num("60.00"));
+  for (const char* code : {"A1", "A2", "A3"})
+    EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), num("20.00")) << code;
+}
+
 TEST_F(AdditionalTest, ASalesGroupTakesTheTaggedAnimalsWhateverTheirStatus) {
   addAnimal(*s, "A9", "C1", march(1), "280", kOutOfHerd, 1);
   setAnimal("A1", [](FLA01& a) { a.Checked = 1; });

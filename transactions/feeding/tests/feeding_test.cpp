@@ -585,6 +585,39 @@ TEST_F(FeedingTest, ChangingAFeedingMovesTheTotalsByTheDifferenceOnly) {
   EXPECT_EQ(animalOf(*s, "A2").KgFeedIntake.value(), num("20"));
 }
 
+// Two computers open the same feeding for a change; the second posts it with 80 kg a day, then
+// the first with 50: the first is refused as changed by another user and writes nothing.
+TEST_F(FeedingTest, AChangeOfAFeedingPostedSinceTheFormOpenedIsRefusedAndWritesNothing) {
+  FeedingResult first = postFeeding(*s, input(kFeedKgPerDay, "100"));
+  ASSERT_TRUE(first.anyAnimalPosted());
+  FeedingInput change = input(kFeedKgPerDay, "50");
+  change.mode = PostingMode::Change;
+  change.documentNumber = first.documentNumber;
+  change.asOpened = documentOf(*s, first.documentNumber);
+  FeedingInput theirs = change;
+  theirs.kgFeed = num("80");
+  auto other = newSession();
+  ASSERT_TRUE(postFeeding(*other, theirs).anyAnimalPosted());
+  const FLT01 saved = documentOf(*s, first.documentNumber);
+  const std::vector<FLT10> lines = feedLinesOf(*s, "A1", first.documentNumber);
+  const FLA01 a1 = animalOf(*s, "A1");
+
+  const FeedingResult r = postFeeding(*s, change);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(r.posting.message, "This record was changed by another window or user since it was "
+                               "read, so your changes were not saved.|Open the form again and "
+                               "make your changes again.");
+  const FLT01 document = documentOf(*s, first.documentNumber);
+  EXPECT_TRUE(sameFields(FLT01::desc(), &document, &saved));
+  EXPECT_EQ(document.KgFeed.value(), num("240"));
+  const FLA01 a1After = animalOf(*s, "A1");
+  EXPECT_TRUE(sameFields(FLA01::desc(), &a1After, &a1));
+  const std::vector<FLT10> after = feedLinesOf(*s, "A1", first.documentNumber);
+  ASSERT_EQ(after.size(), lines.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+}
+
 TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {
   FeedingResult before = postFeeding(*s, input(kFeedKgPerDay, "100"));
   ASSERT_TRUE(before.anyAnimalPosted());

@@ -3,6 +3,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/out/grading.h"
+#include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -247,6 +248,61 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   EXPECT_EQ(a1.SlaughterIncome.toString(), "7136.40");
   EXPECT_EQ(a1.AnimalIncome.toString(), "7146.40");
   EXPECT_EQ(a1.Status, kAwaitingGrading);
+}
+
+// Two computers open the same group's form for a change; the second saves it with another client
+// and price, and its form closing takes the tags off the animals now out; then the first saves.
+// Refused as changed by another user (not "No animals selected!"), in the user's language, and
+// nothing is written: the second's save stands.
+TEST_F(AnimalsOutTest, AChangeOfAGroupSavedSinceTheFormOpenedIsRefusedAndWritesNothing) {
+  animal("A1", "300");
+  animal("A2", "200");
+  const AnimalsOutInput in = sold("1000.00", 2);
+  ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
+  auto other = newSession();
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
+  AnimalsOutInput first = changeOf(in);
+  first.asOpened = first.group;
+  ASSERT_TRUE(tagSalesGroupAnimals(*other, kGroup).isPosted());
+  AnimalsOutInput second = first;
+  second.group.ClientsCode = "CL2";
+  second.group.SalesIncome = num("1200.00");
+  ASSERT_TRUE(postAnimalsOut(*other, second).anyBookedOut());
+  ASSERT_TRUE(RESETCOUNTERS(*other));
+  const FLS10 saved = group();
+  const std::vector<FLT10> lines = outLines("A1");
+  ASSERT_EQ(saved.SalesIncome.toString(), "1200.00");
+
+  first.group.SalesIncome = num("1100.00");
+  for (int language : {kEnglish, kAfrikaans}) {
+    setLanguage(language);
+    const AnimalsOutResult r = postAnimalsOut(*s, first);
+    setLanguage(kEnglish);
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.posting.message,
+              language == kEnglish
+                  ? "This record was changed by another window or user since it was read, so "
+                    "your changes were not saved.|Open the form again and make your changes again."
+                  : "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit "
+                    "gelees is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop en "
+                    "maak u veranderinge weer.");
+    EXPECT_EQ(r.bookedOut, 0);
+  }
+  const FLS10 now = group();
+  EXPECT_TRUE(sameFields(FLS10::desc(), &saved, &now));
+  const std::vector<FLT10> after = outLines("A1");
+  ASSERT_EQ(after.size(), lines.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+
+  // Opened again, the change goes through.
+  ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());
+  AnimalsOutInput again = changeOf(in);
+  again.asOpened = again.group;
+  again.group.SalesIncome = num("1100.00");
+  ASSERT_TRUE(postAnimalsOut(*s, again).anyBookedOut());
+  EXPECT_EQ(group().SalesIncome.toString(), "1100.00");
+  EXPECT_EQ(group().ClientsCode.str(), "CL2");
 }
 
 // A change books a graded animal out again (graded on the out day, no line of it follows): only

@@ -624,6 +624,46 @@ TEST_F(PurchaseWindowsTest, EditingAGroupUnchangedLeavesItAsItWas) {
   }
 }
 
+// Two computers edit purchase group 1: the second saves R320,000 while the first's form is open,
+// then the first presses OK with R310,000. The form tells that another user changed the group and
+// writes nothing; the second's price stands.
+TEST_F(PurchaseWindowsTest, OKOverAGroupChangedSinceTheFormOpenedWritesNothing) {
+  postGroup(1, 3, "300000");
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  setAddOrChange(PostingMode::Change);
+  session.GLOBALREQUEST = ChangeRecord;
+  auto& groups = session.access<FLB10>();
+  ASSERT_EQ(groups.open(), Level::Benign);
+  groups.record.clear();
+  groups.record.PurchaseGroup = 1;
+  ASSERT_EQ(groups.fetch(FLB10::PurchaseGroupKey), Level::Benign);
+  const FLB10 opened = groups.record;
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  QTimer::singleShot(0, [&] {
+    PurchasePosting theirs{opened, false, {}, opened};
+    theirs.group.PurchasePrice = *Number::parse("320000");
+    ASSERT_TRUE(postPurchase(other, theirs).posting);
+    auto* price = raw->findChild<QLineEdit*>("?B10:PurchasePrice");
+    ASSERT_TRUE(price);
+    price->setText("310000");
+    port.shown.clear();
+    raw->okButton()->click();
+    raw->cancelButton()->click();
+  });
+  form->run();
+  groups.close();
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown[0].text, "This record was changed by another window or user since it was "
+                                "read, so your changes were not saved.|Open the form again and "
+                                "make your changes again.");
+  const std::vector<std::string> stored = dump<FLB10>();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(stored[0].find("PurchasePrice=320000.00 "), std::string::npos) << stored[0];
+}
+
 TEST_F(PurchaseWindowsTest, ThePickerListsGroupsInStoredOrder) {
   postGroup(2, 1, "100");
   postGroup(1, 1, "100");

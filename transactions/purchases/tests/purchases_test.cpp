@@ -3,10 +3,13 @@
 #include "masters/figures/purchase_share.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/camps/camp_changes.h"
 #include "transactions/charges/additional.h"
+#include "transactions/out/animals_out.h"
 #include "transactions/posting/posting_model.h"
+#include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/weighing/weighings.h"
@@ -621,6 +624,147 @@ TEST_F(PurchasesTest, EditingAGroupKeepsWhatAnotherUserPostedMeanwhile) {
 // An animal moved to another camp after its purchase stays where it was moved when its group is
 // edited: with the group's camp or the animals' own, moved before the form read the group or by
 // another user between that read and OK. Typing another camp for it is refused, naming it.
+// Two computers on one data set: the first opens a purchase group's edit form, the second changes
+// the group meanwhile (sells some of its animals, or saves the group with another price), then the
+// first presses OK. The form's copy of the group would undo what the second stored: the edit is
+// refused, saying so in the user's language, and nothing is written.
+TEST_F(PurchasesTest, AnEditOfAGroupChangedSinceTheFormOpenedIsRefusedAndWritesNothing) {
+  FLB10 g = group(1, 4);
+  g.PurchasePrice = num("300000");
+  ASSERT_TRUE(postPurchase(*s, {g, true, {}}).posting);
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  auto sellThree = [&other]() {
+    auto& animals = other.access<FLA01>();
+    ASSERT_EQ(animals.open(), Level::Benign);
+    for (const char* code : {"AB00007", "AB00008", "AB00009"}) {
+      animals.record.clear();
+      animals.record.AnimalCode = code;
+      ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+      animals.record.Checked = 1;
+      ASSERT_EQ(animals.update(), Level::Benign);
+    }
+    animals.close();
+    AnimalsOutInput sale;
+    sale.group.clear();
+    sale.group.SalesGroup = 1;
+    sale.group.OutDate = dateFromYmd(2024, 9, 1);
+    sale.group.OutType = kOutSold;
+    sale.group.ClientsCode = "CL1";
+    sale.group.AccCode = "P100";
+    sale.group.PricePer = 1;
+    sale.group.PriceSplit = 2;
+    sale.group.SalesIncome = num("360000");
+    ASSERT_EQ(postAnimalsOut(other, sale).bookedOut, 3);
+    ASSERT_TRUE(RESETCOUNTERS(other)); // as the sale's form does when it closes
+  };
+  auto savePrice = [](Session& on, const FLB10& opened, const char* price) {
+    PurchasePosting edit{opened, false, {}, opened};
+    edit.group.PurchasePrice = num(price);
+    return postPurchase(on, edit);
+  };
+  const std::string english = "This record was changed by another window or user since it was "
+                              "read, so your changes were not saved.|Open the form again and make "
+                              "your changes again.";
+  const std::string afrikaans = "Hierdie rekord is deur 'n ander venster of gebruiker verander "
+                                "nadat dit gelees is, dus is u veranderinge nie gestoor nie.|Maak "
+                                "die vorm weer oop en maak u veranderinge weer.";
+
+  // Both open the group; the second saves R320,000, then the first R310,000.
+  const FLB10 opened = all<FLB10>().front();
+  ASSERT_TRUE(savePrice(other, opened, "320000").posting);
+  PurchaseResult refused = savePrice(*s, opened, "310000");
+  EXPECT_EQ(refused.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(refused.posting.message, english);
+  tellUserLanguage(kAfrikaans);
+  refused = savePrice(*s, opened, "310000");
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(refused.posting.message, afrikaans);
+  EXPECT_EQ(all<FLB10>().front().PurchasePrice.toString(), "320000.00");
+  EXPECT_EQ(all<FLT01>().front().TrDebit.toString(), "320000.00");
+  EXPECT_EQ(animal("AB00007").PurchasePrice.toString(), "80000.00");
+
+  // The first opens the group again; the second sells three of its animals; the first saves.
+  const FLB10 reopened = all<FLB10>().front();
+  sellThree();
+  const std::vector<FLT10> linesSold = all<FLT10>();
+  const FLB10 groupSold = all<FLB10>().front();
+  ASSERT_EQ(groupSold.AnimOutCount, 3);
+  refused = savePrice(*s, reopened, "310000");
+  EXPECT_EQ(refused.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(refused.posting.message, english);
+  const FLB10 after = all<FLB10>().front();
+  EXPECT_EQ(after.AnimOutCount, 3) << "the list keeps Edit and Delete off";
+  EXPECT_EQ(after.PurchasePrice.toString(), "320000.00");
+  EXPECT_EQ(animal("AB00007").PurchasePrice.toString(), "80000.00");
+  const std::vector<FLT10> linesAfter = all<FLT10>();
+  ASSERT_EQ(linesAfter.size(), linesSold.size());
+  for (std::size_t i = 0; i < linesAfter.size(); ++i)
+    EXPECT_TRUE(sameFields(FLT10::desc(), &linesAfter[i], &linesSold[i])) << i;
+  ptl::test::expectBooksAgree(session);
+}
+
+// The posting itself refuses what the list would not offer, whoever calls it, and never writes
+// the group's count of animals out or its mark from what the form holds: they are the recount's
+// and the tagging's.
+TEST_F(PurchasesTest, AGroupWithAnimalsOutCannotBeChangedAndItsCountersStayAsStored) {
+  FLB10 first = group(1, 2), second = group(2, 2);
+  first.PurchasePrice = second.PurchasePrice = num("2400");
+  second.AutoStartNumber = 20;
+  ASSERT_TRUE(postPurchase(*s, {first, true, {}}).posting);
+  ASSERT_TRUE(postPurchase(*s, {second, true, {}}).posting);
+
+  // A form's copy with another count and mark: both stay as stored.
+  FLB10 edit = all<FLB10>().front();
+  edit.PurchasePrice = num("2600");
+  edit.AnimOutCount = 2;
+  edit.Mark = 1;
+  ASSERT_TRUE(postPurchase(*s, {edit, false, {}}).posting);
+  EXPECT_EQ(all<FLB10>().front().PurchasePrice.toString(), "2600.00");
+  EXPECT_EQ(all<FLB10>().front().AnimOutCount, 0);
+  EXPECT_EQ(all<FLB10>().front().Mark, 0);
+
+  // An animal of group 2 out of the herd, its count caught up or not yet: no edit of group 2.
+  {
+    auto& animals = s->access<FLA01>();
+    ASSERT_EQ(animals.open(), Level::Benign);
+    animals.record.clear();
+    animals.record.AnimalCode = "AB00021";
+    ASSERT_EQ(animals.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    ASSERT_EQ(animals.record.PurchaseGroup, 2u);
+    animals.record.Status = kOutOfHerd;
+    ASSERT_EQ(animals.update(), Level::Benign);
+    animals.close();
+  }
+  for (bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "counted" : "not counted yet");
+    if (counted) {
+      ASSERT_TRUE(RESETCOUNTERS(*s));
+    }
+    FLB10 changed = all<FLB10>().back();
+    ASSERT_EQ(changed.AnimOutCount, counted ? 1 : 0);
+    const std::vector<FLT10> lines = all<FLT10>();
+    changed.PurchasePrice = num("9999");
+    changed.AnimOutCount = 0;
+    const PurchaseResult r = postPurchase(*s, {changed, false, {}});
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(r.posting.message, "Animals of purchase group 2 have left the herd: the purchase "
+                                 "can no longer be changed.");
+    EXPECT_EQ(all<FLB10>().back().PurchasePrice.toString(), "2400.00");
+    EXPECT_EQ(all<FLB10>().back().AnimOutCount, counted ? 1 : 0);
+    const std::vector<FLT10> after = all<FLT10>();
+    ASSERT_EQ(after.size(), lines.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+  }
+  tellUserLanguage(kAfrikaans);
+  const PurchaseResult inAfrikaans = postPurchase(*s, {all<FLB10>().back(), false, {}});
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(inAfrikaans.posting.message, "Diere van aankoopgroep 2 het die kudde verlaat: die "
+                                         "aankoop kan nie meer verander word nie.");
+}
+
 TEST_F(PurchasesTest, EditingAGroupKeepsTheCampChangesMadeSince) {
   struct Case {
     const char* name;
