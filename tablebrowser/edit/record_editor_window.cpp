@@ -192,7 +192,9 @@ bool RecordEditWindow::moveTo(int row) {
   if (m_form.rows.empty())
     return true;
   row = std::clamp(row, 0, static_cast<int>(m_form.rows.size()) - 1);
-  if (const Attempt stored = row != m_row ? storeCurrent() : Attempt::done(); !stored) {
+  // What was typed is the row's before the editor opens again, on the same row too (Enter or Tab
+  // on the last row, Shift+Tab on the first).
+  if (const Attempt stored = storeCurrent(); !stored) {
     showInvalidValue(port(), stored);
     (m_form.rows[static_cast<std::size_t>(m_row)].ISTEXT ? static_cast<QWidget*>(m_text) : m_value)
         ->setFocus();

@@ -138,6 +138,51 @@ TEST_F(RecordEditWindowTest, AnInsertedRecordLands) {
   EXPECT_EQ(camps.record.CampDesc, "New \"east\" camp");
 }
 
+// A value typed in the last row and left with Enter or Tab, or in the first left with Shift+Tab,
+// is the record's: the editor stays on its row showing it, and Save writes it.
+TEST_F(RecordEditWindowTest, AValueTypedAtEitherEndIsKeptAsTheEditorStays) {
+  auto& camps = s->access<FLC10>();
+  struct Case {
+    const char* what;
+    const char* row;
+    const char* typed;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Case cases[] = {
+      {"the last row, Enter", "Checked", "7", Qt::Key_Return, Qt::NoModifier},
+      {"the last row, Tab", "Checked", "8", Qt::Key_Tab, Qt::NoModifier},
+      {"the first row, Shift+Tab", "CampCode", "K9", Qt::Key_Backtab, Qt::ShiftModifier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRORECORDEDITCLASS editor(&port);
+    setUp(editor, camps, FLC10::CampCodeKey, "Camps");
+    ASSERT_EQ(fetchCamp("K2"), Level::Benign);
+    test::onModal([&](QWidget*) {
+      RecordEditWindow* w = window();
+      ASSERT_NE(w, nullptr);
+      const int row = rowOf(w, c.row);
+      w->moveTo(row);
+      auto* edit = w->findChild<QLineEdit*>("?FIELDVALUE");
+      edit->selectAll();
+      QTest::keyClicks(edit, c.typed);
+      QTest::keyClick(edit, c.key, c.mods);
+      EXPECT_EQ(w->currentRow(), row);
+      EXPECT_EQ(edit->text().trimmed().toStdString(), c.typed);
+      auto* list = w->findChild<QTableWidget*>("?LIST");
+      EXPECT_EQ(list->item(row, 1)->text().trimmed().toStdString(), c.typed);
+      port.answerChoice(1);
+      click(w, "?OKBUTTON");
+    });
+    EXPECT_EQ(editor.EDIT(1), kEditSave);
+    ASSERT_EQ(fetchCamp(std::string(c.row) == "CampCode" ? c.typed : "K2"), Level::Benign);
+    if (std::string(c.row) == "Checked") {
+      EXPECT_EQ(std::to_string(camps.record.Checked), c.typed);
+    }
+  }
+}
+
 TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
   auto& camps = s->access<FLC10>();
   PRORECORDEDITCLASS editor(&port);
