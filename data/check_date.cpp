@@ -2,8 +2,8 @@
 
 #include "data/animal_lines.h"
 #include "data/dictionary.h"
-#include "data/globals.h"
 #include "platform/base/picture.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -99,8 +99,7 @@ constexpr Texts kAfrikaans{
 };
 
 const Texts& texts() {
-  const SHORT language = globals().read([](const Globals& g) { return g.LANGUAGENO; });
-  return language == 2 ? kAfrikaans : kEnglish;
+  return userReadsAfrikaans() ? kAfrikaans : kEnglish;
 }
 
 std::string shortDate(LONG date) {
@@ -146,14 +145,17 @@ DateDecision post(DateDecision::Verdict verdict, std::string camp) {
   return d;
 }
 
+DateDecision failed(const DbResult& why) {
+  DateDecision d;
+  d.verdict = DateDecision::Verdict::Failed;
+  d.told = why.text;
+  return d;
+}
+
 DateDecision toEarlierCamp(Session& session, const FLA01& animal, LONG date) {
   std::optional<std::string> camp;
-  if (DbResult r = campOnDate(session, animal, date, camp); !r) {
-    DateDecision d;
-    d.verdict = DateDecision::Verdict::Failed;
-    d.told = r.text;
-    return d;
-  }
+  if (DbResult r = campOnDate(session, animal, date, camp); !r)
+    return failed(r);
   if (camp)
     return post(DateDecision::Verdict::PostToEarlierCamp, *camp);
   const Texts& t = texts();
@@ -178,18 +180,8 @@ std::string namedAnimals(const CampQuestion& q) {
 
 } // namespace
 
-DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
-                       CampAnswer answer) {
-  auto& a01 = session.access<FLA01>();
-  if (compareNoCase(a01.record.AnimalCode.clip(), clipped(animalCode)) != 0) {
-    a01.record.clear();
-    a01.record.AnimalCode = animalCode;
-    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-      return passOver();
-  }
-  const FLA01& animal = a01.record;
+DateDecision CHECKDATE(Session& session, const FLA01& animal, LONG date, CampAnswer answer) {
   const Texts& t = texts();
-
   if (date < animal.PurchaseDate)
     return passOver(t.beforePurchaseReason, t.beforePurchase + animal.AnimalCode.str());
   if (date >= animal.LastCampChangeDate)
@@ -206,6 +198,22 @@ DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
     break;
   }
   return passOver();
+}
+
+DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
+                       CampAnswer answer) {
+  auto& a01 = session.access<FLA01>();
+  if (a01.useFile() != Level::Benign)
+    return failed({DbStatus::Error, {}, 0}); // the manager has reported why
+  FLA01 animal;
+  animal.clear();
+  animal.AnimalCode = animalCode;
+  DbResult r = a01.table().fetch(FLA01::AnimalCodeKey, &animal);
+  if (r.status == DbStatus::NotFound)
+    return passOver();
+  if (!r)
+    return failed(r);
+  return CHECKDATE(session, animal, date, answer);
 }
 
 CampAnswer askCampForAll(UserPort* port, const CampQuestion& q) {
@@ -238,28 +246,27 @@ CampAnswer askCampForAll(UserPort* port, const CampQuestion& q) {
 }
 
 void DateChecks::add(const FLA01& animal) {
-  m_session.access<FLA01>().record = animal;
   m_codes.push_back(animal.AnimalCode.str());
-  m_decisions.push_back(CHECKDATE(m_session, m_codes.back(), m_date));
+  m_decisions.push_back(CHECKDATE(m_session, animal, m_date));
+  if (m_decisions.back().verdict == DateDecision::Verdict::AskCamp)
+    m_inQuestion.emplace_back(m_decisions.size() - 1, animal);
 }
 
 DbResult DateChecks::answer(const CampAsker& ask) {
-  CampQuestion question;
-  question.date = m_date;
-  for (std::size_t i = 0; i < m_decisions.size(); ++i)
-    if (m_decisions[i].verdict == DateDecision::Verdict::AskCamp)
+  if (!m_inQuestion.empty()) {
+    CampQuestion question;
+    question.date = m_date;
+    for (const auto& [i, animal] : m_inQuestion)
       question.animals.push_back({m_codes[i], m_decisions[i].camp});
-  if (!question.animals.empty()) {
     const CampAnswer answer = ask ? ask(question) : CampAnswer::Skip;
-    for (std::size_t i = 0; i < m_decisions.size(); ++i) {
+    for (const auto& [i, animal] : m_inQuestion) {
       DateDecision& d = m_decisions[i];
-      if (d.verdict != DateDecision::Verdict::AskCamp)
-        continue;
-      d = CHECKDATE(m_session, m_codes[i], m_date,
+      d = CHECKDATE(m_session, animal, m_date,
                     answer == CampAnswer::Unasked ? CampAnswer::Skip : answer);
       if (d.verdict == DateDecision::Verdict::Failed)
         return {DbStatus::Error, d.told, 0};
     }
+    m_inQuestion.clear();
   }
   m_passed = {};
   for (std::size_t i = 0; i < m_decisions.size(); ++i)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -35,7 +36,7 @@ struct DateDecision {
     PostToEarlierCamp, // the line goes to `camp`, the camp the animal was in on the date
     PassOver,          // no line for the animal
     AskCamp,           // the date lies before the last camp change and no answer was given
-    Failed,            // the animal's lines could not be read: `told` is the driver's text
+    Failed,            // the animal or its lines could not be read: `told` is the store's text
   };
   Verdict verdict = Verdict::PassOver;
   std::string camp;
@@ -50,18 +51,22 @@ struct DateDecision {
   bool posts() const { return verdict == Verdict::Post || verdict == Verdict::PostToEarlierCamp; }
 };
 
-// Decides for the animal `animalCode` (a code of at most 8 characters) and `date` (a day number),
-// with the animal's record in the session's FLA01 buffer (when the buffer holds another animal the
-// named one is read into it first). Reads, writes nothing and leaves the buffers as they were.
+// Decides for `animal`, its record as the caller read it, and `date` (a day number). Writes
+// nothing, and reads nothing but the animal's camp-change lines when the earlier camp is chosen
+// (their read failing is Failed, with the store's text).
 //
-// - An animal not on file is passed over without a reason.
 // - A date before the purchase date is passed over: "Transaction before animal purchase date".
 // - A date before the last camp change is AskCamp while `answer` is Unasked; else it follows the
 //   answer: the earlier camp is the camp the animal left at its first move after the date (a
 //   move on the date itself has happened by then); when no camp-change line after the date is
 //   found the line goes to the current camp, noted. Skip passes it over without a reason.
 // - Any other date posts to the current camp.
-// Messages follow GLO:LANGUAGENO (2 = Afrikaans).
+// Messages are in the user's language.
+DateDecision CHECKDATE(Session& session, const FLA01& animal, LONG date,
+                       CampAnswer answer = CampAnswer::Unasked);
+// The same for the animal `animalCode` (a code of at most 8 characters), read by its code: one
+// not on file is passed over without a reason, and a read that fails is Failed with the store's
+// text. No buffer of the session is used.
 DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
                        CampAnswer answer = CampAnswer::Unasked);
 
@@ -82,19 +87,18 @@ using CampAsker = std::function<CampAnswer(const CampQuestion&)>;
 // and counting the rest, each button answering for all. Closed, or without a port: Skip.
 CampAnswer askCampForAll(UserPort* port, const CampQuestion& question);
 
-// The date check of every animal of a posting: each animal decided as it is added, one question
-// for all those before their last camp change, and what was passed over or noted gathered for the
-// posting's one message.
+// The date check of every animal of a posting: each animal decided from its record as it is
+// added, one question for all those before their last camp change, decided by the answer from the
+// records already read, and what was passed over or noted gathered for the posting's one message.
 class DateChecks {
 public:
   DateChecks(Session& session, LONG date) : m_session(session), m_date(date) {}
 
-  // Decides for `animal` as read (put into the FLA01 buffer for the check). The decisions keep the
-  // order the animals were added in.
+  // Decides for `animal` as read. The decisions keep the order the animals were added in.
   void add(const FLA01& animal);
   // Asks `ask` once about every animal added that needs it (not at all when none does; without an
   // asker they are skipped) and decides for them by the answer. A read that failed fails it with
-  // the driver's text.
+  // the store's text.
   DbResult answer(const CampAsker& ask);
 
   std::size_t size() const { return m_decisions.size(); }
@@ -107,7 +111,31 @@ private:
   LONG m_date;
   std::vector<std::string> m_codes;
   std::vector<DateDecision> m_decisions;
+  // The animals in question as read, by the index of their decision.
+  std::vector<std::pair<std::size_t, FLA01>> m_inQuestion;
   PassedOver m_passed;
 };
+
+// The date check of a posting over animals in one step: each of `items` (its animal as the
+// posting read it: `animalOf(item)`, in the posting's order) decided, the one camp question asked
+// through `ask`. The decisions go to `decisions` in the items' order and what was passed over or
+// noted to `passed`. Fails with the store's text when an animal's lines could not be read: the
+// posting then writes nothing.
+template <class Items, class AnimalOf>
+DbResult checkPostingDates(Session& session, LONG date, const Items& items, AnimalOf animalOf,
+                           const CampAsker& ask, std::vector<DateDecision>& decisions,
+                           PassedOver& passed) {
+  DateChecks checks(session, date);
+  for (const auto& item : items)
+    checks.add(animalOf(item));
+  if (DbResult r = checks.answer(ask); !r)
+    return r;
+  decisions.clear();
+  decisions.reserve(checks.size());
+  for (std::size_t i = 0; i < checks.size(); ++i)
+    decisions.push_back(checks[i]);
+  passed = checks.passedOver();
+  return DbResult::ok();
+}
 
 } // namespace ptl

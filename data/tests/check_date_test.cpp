@@ -4,6 +4,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/records/testing/fail_writes.h"
+#include "platform/records/testing/store_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,51 @@ TEST_F(CheckDateTest, TheCheckWritesNothingAndLeavesTheCallersBuffers) {
   EXPECT_EQ(s->buffer<FLA01>().CampCode.str(), "B2");
   EXPECT_EQ(s->buffer<FLT10>().AnimalCode.str(), "MINE");
   EXPECT_EQ(s->buffer<FLT10>().Date, may(15));
+}
+
+// The check decides on the record it is given, whatever the session's buffer or the store holds:
+// a posting decides on the animals it read, without a read of each again.
+TEST_F(CheckDateTest, TheCheckDecidesOnTheRecordItIsGiven) {
+  auto s = herd("data");
+  load(*s, "K1");
+  FLA01 k3 = stored("data", "K3");
+  k3.PurchaseDate = may(1); // as read by a posting that sees it bought later than stored
+  const DateDecision d = CHECKDATE(*s, k3, march(20));
+  EXPECT_EQ(d.verdict, Verdict::PassOver);
+  EXPECT_EQ(d.reason, "Transaction before animal purchase date");
+  k3.PurchaseDate = march(10);
+  k3.LastCampChangeDate = may(20);
+  EXPECT_EQ(CHECKDATE(*s, k3, may(15)).verdict, Verdict::AskCamp);
+  EXPECT_EQ(s->buffer<FLA01>().AnimalCode.str(), "K1") << "the buffer is not the check's";
+}
+
+// A read that fails is a failure with the store's reason, never an animal passed over as not on
+// file: the animal read by its code, and its camp-change lines read for the earlier camp.
+TEST_F(CheckDateTest, AReadThatFailsIsAFailureNeverAPassOver) {
+  auto s = herd("data");
+  const FLA01 k1 = stored("data", "K1");
+  auto& a01 = s->access<FLA01>();
+  auto& t10 = s->access<FLT10>();
+  ASSERT_EQ(a01.open(), Level::Benign);
+  ASSERT_EQ(t10.open(), Level::Benign);
+  {
+    ASSERT_TRUE(test::renameColumn(a01.database(), "FLA01", "PurchaseDate", "PurchaseDate_away"));
+    const DateDecision d = CHECKDATE(*s, "K1", march(9));
+    EXPECT_TRUE(test::renameColumn(a01.database(), "FLA01", "PurchaseDate_away", "PurchaseDate"));
+    EXPECT_EQ(d.verdict, Verdict::Failed);
+    EXPECT_FALSE(d.told.empty());
+  }
+  ASSERT_TRUE(test::renameColumn(t10.database(), "FLT10", "CampChangedFrom", "CampChangedFrom_away"));
+  const DateDecision d = CHECKDATE(*s, k1, may(15), CampAnswer::EarlierCamp);
+  DateChecks checks(*s, may(15));
+  checks.add(k1);
+  const DbResult r = checks.answer([](const CampQuestion&) { return CampAnswer::EarlierCamp; });
+  EXPECT_TRUE(test::renameColumn(t10.database(), "FLT10", "CampChangedFrom_away", "CampChangedFrom"));
+  EXPECT_EQ(d.verdict, Verdict::Failed);
+  EXPECT_FALSE(d.told.empty());
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.text, d.told);
+  EXPECT_TRUE(port.shown.empty());
 }
 
 // A posting's animals: one question for all those before their last camp change, its answer

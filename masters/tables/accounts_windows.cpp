@@ -1,6 +1,7 @@
 #include "masters/tables/accounts_windows.h"
 #include "platform/base/user_language.h"
 
+#include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "masters/figures/line_totals_window.h"
 #include "platform/windows/column_strips.h"
@@ -176,6 +177,13 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
 
   form->addEntry("Account Code :", "?A10:AccCode", d.fieldIndex("AccCode"), "@s4",
                  "The Account Code", rows);
+  // Postings look accounts up by their code: one without a code could never be chosen.
+  form->checkRecord(
+      [](const void* r) {
+        return refusalText(refusedBlank(static_cast<const FLA10*>(r)->AccCode.view(),
+                                        "Account Code", "Rekeningkode"));
+      },
+      d.fieldIndex("AccCode"));
   form->addEntry("Description :", "?A10:Description", d.fieldIndex("Description"), "@s25",
                  "A description", rows);
   // The type is chosen by its description; its number goes into the account.

@@ -1,6 +1,8 @@
 #include "masters/tables/buyers_clients_windows.h"
 
 #include "data/dictionary.h"
+#include "data/input_checks.h"
+#include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/update_form.h"
@@ -158,6 +160,18 @@ std::unique_ptr<UpdateForm> makePartyForm(Session& session, const PartyTable& t)
     int field = d.fieldIndex(e.field);
     form->addEntry(e.prompt, "?" + d.fieldLabel(field), field, e.picture, e.tip);
   }
+  // A sale names its client by the code: one without a code could never be chosen.
+  const int code = d.fieldIndex(t.codeField);
+  const std::string english = trimmed(t.codePrompt.substr(0, t.codePrompt.find(':')));
+  form->checkRecord(
+      [code, english](const void* r) {
+        const std::string typed = fieldText(R::desc(), r, code);
+        return refusalText(refusedBlank(typed, english.c_str(),
+                                        std::string_view(english).starts_with("Buyer")
+                                            ? "Koperkode"
+                                            : "Kliëntkode"));
+      },
+      code);
   return form;
 }
 

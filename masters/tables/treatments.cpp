@@ -1,6 +1,7 @@
 #include "masters/tables/treatments.h"
 
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 
 #include <cmath>
 
@@ -27,6 +28,19 @@ void computeUnitCost(FLV01& treatment) {
 bool treatmentComplete(const FLV01& treatment) {
   return !treatment.TreatmentCode.blank() && !treatment.TreatDesc.blank() &&
          treatment.Cost != 0.0 && treatment.Units != 0.0f;
+}
+
+PostingResult treatmentRefusal(const FLV01& treatment) {
+  if (PostingResult r = refusedBelowZero(Number(treatment.Cost).rounded(2), "Cost", "Koste"); !r)
+    return r;
+  return refusedBelowZero(Number(static_cast<double>(treatment.Units)).rounded(1), "Units",
+                          "Eenhede", true);
+}
+
+PostingResult processRefusal(const FLP01& process) {
+  if (PostingResult r = refusedBlank(process.ProcessCode.view(), "Code", "Kode"); !r)
+    return r;
+  return refusedBelowZero(process.Cost.value(), "Cost per animal", "Koste per dier");
 }
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "masters/tables/treatments_windows.h"
 
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/windows/list_columns.h"
@@ -38,6 +39,9 @@ public:
       return treatmentComplete(*static_cast<const FLV01*>(row));
     };
     eip.incompleteMessage = "No treatment code/description/cost. Action cancelled";
+    eip.refusal = [](const void* row) {
+      return refusalText(treatmentRefusal(*static_cast<const FLV01*>(row)));
+    };
     setCells(std::move(eip),
              {"Enter a Treatment Code", "A description please", "The price of the packaging",
               "For how many units is the price?", ""});
@@ -98,6 +102,9 @@ public:
     eip.columns.assign(5, ColumnEdit{});
     eip.columns[PCode].upperCase = true;
     eip.columns[PAccDescription].editable = false;
+    eip.refusal = [](const void* row) {
+      return refusalText(processRefusal(*static_cast<const FLP01*>(row)));
+    };
     setCells(std::move(eip), {"Enter a Processing Code", "Enter a description",
                               "Enter an account code, ?{tab} to Select", "",
                               "Enter the Cost per Animal Treatment"});

@@ -80,6 +80,10 @@ struct EditInPlace {
   // Shown (the product's title) when it may not, in the user's language: the English text,
   // translated as the window's text "IncompleteRow".
   std::string incompleteMessage;
+  // Why a complete row may still not be written, in the user's language (nothing when it may): a
+  // value its record's rules refuse, whatever the cells let through. Told under the window's
+  // title; nothing is written and the row stays to be put right (a changed one as it was read).
+  std::function<std::optional<std::string>(const void* row)> refusal;
 };
 
 enum class BrowseButton { Select, Insert, Change, Delete, Close, Help };

@@ -401,6 +401,19 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
     m_list->setFocus();
     return false;
   }
+  if (std::optional<std::string> refused = m_eip->refusal ? m_eip->refusal(row) : std::nullopt) {
+    if (session().userPort())
+      session().userPort()->message(*refused, windowMessageTitle(), Icon::Exclamation, ButtonOk,
+                                    ButtonOk);
+    if (isNew) {
+      m_file.cancelAutoInc();
+      if (resumeNewRow())
+        return false;
+    }
+    putBackRow(isNew);
+    m_list->setFocus();
+    return false;
+  }
   // Only the cells the user changed are written, onto the record as it is stored now: what
   // another window or user wrote meanwhile to the other fields stays, and a changed cell that
   // they wrote too is "Record Changed", with nothing written.

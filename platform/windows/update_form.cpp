@@ -517,6 +517,17 @@ void UpdateForm::completeForm() {
       return;
     }
   }
+  if (std::optional<std::string> refused =
+          m_recordCheck ? m_recordCheck(m_file.buffer()) : std::nullopt) {
+    if (UserPort* port = session().userPort())
+      port->message(*refused, windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    for (auto& b : m_bindings)
+      if (b->file == &m_file && b->field == m_recordCheckField) {
+        focusOn(*b);
+        break;
+      }
+    return;
+  }
   // A record changed on file meanwhile shows what is stored now while the message is up.
   Level l = req == InsertRecord ? m_file.insert()
                                 : session().relation(m_file.desc()).update({}, [this] { reset(); });

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,15 @@ public:
   // an entry keeps text the user typed that the form has not yet taken.
   void refresh();
 
+  // The record's own rules, run by OK after the field checks and before anything is written:
+  // why the record cannot be saved, in the user's language, or nothing. A refusal is told under
+  // the window's title and the form stays open, on the control of `field` (-1: where it was).
+  using RecordCheck = std::function<std::optional<std::string>(const void* record)>;
+  void checkRecord(RecordCheck check, int field = -1) {
+    m_recordCheck = std::move(check);
+    m_recordCheckField = field;
+  }
+
   QPushButton* okButton() const { return m_ok; }
   QPushButton* cancelButton() const { return m_cancel; }
 
@@ -183,6 +193,8 @@ private:
   // The file's own field checks while checkFieldsFirst() stands in front of them.
   FieldCheck m_fileChecks;
   bool m_checking = false;
+  RecordCheck m_recordCheck;
+  int m_recordCheckField = -1;
 };
 
 } // namespace ptl

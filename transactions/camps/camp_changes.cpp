@@ -35,7 +35,7 @@ DbResult animalLines(Table& t10, std::string_view animal, std::vector<Line>& lin
 }
 
 std::string dateText(LONG date) {
-  return formatDate("@d6", date);
+  return std::string(trimmed(formatDate("@d6", date)));
 }
 
 std::string alreadyThereText(const std::string& animal) {
@@ -52,6 +52,14 @@ std::string laterLineText(const std::string& animal, LONG date) {
          "| No camp change for: " + animal;
 }
 
+std::string boughtLaterText(const std::string& animal, LONG bought) {
+  if (userReadsAfrikaans())
+    return "Dier " + animal + " is eers op " + dateText(bought) +
+           " gekoop: dit kan nie voor daardie datum van kamp verander nie.";
+  return "Animal " + animal + " was bought on " + dateText(bought) +
+         ": it cannot change camp before that date.";
+}
+
 // The same reasons for the one message of a group: the animals are named after them.
 std::string alreadyThereReason() {
   return userReadsAfrikaans() ? "Alreeds in daardie kamp, geen transaksie"
@@ -61,6 +69,11 @@ std::string alreadyThereReason() {
 std::string laterLineReason(LONG date) {
   return userReadsAfrikaans() ? "Transaksies op/na " + dateText(date) + ", geen kamp verandering"
                      : "Transactions on/after " + dateText(date) + ", no camp change";
+}
+
+std::string boughtLaterReason(LONG date) {
+  return userReadsAfrikaans() ? "Gekoop na " + dateText(date) + ", geen kamp verandering"
+                              : "Bought after " + dateText(date) + ", no camp change";
 }
 
 // Notes an animal the posting passed over: the single form's own message, with the field to
@@ -82,6 +95,12 @@ DbResult moveAnimal(Table& a01, Table& t10, std::int64_t position, FLA01 animal,
   if (sameCode(animal.CampCode, camp)) {
     passOver(out, single, code, alreadyThereText(code), alreadyThereReason(),
              CampChangeField::Camp);
+    return {};
+  }
+  // Its purchase line would otherwise be told as a line after the move.
+  if (date < animal.PurchaseDate) {
+    passOver(out, single, code, boughtLaterText(code, animal.PurchaseDate),
+             boughtLaterReason(date), CampChangeField::Date);
     return {};
   }
   // A move must be the animal's latest line: a line on the day itself counts.
@@ -147,6 +166,11 @@ CampChangeResult postMoves(Session& session, LONG date, std::string_view camp,
       !onFile) {
     out.field = CampChangeField::Camp;
     out.posting = onFile;
+    return out;
+  }
+  if (PostingResult open = refusedInClosedYear(session, date); !open) {
+    out.field = CampChangeField::Date;
+    out.posting = open;
     return out;
   }
   const PostingResult r =

@@ -37,16 +37,17 @@ struct CampChangeResult {
 };
 
 // Both postings below refuse a date or a camp left empty, naming the field in the user's language,
-// before anything is read, and a camp not on file.
+// before anything is read, a camp not on file, and a date in a closed-off year-end period.
 //
 // Moves one animal to `camp` on `date` (the single-animal form's OK). Refused, with the form's
-// message (English, or Afrikaans for language 2), when the animal is in that camp already or has a
-// line dated on or after `date`.
+// message (English, or Afrikaans for language 2), when the animal is in that camp already, was
+// bought after `date`, or has a line dated on or after `date`.
 CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode, LONG date,
                                   std::string_view camp);
 
 // Moves every tagged animal in the herd to `camp` on `date`, in animal-code order, passing over
-// those in that camp already and those with a line on or after the date (gathered by why, in the
+// those in that camp already, those bought after the date and those with a line on or after the
+// date (gathered by why, in the
 // user's language).
 CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp);
 

@@ -225,9 +225,10 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   if (!isAdditional(in.trCode))
     return refuse(AdditionalField::TransactionType);
   if (in.splitOption == kSplitByNumber) {
-    if (in.trCode == kTrAdditionalDebit && in.debit.isZero())
+    // Below 0 a debit would be a credit in disguise, and the other way round.
+    if (in.trCode == kTrAdditionalDebit && in.debit <= Number(0))
       return refuse(AdditionalField::Debit);
-    if (in.trCode == kTrAdditionalCredit && in.credit.isZero())
+    if (in.trCode == kTrAdditionalCredit && in.credit <= Number(0))
       return refuse(AdditionalField::Credit);
     // Only the type's own side is posted.
     (in.trCode == kTrAdditionalDebit ? in.credit : in.debit) = Number(0);
@@ -250,6 +251,11 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     out.field = AdditionalField::Account;
     return out;
   }
+  if (PostingResult open = refusedInClosedYear(session, in.date); !open) {
+    out.posting = open;
+    out.field = AdditionalField::Date;
+    return out;
+  }
 
   std::vector<std::string> chosen;
   if (DbResult r = takenAnimals(session, in, chosen); !r) {
@@ -260,21 +266,27 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
 
   // The questions, before anything is held: the date check's one camp question and, per animal
   // posted, its amount.
-  DateChecks checks(session, in.date);
+  std::vector<FLA01> animals;
   std::vector<std::string> checked;
   for (const std::string& code : chosen) {
-    a01.record.clear();
-    a01.record.AnimalCode = code;
-    if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-      continue;
-    checks.add(a01.record);
+    FLA01 a;
+    if (DbResult r = fetchAnimal(a01.table(), code, a); !r) {
+      if (r.status == DbStatus::NotFound)
+        continue; // gone meanwhile
+      out.posting = PostingResult::failed(r);
+      return out;
+    }
+    animals.push_back(a);
     checked.push_back(code);
   }
-  if (DbResult r = checks.answer(in.askCamp); !r) {
+  std::vector<DateDecision> checks;
+  if (DbResult r = checkPostingDates(
+          session, in.date, animals, [](const FLA01& a) -> const FLA01& { return a; },
+          in.askCamp, checks, out.passedOver);
+      !r) {
     out.posting = PostingResult::failed(r);
     return out;
   }
-  out.passedOver = checks.passedOver();
   std::vector<Plan> plans;
   for (std::size_t i = 0; i < checked.size(); ++i) {
     if (!checks[i].posts())

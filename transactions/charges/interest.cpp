@@ -171,12 +171,21 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   auto& t01 = session.access<FLT01>();
   InterestResult out;
   // Without a date every animal would be passed over in turn; at 0 % the animals' interest would
-  // be taken as charged up to the day.
-  if (posting.date == kNoDate || posting.rate.isZero()) {
-    out.field = posting.date == kNoDate ? InterestField::Date : InterestField::Percentage;
-    out.posting = out.field == InterestField::Date
-                      ? refusedLacking("Date", "Datum", Lack::Date)
-                      : refusedLacking("Percentage", "Persentasie", Lack::AboveZero);
+  // be taken as charged up to the day, and below 0 it would take money off their debits.
+  if (posting.date == kNoDate) {
+    out.field = InterestField::Date;
+    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    return out;
+  }
+  if (PostingResult rate = refusedBelowZero(posting.rate, "Percentage", "Persentasie", true);
+      !rate) {
+    out.field = InterestField::Percentage;
+    out.posting = rate;
+    return out;
+  }
+  if (PostingResult open = refusedInClosedYear(session, posting.date); !open) {
+    out.field = InterestField::Date;
+    out.posting = open;
     return out;
   }
   OpenFiles files{&a01, &t10, &t01};

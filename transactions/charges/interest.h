@@ -46,8 +46,9 @@ struct InterestPosting {
 enum class InterestField { None, Date, Percentage, Account };
 
 // What the posting did. When `charged` is 0 nothing was written; when `posting` failed a write
-// failed, its text says why, and nothing was written; when it was refused (no date, a rate of 0,
-// an account blank or not on file) its text names the field and nothing was written.
+// failed, its text says why, and nothing was written; when it was refused (no date, a rate of 0 or
+// below, a date in a closed-off year-end period, an account blank or not on file) its text names
+// the field and nothing was written.
 struct InterestResult {
   PostingResult posting;
   InterestField field = InterestField::None;

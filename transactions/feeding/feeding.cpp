@@ -514,9 +514,10 @@ FeedingField feedSpecGap(const FeedingInput& in) {
   const bool byMass = feedsByMass(in);
   if (!byMass && in.feedSpec != kFeedPercentMass)
     return FeedingField::FeedSpec;
-  if (byMass && in.kgFeed.isZero())
+  // Below 0 would take feed and its cost off the animals.
+  if (byMass && in.kgFeed <= Number(0))
     return FeedingField::KgFeed;
-  if (!byMass && in.percentage.isZero())
+  if (!byMass && in.percentage <= Number(0))
     return FeedingField::Percentage;
   return FeedingField::None;
 }
@@ -622,6 +623,17 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     out.field = FeedingField::EndDate;
     return out;
   }
+  for (const auto& [field, date] : {std::pair{FeedingField::StartDate, in.startDate},
+                                    std::pair{FeedingField::EndDate, in.endDate}}) {
+    const bool start = field == FeedingField::StartDate;
+    if (PostingResult open = refusedInClosedYear(session, date, start ? "Start date" : "End date",
+                                                 start ? "Begindatum" : "Einddatum");
+        !open) {
+      out.posting = open;
+      out.field = field;
+      return out;
+    }
+  }
 
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -683,14 +695,14 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   }
 
   // The date check of each animal, its one camp question asked before anything is held.
-  DateChecks checks(session, in.startDate);
-  for (const Chosen& c : chosen)
-    checks.add(c.animal);
-  if (DbResult r = checks.answer(in.askCamp); !r) {
+  std::vector<DateDecision> checks;
+  if (DbResult r = checkPostingDates(
+          session, in.startDate, chosen, [](const Chosen& c) -> const FLA01& { return c.animal; },
+          in.askCamp, checks, out.passedOver);
+      !r) {
     out.posting = PostingResult::failed(r);
     return out;
   }
-  out.passedOver = checks.passedOver();
   std::vector<Plan> plans;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const DateDecision& d = checks[i];

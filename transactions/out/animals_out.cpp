@@ -339,7 +339,8 @@ AnimalsOutField checkFields(const FLS10& g) {
       return AnimalsOutField::Client;
     if (blank(g.AccCode.view()))
       return AnimalsOutField::Account;
-    if (g.PricePer == 1 && g.SalesIncome.isZero())
+    // Below 0 the sale would book a cost as its income.
+    if (g.PricePer == 1 && g.SalesIncome.value() <= Number(0))
       return AnimalsOutField::Price;
     if (g.PricePer == 1 && g.PriceSplit != 1 && g.PriceSplit != 2)
       return AnimalsOutField::PriceSplit;
@@ -484,6 +485,11 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     return refusedAt(out, AnimalsOutField::OutDate);
   if (outTrCode(g.OutType) == 0)
     return refusedAt(out, AnimalsOutField::OutType);
+  if (PostingResult open = refusedInClosedYear(session, g.OutDate); !open) {
+    out.posting = open;
+    out.field = AnimalsOutField::OutDate;
+    return out;
+  }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
@@ -552,6 +558,12 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
       plan.price = in.askPrice(l.code);
+      if (std::optional<std::string> below = belowZeroRefusal(
+              plan.price, (userReadsAfrikaans() ? "Prys van " : "Price of ") + l.code)) {
+        out.posting = PostingResult::refused(*below);
+        out.field = AnimalsOutField::Price;
+        return out;
+      }
     }
     plans.push_back(std::move(plan));
   }

@@ -127,6 +127,8 @@ std::string animalsOutPostedText(const AnimalsOutResult& posted);
 // price.
 // The sale document and the group hold the sum of the sale's lines, and its sold mass is the mass
 // of the animals booked out.
+// Whatever the form checked, an out date in a closed-off year-end period, a group price of 0 or
+// below and a price per animal below 0 are refused, naming the field, before anything is written.
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& input);
 
 // Deletes the interest and additional documents booked on the sales group with their lines, takes

@@ -99,6 +99,15 @@ bool gradingRowValid(const FLA01& row, LONG outDate) {
 
 GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   GradingResult out;
+  // Below 0 the grading would book a cost as the animal's income.
+  for (const PostingResult& checked :
+       {refusedBelowZero(in.pricePerKg, "Price/kg", "Prys/kg"),
+        refusedBelowZero(in.slaughterMass, "Slaughtered", "Geslag"),
+        refusedInClosedYear(session, in.gradeDate)})
+    if (!checked) {
+      out.posting = checked;
+      return out;
+    }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};

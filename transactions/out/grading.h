@@ -76,7 +76,8 @@ struct GradingInput {
 };
 
 // Posted with the animal's figures as stored; or Failed with the failure's text, nothing written
-// and the figures 0.
+// and the figures 0; or Refused, naming the field, for a price or slaughter mass below 0 or a
+// grading date in a closed-off year-end period, nothing written.
 struct GradingResult {
   PostingResult posting;
   Number slaughterIncome; // as stored

@@ -393,23 +393,6 @@ DbResult chosenAnimals(Session& session, bool allAnimals,
   return r;
 }
 
-std::string plainNumber(const Number& value) {
-  std::string text = value.toString();
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-      text.pop_back();
-  }
-  return text == "-0" ? "0" : text;
-}
-
-std::optional<std::string> belowZeroRefusal(const Number& value, const std::string& field) {
-  if (!value.isNegative())
-    return std::nullopt;
-  return field + ": " + plainNumber(value) +
-         (userReadsAfrikaans() ? " kan nie onder 0 wees nie." : " cannot be below 0.");
-}
-
 std::string moneyText(const Number& value) {
   const std::string text = formatNumber("@n-15.2", static_cast<std::int64_t>(value.scaledTo(2)), 2);
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));

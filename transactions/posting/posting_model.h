@@ -6,6 +6,7 @@
 #include "data/amount_split.h"
 #include "data/animal_lines.h"
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
 #include "platform/base/decimal.h"
@@ -251,12 +252,8 @@ DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::strin
 DbResult chosenAnimals(Session& session, bool allAnimals,
                        std::vector<std::pair<std::int64_t, FLA01>>& animals);
 
-// A number as messages and descriptions show it: no thousands marks, no trailing zeros.
-std::string plainNumber(const Number& value);
-
-// Why a value typed below 0 cannot be posted, naming its field (`field`, in the user's language):
-// "Dosage: -3 cannot be below 0."; nothing for a value of 0 or more.
-std::optional<std::string> belowZeroRefusal(const Number& value, const std::string& field);
+// plainNumber and belowZeroRefusal, with the checks every posting makes of its own input:
+// data/input_checks.h.
 // An amount of money as the money fields show it (the picture "@n-15.2"): thousands marked, two
 // decimals, without the field's leading blanks: "20,400.00".
 std::string moneyText(const Number& value);

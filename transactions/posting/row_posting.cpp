@@ -2,25 +2,32 @@
 
 #include "data/check_date.h"
 #include "data/posting_runner.h"
+#include "transactions/posting/posting_model.h"
 
 #include <optional>
+#include <vector>
 
 namespace ptl {
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
                                         const CampAsker& askCamp, RowResult& result) {
-  auto& a01 = session.access<FLA01>();
-  a01.record.clear();
-  a01.record.AnimalCode = animalCode;
-  if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
+  FLA01 animal;
+  if (DbResult r = fetchAnimal(session.access<FLA01>().table(), animalCode, animal); !r) {
+    // An animal gone meanwhile is told as that; a read that failed is never taken for it.
+    result.posting = r.status == DbStatus::NotFound ? PostingResult::refused(r.text)
+                                                    : PostingResult::failed(r);
     return std::nullopt;
-  DateChecks checks(session, date);
-  checks.add(a01.record);
-  if (DbResult r = checks.answer(askCamp); !r) {
+  }
+  std::vector<DateDecision> decisions;
+  PassedOver passed;
+  if (DbResult r = checkPostingDates(
+          session, date, std::vector<FLA01>{animal}, [](const FLA01& a) -> const FLA01& { return a; },
+          askCamp, decisions, passed);
+      !r) {
     result.posting = PostingResult::failed(r);
     return std::nullopt;
   }
-  const DateDecision& d = checks[0];
+  const DateDecision& d = decisions.front();
   if (!d.posts()) {
     // Passed over at the user's answer, there is nothing more to tell.
     result.posting =
@@ -40,6 +47,10 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   }
   if (!row.complete) {
     result.posting = PostingResult::refused(row.incomplete);
+    return result;
+  }
+  if (PostingResult open = refusedInClosedYear(session, row.date); !open) {
+    result.posting = open;
     return result;
   }
   auto& a01 = session.access<FLA01>();

@@ -608,6 +608,12 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     res.posting = account;
     return res;
   }
+  if (PostingResult open = refusedInClosedYear(session, posting.group.PurchaseDate,
+                                               "Purchase date", "Aankoopdatum");
+      !open) {
+    res.posting = open;
+    return res;
+  }
   PurchaseWriter writer(session, posting, plan);
   const PostingResult result = runPosting(
       a01.database(),

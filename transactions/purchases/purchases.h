@@ -105,7 +105,8 @@ struct PurchaseResult {
 // Posts a purchase in one transaction: the animals, their purchase lines, the purchase document
 // and the group record land whole or not at all. A group without animals or without a purchase
 // date (purchaseDateMissing) is refused, and so is a mass, price or additional costs below 0
-// (groupAmountBelowZero, animalAmountBelowZero), whatever the form checked; so is a blank account
+// (groupAmountBelowZero, animalAmountBelowZero), whatever the form checked; so is a purchase date
+// in a closed-off year-end period (refusedInClosedYear), a blank account
 // or one not on file, and the blank or unknown camp of an animal, naming the field and the animal
 // (refusedUnlessOnFile's texts), save the camp of an animal moved since, which keeps the camp it
 // was bought into. An account or camp that cannot be read fails it with the store's text. A new

@@ -3,6 +3,7 @@
 // of one unit, from which the feed's cost per ton follows. The list that keeps them is in
 // feeds_windows.h.
 
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 
 #include <optional>
@@ -19,5 +20,9 @@ std::optional<Number> feedCostPerTon(const Number& costPerUnit, const Number& un
 bool priceFeedPerTon(FLF01& feed, const Number& unitsPerTon);
 // A feed row may be written: code, description, unit and a cost per unit above 0.
 bool feedRowComplete(const FLF01& feed);
+// The feed's values its rations are reckoned from, checked whatever the list let through: each
+// percentage from 0 to 100, the energy and the cost per unit not below 0. Refused naming the first
+// that is not, in the user's language; Posted otherwise.
+PostingResult feedRefusal(const FLF01& feed);
 
 } // namespace ptl

@@ -1,6 +1,7 @@
 #include "transactions/setup/feeds_windows.h"
 
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/setup/breeds_units_windows.h"
 #include "transactions/setup/feeds.h"
@@ -43,6 +44,9 @@ public:
     eip.columns[FCostPerTon].editable = false;
     eip.complete = [](const void* row) { return feedRowComplete(*static_cast<const FLF01*>(row)); };
     eip.incompleteMessage = "No code/description/unit/cost per unit inserted. Action cancelled";
+    eip.refusal = [](const void* row) {
+      return refusalText(feedRefusal(*static_cast<const FLF01*>(row)));
+    };
     setCells(std::move(eip), std::vector<std::string>(11));
     BrowseButtons buttons;
     buttons.change = "&Edit";

@@ -2,6 +2,8 @@
 
 #include "masters/tables/account_column_window.h"
 #include "data/dictionary.h"
+#include "data/input_checks.h"
+#include "transactions/setup/interest_rates.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/procedure_calls.h"
@@ -27,7 +29,10 @@ public:
     // The file numbers the rates: the number cell hands editing straight on to the rate.
     eip.columns[RNumber].editable = false;
     eip.columns[RAccountName].editable = false;
-    // No completion test: a row is written with whatever rate and account it holds.
+    // No completion test: a row is written with whatever account it holds, and any rate from 0.
+    eip.refusal = [](const void* row) {
+      return refusalText(interestRateRefusal(*static_cast<const FLS90*>(row)));
+    };
     setCells(std::move(eip), std::vector<std::string>(4));
     BrowseButtons buttons;
     buttons.change = "&Edit";

@@ -38,10 +38,10 @@ RationLineRefusal checkRationLine(const FLF03& line, BYTE compType, const Number
   if (!feed || line.FeedCode.blank())
     return RationLineRefusal::NoFeed;
   if (compType == kCompByOwnAmount) {
-    if (line.FeedAmount.isZero())
+    if (line.FeedAmount.value() <= Number(0))
       return RationLineRefusal::ZeroAmount;
   } else {
-    if (line.FeedPerc.isZero())
+    if (line.FeedPerc.value() <= Number(0))
       return RationLineRefusal::ZeroPercentage;
     if (line.FeedPerc.value() > maximum)
       return RationLineRefusal::OverMaximum;

@@ -36,9 +36,9 @@ void priceRationLine(FLF03& line, const FLF01& feed, BYTE compType);
 enum class RationLineRefusal {
   None,
   NoFeed,         // the line's feed is not on file
-  ZeroPercentage, // percentage ration, 0 %
+  ZeroPercentage, // percentage ration, 0 % or below
   OverMaximum,    // percentage ration, more than the ration leaves free
-  ZeroAmount,     // own-amount ration, amount 0
+  ZeroAmount,     // own-amount ration, amount 0 or below
   NoConversion,   // the feed has no cost per unit, or its unit no units per ton
 };
 RationLineRefusal checkRationLine(const FLF03& line, BYTE compType, const Number& maximum,

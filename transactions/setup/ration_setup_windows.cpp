@@ -236,7 +236,8 @@ private:
       return Level::User;
     }
     if (field == perc && m_compType != kCompByOwnAmount) {
-      if (line().FeedPerc.isZero()) {
+      // Below 0 a line would take feed and cost out of the ration.
+      if (line().FeedPerc.value() <= Number(0)) {
         refuseZero(session(), m_percentage);
         return Level::User;
       }
@@ -247,7 +248,7 @@ private:
     }
     if (field != amount)
       return Level::Benign;
-    if (m_compType == kCompByOwnAmount && line().FeedAmount.isZero()) {
+    if (m_compType == kCompByOwnAmount && line().FeedAmount.value() <= Number(0)) {
       refuseZero(session(), m_amount);
       return Level::User;
     }

@@ -154,6 +154,10 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     out.posting = refusedLacking("Date", "Datum", Lack::Date);
     return out;
   }
+  if (PostingResult open = refusedInClosedYear(session, in.date); !open) {
+    out.posting = open;
+    return out;
+  }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   auto& t01 = session.access<FLT01>();
@@ -196,14 +200,15 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
     out.posting = PostingResult::failed(r);
     return out;
   }
-  DateChecks checks(session, in.date);
-  for (const auto& chosen : animals)
-    checks.add(chosen.second);
-  if (DbResult r = checks.answer(in.askCamp); !r) {
+  std::vector<DateDecision> checks;
+  if (DbResult r = checkPostingDates(
+          session, in.date, animals,
+          [](const std::pair<std::int64_t, FLA01>& a) -> const FLA01& { return a.second; },
+          in.askCamp, checks, out.passedOver);
+      !r) {
     out.posting = PostingResult::failed(r);
     return out;
   }
-  out.passedOver = checks.passedOver();
   for (std::size_t i = 0; i < animals.size(); ++i)
     if (checks[i].posts())
       plans.push_back(

@@ -49,7 +49,8 @@ struct MixComponent {
 DbResult mixComponents(Session& session, std::string_view processCode,
                        std::vector<MixComponent>& components);
 
-// Refused naming the field when there is no date ("Date: type a date."); refused without a
+// Refused naming the field when there is no date ("Date: type a date.") or the date lies in a
+// closed-off year-end period (refusedInClosedYear); refused without a
 // message when there is no process code, none of that code on file, or a mix
 // without treatments (the form lets the user choose one); Failed when a read or write failed, or
 // an amount did not fit its field (rolled back, the failure's text in the result); Posted

@@ -93,6 +93,8 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
   OpenFiles files{&a01, &t10};
   if (!files.ok())
     return failedFill(PostingResult::failedQuietly());
+  if (PostingResult open = refusedInClosedYear(session, date); !open)
+    return failedFill(open);
 
   // What to write for each animal, decided (and asked) before the transaction.
   struct Plan {
@@ -104,26 +106,34 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
   std::vector<std::string> codes;
   if (DbResult r = chosenAnimals(session, allAnimals, codes); !r)
     return failedFill(PostingResult::failed(r));
-  DateChecks checks(session, date);
+  std::vector<FLA01> animals;
   std::vector<std::size_t> checked; // the plans of the animals the date check decides for
   for (const std::string& code : codes) {
     FLT10 line;
     std::int64_t at = 0;
-    if (fetchWeighing(t10.table(), date, code, line, &at)) {
+    DbResult weighed = fetchWeighing(t10.table(), date, code, line, &at);
+    if (weighed) {
       ++out.kept;
     } else {
-      a01.record.clear();
-      a01.record.AnimalCode = code;
-      if (a01.tryFetch(FLA01::AnimalCodeKey) != Level::Benign)
-        continue; // gone meanwhile
-      checks.add(a01.record);
+      if (weighed.status != DbStatus::NotFound)
+        return failedFill(PostingResult::failed(weighed));
+      FLA01 a;
+      if (DbResult r = fetchAnimal(a01.table(), code, a); !r) {
+        if (r.status == DbStatus::NotFound)
+          continue; // gone meanwhile
+        return failedFill(PostingResult::failed(r));
+      }
+      animals.push_back(a);
       checked.push_back(plans.size());
     }
     plans.push_back({code, false, {}});
   }
-  if (DbResult r = checks.answer(askCamp); !r)
+  std::vector<DateDecision> checks;
+  if (DbResult r = checkPostingDates(
+          session, date, animals, [](const FLA01& a) -> const FLA01& { return a; }, askCamp,
+          checks, out.passedOver);
+      !r)
     return failedFill(PostingResult::failed(r));
-  out.passedOver = checks.passedOver();
   for (std::size_t i = 0; i < checked.size(); ++i) {
     Plan& plan = plans[checked[i]];
     plan.add = checks[i].posts();
@@ -180,8 +190,12 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
     if (!groupListed(a01.table(), line, date))
       continue;
     FLA01 a;
-    if (fetchAnimal(a01.table(), line.AnimalCode.str(), a))
+    if (DbResult got = fetchAnimal(a01.table(), line.AnimalCode.str(), a); got)
       total += a.LastMass.value();
+    else if (got.status != DbStatus::NotFound)
+      r = got; // a failed read is no animal gone
+    if (!r)
+      break;
   }
   if (!r)
     total = Number();
@@ -194,6 +208,10 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   if (std::optional<std::string> refusal =
           massBelowZeroRefusal(total, userReadsAfrikaans() ? "Totaal" : "Total")) {
     out.posting = PostingResult::refused(std::move(*refusal));
+    return out;
+  }
+  if (PostingResult open = refusedInClosedYear(session, date); !open) {
+    out.posting = open;
     return out;
   }
   auto& a01 = session.access<FLA01>();
@@ -259,6 +277,10 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
 
 GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) {
   GroupZeroResult out;
+  if (PostingResult open = refusedInClosedYear(session, date); !open) {
+    out.posting = open;
+    return out;
+  }
   auto& t10 = session.access<FLT10>();
   const PostingResult posted = postGroupStep(session, [&]() {
     std::vector<std::string> codes;

@@ -227,8 +227,9 @@ DbResult closeOffRefusal(Session& session, const FLH01& period,
   Cursor animals(a01.table(), FLA01::StatusKey);
   animals.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("OutDate")});
   animals.seek(&animal);
+  // An animal out on the period's last day belongs to the period: its sale moves with it.
   while (readNext(animals, &animal, r))
-    if (animal.Status == kAwaitingGrading && animal.OutDate < period.EndDate) {
+    if (animal.Status == kAwaitingGrading && animal.OutDate <= period.EndDate) {
       refusal = kYearEndNotGraded;
       break;
     }

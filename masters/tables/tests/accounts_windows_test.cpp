@@ -289,3 +289,18 @@ TEST_F(AccountsTest, TheListAndTheFormShowTheAccountsOnFile) {
   window->changeRecord();
   EXPECT_TRUE(shownForm);
 }
+
+// OK on a form left empty stores nothing: a posting could never name an account without a code.
+TEST_F(AccountsTest, AnAccountWithoutACodeIsRefusedAndNothingIsStored) {
+  open(makeAccountsWindow(session));
+  const std::int64_t before = session.access<FLA10>().records();
+  whenShown<UpdateForm>("EditAccounts", [](UpdateForm& f) {
+    f.completeForm();
+    EXPECT_TRUE(f.isVisible()) << "the form stays for a correction";
+    f.cancelForm();
+  });
+  window->insertRecord();
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text, "Account Code: it cannot be blank.");
+  EXPECT_EQ(session.access<FLA10>().records(), before);
+}

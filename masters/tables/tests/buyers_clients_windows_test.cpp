@@ -158,6 +158,28 @@ TEST_F(BuyersClientsTest, APartyIsAddedThroughItsFormWithItsOwnEmailWidth) {
   }
 }
 
+// OK on a form left empty stores nothing: a party without a code could never be chosen for a sale.
+TEST_F(BuyersClientsTest, APartyWithoutACodeIsRefusedAndNothingIsStored) {
+  const char* const refusals[] = {"Buyer code: it cannot be blank.",
+                                  "Client code: it cannot be blank."};
+  for (std::size_t i = 0; i < std::size(kParties); ++i) {
+    const Party& p = kParties[i];
+    SCOPED_TRACE(p.name);
+    open(p.makeWindow(session));
+    port.shown.clear();
+    whenShown(p.formProcedure, [&](UpdateForm& f) {
+      f.completeForm();
+      EXPECT_TRUE(f.isVisible()) << "the form stays for a correction";
+      f.cancelForm();
+    });
+    window->insertRecord();
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, refusals[i]);
+    EXPECT_EQ(session.manager(p.desc).records(), 0);
+    window->closeWindow();
+  }
+}
+
 TEST_F(BuyersClientsTest, PartiesInUseCannotBeDeletedAndARenameReachesTheirGroups) {
   struct Use {
     const Party& party;

@@ -1,10 +1,13 @@
 #include "masters/tables/treatments.h"
 
 #include "data/dictionary.h"
+#include "platform/base/user_language.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 
 using namespace ptl;
@@ -62,4 +65,65 @@ TEST(TreatmentUnitCost, ARowNeedsCodeDescriptionCostAndUnits) {
     t.Units = c.units;
     EXPECT_EQ(treatmentComplete(t), c.complete) << c.code << "/" << c.desc << "/" << c.cost;
   }
+}
+
+// A treatment's cost cannot go below 0 (it would be a debit below 0 on every animal treated) and
+// its units divide the cost; a process needs its code. In the user's language.
+TEST(TreatmentRefusal, NamesTheFieldThatCannotBeSaved) {
+  FLV01 t;
+  t.clear();
+  t.TreatmentCode = "DIP";
+  t.Cost = 100.0;
+  t.Units = 4.0f;
+  FLP01 p;
+  p.clear();
+  p.ProcessCode = "INTAKE";
+  p.Cost = Number(12);
+  struct Case {
+    const char* name;
+    std::function<PostingResult()> check;
+    const char* english; // "" when it may be saved
+    const char* afrikaans;
+  } cases[] = {
+      {"a treatment", [&] { return treatmentRefusal(t); }, "", ""},
+      {"a treatment costing -100",
+       [&] {
+         FLV01 below = t;
+         below.Cost = -100.0;
+         return treatmentRefusal(below);
+       },
+       "Cost: -100 cannot be below 0.", "Koste: -100 kan nie onder 0 wees nie."},
+      {"a treatment of 0 units",
+       [&] {
+         FLV01 none = t;
+         none.Units = 0.0f;
+         return treatmentRefusal(none);
+       },
+       "Units: type a value above 0.", "Eenhede: tik 'n waarde groter as 0."},
+      {"a process", [&] { return processRefusal(p); }, "", ""},
+      {"a process without a code",
+       [&] {
+         FLP01 blank = p;
+         blank.ProcessCode = "";
+         return processRefusal(blank);
+       },
+       "Code: it cannot be blank.", "Kode: dit mag nie leeg wees nie."},
+      {"a process costing -100 an animal",
+       [&] {
+         FLP01 below = p;
+         below.Cost = Number(-100);
+         return processRefusal(below);
+       },
+       "Cost per animal: -100 cannot be below 0.", "Koste per dier: -100 kan nie onder 0 wees nie."},
+  };
+  for (const auto& c : cases)
+    for (int language : {kEnglish, kAfrikaans}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(language));
+      tellUserLanguage(language);
+      const PostingResult r = c.check();
+      tellUserLanguage(kEnglish);
+      const std::string expected = language == kEnglish ? c.english : c.afrikaans;
+      EXPECT_EQ(r.isPosted(), expected.empty());
+      EXPECT_EQ(r.message, expected);
+    }
 }

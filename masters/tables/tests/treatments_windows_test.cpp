@@ -50,27 +50,35 @@ TEST_F(TreatmentsTest, ATreatmentGetsItsUnitCostAndIsSavedWhenTheUnitCostIsReach
 }
 
 TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
+  // A cost below 0 would be a debit below 0 on every animal treated: refused, naming the cost,
+  // the row kept as typed to be put right.
   struct Case {
     const char* cost;
     const char* units;
-    bool saved;
-  } cases[] = {{"300", "0", false}, {"0", "12", false}, {"-30", "-3", true}};
+    const char* refusal; // nullptr: saved
+    bool kept;           // the refused row stays in the list to be put right
+  } cases[] = {{"300", "0", "No treatment code/description/cost. Action cancelled", false},
+               {"0", "12", "No treatment code/description/cost. Action cancelled", false},
+               {"-30", "-3", "Cost: -30 cannot be below 0.", true},
+               {"30", "3", nullptr, false}};
   open(makeTreatmentsWindow(session));
-  int expected = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cost) + "/" + c.units);
     port.shown.clear();
-    addTreatment(c.saved ? "NEG" : "BAD", "Something", c.cost, c.units);
-    expected += c.saved;
-    EXPECT_EQ(session.access<FLV01>().records(), expected) << c.cost << "/" << c.units;
-    if (c.saved) {
+    addTreatment(c.refusal ? "BAD" : "NEG", "Something", c.cost, c.units);
+    EXPECT_EQ(session.access<FLV01>().records(), c.refusal ? 0 : 1);
+    if (!c.refusal) {
       EXPECT_TRUE(port.shown.empty());
       EXPECT_EQ(treatment("NEG").UnitCost.toString(), "10.00");
       continue;
     }
-    ASSERT_EQ(port.shown.size(), 1u) << c.cost << "/" << c.units;
-    EXPECT_EQ(port.shown[0].text, "No treatment code/description/cost. Action cancelled");
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.refusal);
     EXPECT_EQ(port.shown[0].caption, "Pastrel");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(window->editing(), c.kept);
+    if (c.kept)
+      QTest::keyClick(editor(), Qt::Key_Escape);
   }
   port.shown.clear();
   window->insertRecord();

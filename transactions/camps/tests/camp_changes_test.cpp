@@ -24,6 +24,7 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
     int language;
     std::string refusal; // "" when moved
     CampChangeField field = CampChangeField::None; // the field to change
+    int32_t bought = 0; // the purchase date, when not 5 January
   };
   const Case cases[] = {
       {"moves", 0, 0, "K2", 1, ""},
@@ -38,12 +39,23 @@ TEST_F(CampChangesTest, OneAnimalMovesOnlyWhenTheMoveWouldBeItsLatestLine) {
       {"a later line, Afrikaans", kTrFeeding, day(2, 15), "K2", 2,
        "Transaksies op/na " + d6(day(2, 15)) + " op dier | Geen kamp verandering vir: A1",
        CampChangeField::Date},
+      // Its purchase line is a line after the date too: the purchase is what is told.
+      {"bought after the date", 0, 0, "K2", 1,
+       "Animal A1 was bought on " + trimmed(d6(day(3, 1))) +
+           ": it cannot change camp before that date.",
+       CampChangeField::Date, day(3, 1)},
+      {"bought after the date, Afrikaans", 0, 0, "K2", 2,
+       "Dier A1 is eers op " + trimmed(d6(day(3, 1))) +
+           " gekoop: dit kan nie voor daardie datum van kamp verander nie.",
+       CampChangeField::Date, day(3, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(session.access<FLA01>().table().removeAll().status, DbStatus::Ok);
     ASSERT_EQ(session.access<FLT10>().table().removeAll().status, DbStatus::Ok);
     addAnimal("A1", "K1");
+    if (c.bought != 0)
+      buyOn("A1", c.bought);
     if (c.laterCode)
       addLine("A1", c.laterDate, c.laterCode);
     setLanguage(c.language);
@@ -104,6 +116,8 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   addAnimal("A4", "K1", 0);              // not tagged
   addAnimal("A5", "K1", 1, kOutOfHerd);  // out of the herd
   addAnimal("A6", "K3", 1);
+  addAnimal("A7", "K1", 1);
+  buyOn("A7", day(3, 1)); // after the change
 
   CampChangeResult out = changeTaggedAnimalsCamp(session, day(2, 10), "K2");
   EXPECT_TRUE(out.posting);
@@ -111,10 +125,12 @@ TEST_F(CampChangesTest, AGroupChangeMovesTheTaggedAnimalsInTheHerdAndTellsOfEach
   EXPECT_TRUE(out.refusals.empty());
   EXPECT_EQ(out.passedOver.text(), "Already in that camp, no transaction - 1 animal: A2.|"
                                    "Transactions on/after " +
-                                       d6(day(2, 10)) + ", no camp change - 1 animal: A3.");
+                                       d6(day(2, 10)) + ", no camp change - 1 animal: A3.|" +
+                                       "Bought after " + d6(day(2, 10)) +
+                                       ", no camp change - 1 animal: A7.");
   EXPECT_EQ(moves("A1"), std::vector<std::string>{move(day(2, 10), "K2", "K1")});
   EXPECT_EQ(moves("A6"), std::vector<std::string>{move(day(2, 10), "K2", "K3")});
-  for (const char* code : {"A2", "A3", "A4", "A5"})
+  for (const char* code : {"A2", "A3", "A4", "A5", "A7"})
     EXPECT_TRUE(moves(code).empty()) << code;
   EXPECT_EQ(animal("A4").CampCode.str(), "K1");
   EXPECT_EQ(animal("A5").CampCode.str(), "K1");

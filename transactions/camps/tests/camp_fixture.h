@@ -65,6 +65,22 @@ protected:
     ASSERT_EQ(a.insert(), Level::Benign);
     addLine(code, day(1, 5), kTrPurchase, Number(212));
   }
+  // The animal was bought on `date` after all: its purchase date and its purchase line move.
+  void buyOn(const char* code, int32_t date) {
+    auto& a = this->session.template access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.PurchaseDate = date;
+    ASSERT_EQ(a.update(), Level::Benign);
+    auto& t = this->session.template access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.Date = day(1, 5);
+    ASSERT_EQ(t.fetch(FLT10::AnimDateKey), Level::Benign);
+    t.record.Date = date;
+    ASSERT_EQ(t.update(), Level::Benign);
+  }
   void addLine(const char* code, int32_t date, BYTE trCode, const Number& weight = Number()) {
     auto& t = this->session.template access<FLT10>();
     t.record.clear();

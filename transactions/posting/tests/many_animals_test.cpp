@@ -111,9 +111,10 @@ const Posting kPostings[] = {
        return Told{r.passedOver, groupCampChangeResult(r)};
      },
      [](bool af) {
-       const std::string date = formatDate("@d6", kPosted);
-       return af ? "Transaksies op/na " + date + ", geen kamp verandering"
-                 : "Transactions on/after " + date + ", no camp change";
+       // The late animals were bought after the date: that is what is told of them.
+       const std::string date = trimmed(formatDate("@d6", kPosted));
+       return af ? "Gekoop na " + date + ", geen kamp verandering"
+                 : "Bought after " + date + ", no camp change";
      }},
     {"animals out",
      [](Session& s, const CampAsker&) {

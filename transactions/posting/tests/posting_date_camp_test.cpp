@@ -10,6 +10,7 @@
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/books_check.h"
+#include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/weighing/group_weighing.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +41,7 @@ const LONG kPosted = march(10);
 struct Posting {
   const char* name;
   BYTE lineCode;
-  std::function<bool(Session&, const CampAsker&)> post; // true when it posted
+  std::function<PostingResult(Session&, const CampAsker&)> post;
 };
 
 const Posting kPostings[] = {
@@ -53,15 +55,15 @@ const Posting kPostings[] = {
        in.feedSpec = kFeedKgPerDay;
        in.kgFeed = num("100");
        in.askCamp = ask;
-       return postFeeding(s, in).anyAnimalPosted();
+       return postFeeding(s, in).posting;
      }},
     {"group weighing", kTrWeighing,
      [](Session& s, const CampAsker& ask) {
-       return fillGroupWeighing(s, true, kPosted, ask).posting.isPosted();
+       return fillGroupWeighing(s, true, kPosted, ask).posting;
      }},
     {"weighing row", kTrWeighing,
      [](Session& s, const CampAsker& ask) {
-       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260"), ask}).posting.isPosted();
+       return postWeighingRow(s, {"MOVED", 0, kPosted, num("260"), ask}).posting;
      }},
     {"additional transaction", kTrAdditionalDebit,
      [](Session& s, const CampAsker& ask) {
@@ -73,16 +75,15 @@ const Posting kPostings[] = {
        in.accountCode = "OC";
        in.debit = num("90");
        in.askCamp = ask;
-       return postAdditional(s, in, {}).anyLineWritten();
+       return postAdditional(s, in, {}).posting;
      }},
     {"treatment mix", kTrTreatment,
      [](Session& s, const CampAsker& ask) {
-       return postTreatmentMix(s, {true, kPosted, "INTAKE", ask}).anyAnimalPosted();
+       return postTreatmentMix(s, {true, kPosted, "INTAKE", ask}).posting;
      }},
     {"treatment row", kTrTreatment,
      [](Session& s, const CampAsker& ask) {
-       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2"), ask})
-           .posting.isPosted();
+       return postTreatmentRow(s, {"MOVED", 0, kPosted, "VET", "DIP", num("2"), ask}).posting;
      }},
 };
 
@@ -166,7 +167,8 @@ TEST_F(PostingDateCampTest, TheLineGoesToTheEarlierCampAndTheAnimalStaysWhereItI
       int refused = 0;
       {
         FailWrites armed = f.arm(*s);
-        posted = p.post(*s, askingPort());
+        const PostingResult r = p.post(*s, askingPort());
+        posted = r.isPosted() && !r.nothingPosted;
         refused = armed.failed();
       }
       ASSERT_FALSE(port.shown.empty());
@@ -195,6 +197,38 @@ TEST_F(PostingDateCampTest, TheLineGoesToTheEarlierCampAndTheAnimalStaysWhereItI
               << "the animal's figures changed";
         }
       }
+    }
+  }
+}
+
+// The date check reads the camp-change lines of an animal the user wants posted to its earlier
+// camp. When that read fails, the posting fails with the store's reason and writes nothing: the
+// failure is never taken for a missing line, nor the animal passed over while the rest is posted.
+TEST_F(PostingDateCampTest, AFailedReadOfTheDateCheckFailsThePostingWithItsReason) {
+  int folder = 0;
+  for (const Posting& p : kPostings) {
+    SCOPED_TRACE(p.name);
+    auto s = seeded("read" + std::to_string(++folder));
+    const std::map<std::string, FLA01> before = animals(*s);
+    const std::int64_t lines = recordsOf(*s, FLT10::desc());
+    const std::int64_t documents = recordsOf(*s, FLT01::desc());
+    auto reader = newSession("read" + std::to_string(folder));
+    std::optional<FieldTakenAway> away;
+    const CampAsker ask = [&](const CampQuestion&) {
+      // Between the question and the reads its answer needs, the lines cannot be read any more.
+      away.emplace(reader->access<FLT10>(), "CampChangedFrom");
+      return CampAnswer::EarlierCamp;
+    };
+    const PostingResult r = p.post(*s, ask);
+    ASSERT_TRUE(away.has_value()) << "the date check asked about MOVED";
+    away.reset();
+    EXPECT_EQ(r.outcome, PostingResult::Outcome::Failed);
+    EXPECT_FALSE(r.message.empty()) << "the store's reason is told";
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+    EXPECT_EQ(recordsOf(*s, FLT01::desc()), documents);
+    for (const auto& [code, was] : animals(*s)) {
+      SCOPED_TRACE(code);
+      EXPECT_EQ(std::memcmp(&was, &before.at(code), sizeof was), 0);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "transactions/setup/feeds.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/base/user_language.h"
+#include "platform/records/descriptor.h"
 
 using namespace ptl;
 
@@ -63,3 +65,41 @@ TEST(FeedRow, NeedsCodeDescriptionUnitAndACostPerUnit) {
 }
 
 } // namespace
+
+// A feed's percentages run from 0 to 100 and its energy and price cannot go below 0, whatever the
+// list let through: a ration reckoned from them would carry them into every feeding's cost.
+TEST(FeedRefusal, NamesTheFirstValueOutOfItsRangeInTheUsersLanguage) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* english; // "" when the feed may be written
+    const char* afrikaans;
+  } cases[] = {
+      {"ProteinPerc", "150", "Protein Perc: 150 cannot be above 100.",
+       "Proteïen%: 150 kan nie meer as 100 wees nie."},
+      {"CalciumPerc", "-3", "Calcium%: -3 cannot be below 0.",
+       "Kalsium%: -3 kan nie onder 0 wees nie."},
+      {"MoisturePerc", "100", "", ""},
+      {"MegaJoules", "-1", "Mega Joules: -1 cannot be below 0.",
+       "Megajoule: -1 kan nie onder 0 wees nie."},
+      {"CostPerUnit", "-2.5", "Cost Per Unit: -2.5 cannot be below 0.",
+       "Koste per eenheid: -2.5 kan nie onder 0 wees nie."},
+  };
+  for (const auto& c : cases) {
+    FLF01 feed;
+    feed.clear();
+    feed.FeedCode = "F1";
+    feed.CostPerUnit = *Number::parse("2.00");
+    ASSERT_TRUE(setFieldText(FLF01::desc(), &feed, FLF01::desc().fieldIndex(c.field), c.value));
+    for (int language : {kEnglish, kAfrikaans}) {
+      SCOPED_TRACE(std::string(c.field) + " " + std::to_string(language));
+      tellUserLanguage(language);
+      const PostingResult r = feedRefusal(feed);
+      tellUserLanguage(kEnglish);
+      const std::string expected = language == kEnglish ? c.english : c.afrikaans;
+      EXPECT_EQ(r.isPosted(), expected.empty());
+      EXPECT_EQ(r.message, expected);
+    }
+  }
+}
+

@@ -205,3 +205,24 @@ TEST_F(InterestRatesTest, AsAPickerItLeavesTheChosenRateInTheCallersBuffer) {
   EXPECT_FLOAT_EQ(session.buffer<FLS90>().InterestRate, 15.0f);
   EXPECT_EQ(session.buffer<FLS90>().AccCode.str(), "BANK");
 }
+
+// A rate below 0 would take interest off the animals' debits (and the list could not even show
+// it): refused naming the rate, the row kept to be put right, nothing stored.
+TEST_F(InterestRatesTest, ARateBelowZeroIsRefusedAndNothingIsStored) {
+  addRate(1, 12.5f, "INT");
+  openRates();
+  window->insertRecord();
+  typeRow({"-12", "INT"}, Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Interest rate: -12 cannot be below 0.");
+  EXPECT_EQ(session.access<FLS90>().records(), 1);
+  ASSERT_TRUE(window->editing()) << "the row stays as typed";
+  QTest::keyClick(editor(), Qt::Key_Escape);
+
+  port.shown.clear();
+  window->selectRow(0);
+  window->changeRecord();
+  type("-1", Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(rates(), (std::vector<std::string>{"1|12.50|INT"})) << "the stored rate stays";
+}

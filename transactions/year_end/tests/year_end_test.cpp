@@ -524,12 +524,27 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
   }
 }
 
-TEST_F(YearEndTest, AnAnimalSlaughteredOnTheEndDateDoesNotBlock) {
+// Twenty animals slaughtered on the period's last day and not yet graded: their sale belongs to the
+// period, so the close-off waits for their grading and moves none of it.
+TEST_F(YearEndTest, AnimalsSlaughteredOnTheEndDateAreGradedBeforeTheCloseOff) {
   season();
-  animal("A3", kAwaitingGrading, day(2025, 12, 31));
+  salesGroup(3, day(2025, 12, 31));
+  for (int i = 0; i < 20; ++i) {
+    const std::string code = "S" + std::to_string(100 + i);
+    animal(code.c_str(), kAwaitingGrading, day(2025, 12, 31));
+    line(code.c_str(), day(2025, 12, 31), 0, kTrSlaughtered);
+  }
+  ASSERT_TRUE(RESETCOUNTERS(*s));
+  backup();
+  const auto sales = wholeRecords<FLS10>();
+  const auto lines = wholeRecords<FLT10>();
   YearEndResult out = closeOffYearEnd(*s, 1);
-  EXPECT_TRUE(out.posting) << out.posting.message;
-  EXPECT_EQ(texts(), std::vector<std::string>{closeOffQuestion(periodOf(1))});
+  EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(out.posting.message, kYearEndNotGraded);
+  EXPECT_EQ(wholeRecords<FLS10>(), sales);
+  EXPECT_EQ(wholeRecords<FLT10>(), lines);
+  EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
+  EXPECT_EQ(periodOf(1).ClosedOff, 0);
 }
 
 TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
