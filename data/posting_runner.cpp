@@ -8,10 +8,6 @@
 
 namespace ptl {
 
-std::string productTitle() {
-  return productTitleIn(userReadsAfrikaans() ? 2 : 1);
-}
-
 PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {
   return refused(std::string(userReadsAfrikaans() ? afrikaansText : english));
 }
