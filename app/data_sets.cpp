@@ -8,6 +8,7 @@
 #include "data/globals.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/product_title.h"
@@ -129,12 +130,8 @@ void showSetChoice(UserPort* port, const SetChoice& choice) {
 
 DataSetChoice::DataSetChoice(DataSetServices services) : m_services(std::move(services)) {}
 
-bool DataSetChoice::afrikaans() const {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO == 2; });
-}
-
 SetChoice DataSetChoice::refused(std::string message) const {
-  return {SetChoice::Outcome::Refused, std::move(message), productTitleIn(afrikaans() ? 2 : 1)};
+  return {SetChoice::Outcome::Refused, std::move(message), productTitle()};
 }
 
 std::string DataSetChoice::folderOf(const OVS90& set) const {
@@ -160,7 +157,7 @@ std::optional<std::string> DataSetChoice::missingFolderRefusal(const std::string
   if (fs::is_directory(folder, ec))
     return std::nullopt;
   // A folder on a disk that is not connected: made anew, the set would open empty.
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   return af ? "Die datastel se vouer " + folder + " is nie daar nie.|" +
                   "As dit op 'n skyf is wat nie gekoppel is nie, koppel die skyf en kies die "
                   "datastel weer; herstel dit andersins van sy rugsteun (Rugsteun / Herstel).|"
@@ -176,7 +173,7 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
   // A restore cut off half-way is undone before anything of the set is read: the set is then as
   // it was before that restore.
   const SettledReplace settled = settleCutOffReplace(folder);
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   switch (settled.outcome) {
   case CutOffReplace::None:
     return std::nullopt;
@@ -220,7 +217,7 @@ std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
     m_readOnly = db->readOnly();
     return std::nullopt;
   }
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   if (opened.status == DbStatus::Missing) {
     // Its backups hold its data: an empty store made beside them would be posted into.
     return offerRestore(folder, lostStoreMessage(folder, af ? 2 : 1));
@@ -243,11 +240,11 @@ std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
 }
 
 SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   if (!m_services.port)
     return refused(why);
   if (m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
-                               productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonYes | ButtonNo,
+                               productTitle(), Icon::Exclamation, ButtonYes | ButtonNo,
                                ButtonNo) != ButtonYes)
     return {SetChoice::Outcome::Kept, {}, {}};
   // The backup program works on the set the settings name last; this one is not opened, so it is
@@ -268,7 +265,7 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
 }
 
 std::string DataSetChoice::readOnlyNotice(const std::string& folder) const {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   return af ? "Die datastel in " + folder + " kan gelees, maar nie gestoor word nie: sy vouer of " +
                   "stoorlêer kan nie deur hierdie program geskryf word nie.|" +
                   "Niks wat daarin geboek of verander word, word gestoor nie. Laat toe dat daarin "
@@ -336,7 +333,7 @@ DbResult DataSetChoice::recordVersion(const std::string& folder) {
 }
 
 std::string DataSetChoice::serverFailure(const DbResult& why) const {
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   if (why.status == DbStatus::Unreachable)
     return af ? "Die bediener van hierdie datastel kan nie bereik word nie:|" + why.text +
                     "|Niks in die datastel is verander nie: kies dit weer sodra die bediener "
@@ -364,7 +361,7 @@ std::optional<std::string> DataSetChoice::newerRefusal(const std::string& stored
   if (compareVersions(stored, ours) <= 0)
     return std::nullopt;
   // Converting its files to this version's layouts would lose what the newer version added.
-  if (afrikaans())
+  if (userReadsAfrikaans())
     return "Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
            "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
            " of later om dit oop te maak.";
@@ -377,20 +374,20 @@ std::optional<std::string> DataSetChoice::networkFolderRefusal(const std::string
   // A data set kept on a server keeps no store file in its folder, which may lie anywhere.
   if (!place.network || serverStoreOf(folder))
     return std::nullopt;
-  return networkFolderMessage(folder, place, afrikaans() ? 2 : 1);
+  return networkFolderMessage(folder, place, userLanguage());
 }
 
 VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
   std::string stored;
   if (DbResult r = storedVersion(folder, stored); !r)
-    return {VersionOutcome::Unreachable, serverFailure(r), productTitleIn(afrikaans() ? 2 : 1)};
+    return {VersionOutcome::Unreachable, serverFailure(r), productTitle()};
   const std::string old = stored.substr(0, 5);
   if (upper(old) == upper(FCVERSION()))
     return {VersionOutcome::Current, {}, {}};
   if (std::optional<std::string> newer = newerRefusal(stored))
-    return {VersionOutcome::Newer, std::move(*newer), productTitleIn(afrikaans() ? 2 : 1)};
+    return {VersionOutcome::Newer, std::move(*newer), productTitle()};
 
-  const bool af = afrikaans();
+  const bool af = userReadsAfrikaans();
   const std::string checkerTitle =
       af ? "Velmoraan Lêer-integriteitstoetser" : "Pastrel File Integrity Checker";
   const std::string checker = m_services.programFileDir + "/ptlconv";
@@ -442,7 +439,7 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
     }
   }
   if (DbResult r = recordVersion(folder); !r) {
-    return {VersionOutcome::Unreachable, serverFailure(r), productTitleIn(afrikaans() ? 2 : 1)};
+    return {VersionOutcome::Unreachable, serverFailure(r), productTitle()};
   }
   return {VersionOutcome::Checked, {}, {}};
 }
@@ -461,7 +458,7 @@ SetChoice DataSetChoice::choose(const OVS90& set) {
   // What became of the set's files comes first, whatever came of the choice.
   if (!undone.empty()) {
     choice.message = choice.message.empty() ? undone : undone + "||" + choice.message;
-    choice.caption = productTitleIn(afrikaans() ? 2 : 1);
+    choice.caption = productTitle();
   }
   return choice;
 }
@@ -471,11 +468,12 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
   DataSetLock lock = DataSetLock::shared(folder);
   if (lock.outcome() == DataSetLock::Outcome::InUse)
-    return refused(afrikaans()
-                       ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
-                         "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
-                       : "Another program is using this data set alone: the backup program is "
-                         "restoring it, or a year end is moving it.|Try again when it has finished.");
+    return refused(
+        userReadsAfrikaans()
+            ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
+              "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
+            : "Another program is using this data set alone: the backup program is "
+              "restoring it, or a year end is moving it.|Try again when it has finished.");
   // Looked at while no restore can replace it.
   if (std::optional<SetChoice> lost = lostStore(folder))
     return std::move(*lost);
@@ -499,7 +497,7 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   SetChoice chosen;
   if (m_readOnly) {
     chosen.message = readOnlyNotice(folder);
-    chosen.caption = productTitleIn(afrikaans() ? 2 : 1);
+    chosen.caption = productTitle();
   }
   recordChoice(set, folder);
   // The set chosen before is let go of only now.

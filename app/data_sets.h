@@ -137,7 +137,6 @@ private:
   SetChoice offerRestore(const std::string& folder, const std::string& why);
   // A refusal with `message`, under the program's title.
   SetChoice refused(std::string message) const;
-  bool afrikaans() const;
 
   DataSetServices m_services;
   VersionOutcome m_outcome = VersionOutcome::Current;

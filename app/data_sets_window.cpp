@@ -214,7 +214,7 @@ bool DataSetsWindow::addFirstSet() {
   OVS90& set = file.record;
   set.clear();
   set.DataSetNumber = 1;
-  set.SetName = "Data set 1";
+  set.SetName = userReadsAfrikaans() ? "Datastel 1" : "Data set 1";
   set.SetDirectory = m_services.programDir + "/DATA001";
   if (file.insert() != Level::Benign)
     return false;
@@ -224,6 +224,11 @@ bool DataSetsWindow::addFirstSet() {
     m_held->message(m_services.programDir + "/DATA001|" + why, "Error Creating Directory",
                     Icon::Exclamation, ButtonOk, ButtonOk);
   return true;
+}
+
+void DataSetsWindow::closeWithoutChoosing() {
+  m_closing = true;
+  finish(RequestCancelled);
 }
 
 bool DataSetsWindow::chooseBeforeClosing() {
@@ -239,6 +244,9 @@ bool DataSetsWindow::chooseBeforeClosing() {
     return true;
   }
   m_closing = true;
+  // Closed while a set is open: that set stays, and nothing is chosen for the user.
+  if (!globals().read([](const Globals& g) { return g.DATADIR.clip().empty(); }))
+    return true;
   const bool af = userReadsAfrikaans();
   // Held until the choice tells or asks something: one whose set's server is away tells only
   // that.
@@ -351,7 +359,7 @@ bool EditDataSets::serverTakesNewSet() {
     port->message((af ? "Die datastel kan nie op die bediener gehou word nie:|"
                       : "The data set cannot be kept on the server:|") +
                       *why,
-                  productTitleIn(af ? 2 : 1), Icon::Exclamation);
+                  productTitle(), Icon::Exclamation);
   entry->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -412,7 +420,7 @@ void EditDataSets::okPressed() {
     return;
   }
   if (UserPort* port = session().userPort())
-    port->message(missing, productTitleIn(af ? 2 : 1), Icon::Exclamation);
+    port->message(missing, productTitle(), Icon::Exclamation);
   entry->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data-sets window "DataSets": the registered sets, choosing one (Select, a double click, or
-// closing without a choice, which takes the highlighted set), and the form "EditDataSets" for
-// adding and changing them.
+// closing without a choice, which takes the highlighted set while none is open), and the form
+// "EditDataSets" for adding and changing them.
 
 #include "app/data_set_services.h"
 #include "platform/windows/browse_window.h"
@@ -27,6 +27,9 @@ public:
   bool chosen() const { return m_chosen; }
   QLabel* busyText() const { return m_busy; }
   const DataSetChoice& choice() const { return *m_choice; }
+  // Closes the window without choosing a set: the frame opens it again in the language the user
+  // has just chosen.
+  void closeWithoutChoosing();
 
 protected:
   bool init() override;
@@ -35,8 +38,8 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // Whatever closes the window chooses a set first. False keeps the window open (the chosen
-  // set's folder could not be made).
+  // Whatever closes the window chooses a set first, unless a set is open already. False keeps the
+  // window open (the chosen set's folder could not be made).
   bool chooseBeforeClosing();
   bool chooseInBuffer();
   bool addFirstSet();

@@ -2,6 +2,7 @@
 
 #include "app/set_title.h"
 #include "data/globals.h"
+#include "platform/base/user_language.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +141,7 @@ void EmailBackupWindow::sendEmail() {
   request.recipient = m_recipient->text().trimmed().toStdString();
   const std::string title = setTitle();
   request.subject = title.empty() ? "Pastrel back-up" : "Pastrel back-up - " + title;
-  request.language = globals().read([](const Globals& g) { return g.LANGUAGENO; });
+  request.language = static_cast<SHORT>(userLanguage());
 
   m_send->setEnabled(false);
   EmailBackup backup(session().userPort(), m_tools);

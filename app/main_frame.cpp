@@ -15,6 +15,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/program_locale.h"
 #include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
@@ -313,6 +314,15 @@ void MainFrame::languageChosen(int index, bool checked) {
   SHORT number = m_languages[static_cast<std::size_t>(index)].number;
   m_logic.chooseLanguage(number);
   translateFrame(number);
+  // The data sets window, open at a first start when the language is chosen, opens again in it:
+  // it holds nothing typed.
+  for (QMdiSubWindow* sub : m_workspace->subWindowList())
+    if (sub->isVisible() && isDataSetsWindow(sub))
+      if (auto* sets = qobject_cast<DataSetsWindow*>(sub->widget())) {
+        sets->closeWithoutChoosing();
+        openDataSets();
+        break;
+      }
   // Rebuilt after this click has been handled: the clicked item belongs to the old menu.
   QTimer::singleShot(0, this, [this] {
     buildLanguageMenu();
@@ -367,8 +377,8 @@ void MainFrame::startProcedure(const std::string& procedure) {
   // directory.
   if (!m_logic.hasDataSet()) {
     if (UserPort* port = m_program.userPort())
-      port->message(m_logic.language() == 2 ? "Kies asseblief eers 'n datastel."
-                                            : "Please choose a data set first.",
+      port->message(userReadsAfrikaans() ? "Kies asseblief eers 'n datastel."
+                                         : "Please choose a data set first.",
                     productTitle(), Icon::Exclamation);
     openDataSets();
     return;
@@ -459,7 +469,7 @@ void MainFrame::printSetup() {
 
 void MainFrame::afterEvent() {
   if (m_logic.refresh()) {
-    useProgramLocale(m_logic.language());
+    useProgramLocale(userLanguage());
   }
   QString title = text(m_logic.title());
   if (windowTitle() != title)
@@ -467,7 +477,7 @@ void MainFrame::afterEvent() {
 }
 
 void MainFrame::showStatus() {
-  SHORT language = m_logic.language();
+  const SHORT language = static_cast<SHORT>(userLanguage());
   m_date->setText(text(statusDate(language, clock().today())));
   m_time->setText(text(statusTime(clock().now())));
 }

@@ -11,11 +11,15 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+
+#include <QLocale>
+#include <QTime>
 
 #include <array>
 #include <cstdio>
@@ -62,11 +66,9 @@ std::string statusDate(SHORT language, std::int32_t date) {
 }
 
 std::string statusTime(std::int32_t time) {
+  // The clock as the locale writes it: 20:22 in South Africa, 8:22 PM in the United States.
   Hms t = hmsFromTime(time);
-  int hour = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  char out[16];
-  std::snprintf(out, sizeof out, "%d:%02d %s", hour, t.minute, t.hour % 24 < 12 ? "AM" : "PM");
-  return out;
+  return QLocale().toString(QTime(t.hour % 24, t.minute), QLocale::ShortFormat).toStdString();
 }
 
 ProcedureRights loggedInUserRights(AccessControl& access) {
@@ -126,7 +128,7 @@ void MainFrameLogic::close() {
   }
   IniManager(settingsPath(m_programDir)).update("USER", "Prog", "Ptl");
   IniManager(m_programDir + "/" + kSecwinFile)
-      .update("Secwin", "LanguageFile", language() == 2 ? "Afrik.Irf" : "Eng.Irf");
+      .update("Secwin", "LanguageFile", userReadsAfrikaans() ? "Afrik.Irf" : "Eng.Irf");
   if (m_procedurePushed) {
     m_errors.popProcedure();
     m_procedurePushed = false;
@@ -163,12 +165,8 @@ bool MainFrameLogic::hasDataSet() const {
   return globals().read([](const Globals& g) { return !g.DATADIR.clip().empty(); });
 }
 
-SHORT MainFrameLogic::language() const {
-  return globals().read([](const Globals& g) { return g.LANGUAGENO; });
-}
-
 bool MainFrameLogic::refresh() {
-  SHORT lang = language();
+  const SHORT lang = static_cast<SHORT>(userLanguage());
   std::string dir = globals().read([](const Globals& g) { return g.PROGRAMDIR.str(); });
   if (lang == m_refreshedLanguage && dir == m_refreshedDir)
     return false;
@@ -180,7 +178,11 @@ bool MainFrameLogic::refresh() {
 }
 
 std::string MainFrameLogic::title() const {
-  return frameTitle(language(), FCVERSION(), setTitle());
+  std::string set = setTitle();
+  // Without a set the title says so in the user's language, as the rest of the frame does.
+  if (set == kNoSetTitle)
+    set = clipped(translator().translateString(kNoSetTitle, "NoSetTitle", "Main", "PTLAPP", 0));
+  return frameTitle(static_cast<SHORT>(userLanguage()), FCVERSION(), set);
 }
 
 std::string MainFrameLogic::helpFile() const {

@@ -29,7 +29,8 @@ std::string frameTitle(SHORT language, const std::string& version, const std::st
 std::string dayName(SHORT language, int weekday);
 // Status zone 3: "Monday, March 4, 2024".
 std::string statusDate(SHORT language, std::int32_t date);
-// Status zone 4: "2:05 PM".
+// Status zone 4: the time of day as the locale writes it ("14:05" in South Africa, "2:05 PM" in
+// the United States).
 std::string statusTime(std::int32_t time);
 
 // The rights of the user logged in to the frame (the handle in the globals), as the access
@@ -82,7 +83,6 @@ public:
   bool refresh();
   std::string title() const;
   std::string helpFile() const;
-  SHORT language() const;
 
   // The Language menu as the translator's mode and language list make it. Shows the "More than
   // 10 languages" message when the list is longer.

@@ -13,6 +13,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/services.h"
 #include "reports/library.h"
 #include "transactions/library.h"
@@ -60,9 +61,9 @@ ModeChoice chooseMode(const std::string& modeText, SHORT language,
     int item = ask ? ask() : 0;
     if (item == 1)
       return {2, 1, false};
-    if (item == 2)
-      return {1, language, true};
-    return {2, language, false};
+    // Translate, and the question dismissed (Esc): the program speaks the user's language as
+    // without the question. Only "Save" records texts.
+    return {1, language, true};
   }
   return {1, 1, false};
 }
@@ -161,12 +162,11 @@ void Program::shutDown() {
       (*kill)();
   m_access.ds_CloseTables();
 
-  const auto [path, key, language] = globals().read([](const Globals& g) {
-    return std::tuple{g.INIFILE.str(),
-                      perUserLanguageKey(g.COMPUTERNAME.str(), g.WINDOWSUSERNAME.str()),
-                      g.LANGUAGENO};
+  const auto [path, key] = globals().read([](const Globals& g) {
+    return std::pair{g.INIFILE.str(),
+                     perUserLanguageKey(g.COMPUTERNAME.str(), g.WINDOWSUSERNAME.str())};
   });
-  IniManager(path).update("Language", key, std::to_string(language));
+  IniManager(path).update("Language", key, std::to_string(userLanguage()));
 
   translator().kill();
   disconnectStartedProgram(*this);

@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -64,6 +66,14 @@ void applyAnyFont(QWidget* window) {
   if (s.fontName.empty() && !offeredSize(s.fontSize) && s.fontStyle < 0)
     return;
   window->setFont(chosenFont(window->font()));
+  // A list's rows were given the height of the font the window was made with: a larger font
+  // needs taller rows, or its text is cut through.
+  for (QTableView* list : window->findChildren<QTableView*>()) {
+    QHeaderView* rows = list->verticalHeader();
+    const int needed = list->fontMetrics().height() + 4;
+    if (rows->defaultSectionSize() < needed)
+      rows->setDefaultSectionSize(needed);
+  }
 }
 
 void fetchAnyFont(IniManager& ini) {

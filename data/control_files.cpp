@@ -1,6 +1,7 @@
 #include "data/control_files.h"
 
 #include "data/globals.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/ini_manager.h"
 
@@ -9,10 +10,8 @@
 namespace ptl {
 
 void SETCONTROLFILES() {
-  const auto [dir, language] = globals().read([](const Globals& g) {
-    return std::pair{g.PROGRAMDIR.str(), g.LANGUAGENO};
-  });
-  const bool afrikaans = language == 2;
+  const std::string dir = globals().read([](const Globals& g) { return g.PROGRAMDIR.str(); });
+  const bool afrikaans = userReadsAfrikaans();
   globals().update([&](Globals& g) {
     g.A90 = dir + (afrikaans ? "/FLA90a" : "/FLA90e");
     g.T90 = dir + (afrikaans ? "/FLT90a" : "/FLT90e");

@@ -4,7 +4,7 @@
 namespace ptl {
 
 // Sets the control file names, the help file and the access-control settings from PROGRAMDIR
-// and LANGUAGENO (2 = Afrikaans, anything else English). Reports nothing.
+// and the user's language (userReadsAfrikaans()). Reports nothing.
 void SETCONTROLFILES();
 
 } // namespace ptl

@@ -18,10 +18,6 @@ constexpr int kRefusedWrite = -70;
 
 } // namespace
 
-std::string productTitle() {
-  return productTitleIn(userReadsAfrikaans() ? 2 : 1);
-}
-
 PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {
   return refused(std::string(userReadsAfrikaans() ? afrikaansText : english));
 }

@@ -1,6 +1,7 @@
 #include "ui/translator.h"
 
 #include "platform/base/fixed_string.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/user_port.h"
 #include "ui/language_file.h"
 #include "ui/window_hooks.h"
@@ -21,12 +22,26 @@ bool blank(std::string_view s) {
 void applyDefinition(WindowControls& window, const LanguageFile::Definition& found,
                      LONG lastControl) {
   LanguageFile& file = LanguageFile::instance();
+  const std::string number = std::to_string(found.structure);
+  const bool af = userReadsAfrikaans();
+  const std::string error = (af ? "Fout " : "Error ") + number;
+  const std::string name(clipped(file.languageRow().TAALBESKRYF.view()));
+  // A definition damaged since it was written is told as such: recording the window again does
+  // not mend the file it lies in.
+  if (!definitionIntact(found.text)) {
+    file.message(af ? "Die definisie in " + name +
+                          " is beskadig: die venster wys sy Engelse tekste."
+                    : "The definition in " + name +
+                          " is damaged: the window shows its English "
+                          "texts.",
+                 error, Icon::Exclamation);
+    return;
+  }
   const ControlList stored = unpackDefinition(found.text);
   const ControlList live = captureControls(window, lastControl);
-  const std::string number = std::to_string(found.structure);
   if (stored.size() != live.size()) {
-    std::string name(clipped(file.languageRow().TAALBESKRYF.view()));
-    file.message("Definition in " + name + " outdated", "Error " + number, Icon::Exclamation);
+    file.message(af ? "Definisie in " + name + " verouderd" : "Definition in " + name + " outdated",
+                 error, Icon::Exclamation);
     file.showList(live, "VeldQ");
     file.showList(stored, "NuweVeldQ");
     return;
@@ -40,10 +55,13 @@ void applyDefinition(WindowControls& window, const LanguageFile::Definition& fou
       // A frame's menu that was not there when the texts were recorded is passed over.
       if (l.TIPE == kTypeMenu && s.TIPE == 0)
         continue;
-      file.message("Definisie verskil veld " + std::to_string(c) +
-                       "|Veldno: " + std::to_string(s.NO) + "/" + std::to_string(l.NO) +
-                       "|Tipe  : " + std::to_string(s.TIPE) + "/" + std::to_string(l.TIPE),
-                   "Fout " + number, Icon::Exclamation);
+      file.message(af ? "Definisie verskil veld " + std::to_string(c) +
+                            "|Veldno: " + std::to_string(s.NO) + "/" + std::to_string(l.NO) +
+                            "|Tipe  : " + std::to_string(s.TIPE) + "/" + std::to_string(l.TIPE)
+                      : "Definition differs at control " + std::to_string(c) +
+                            "|Control: " + std::to_string(s.NO) + "/" + std::to_string(l.NO) +
+                            "|Type   : " + std::to_string(s.TIPE) + "/" + std::to_string(l.TIPE),
+                   error, Icon::Exclamation);
       return;
     }
     const bool list = isListType(s.TIPE);

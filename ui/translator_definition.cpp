@@ -32,6 +32,13 @@ std::int16_t getShort(std::string_view buf, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
 }
 
+std::int32_t getLong(std::string_view buf, std::size_t at) {
+  std::uint32_t u = 0;
+  for (int i = 3; i >= 0; --i)
+    u = (u << 8) | static_cast<unsigned char>(buf[at + static_cast<std::size_t>(i)]);
+  return static_cast<std::int32_t>(u);
+}
+
 std::string clip(std::string_view s) {
   return std::string(clipped(s));
 }
@@ -107,6 +114,15 @@ std::string packDefinition(const ControlList& list, std::vector<Notice>* notices
   // The checksum is taken while its own four bytes are still spaces.
   putLong(buf, 6, PROUTILCLASS::CRC32STR(buf));
   return buf;
+}
+
+bool definitionIntact(std::string_view definition) {
+  std::string buf(definition.substr(0, kDefinitionSize));
+  buf.resize(kDefinitionSize, ' ');
+  const std::int32_t stored = getLong(buf, 6);
+  // The checksum was taken while its own four bytes were spaces.
+  std::fill(buf.begin() + 6, buf.begin() + 10, ' ');
+  return PROUTILCLASS::CRC32STR(buf) == stored;
 }
 
 ControlList unpackDefinition(std::string_view definition) {

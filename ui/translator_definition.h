@@ -72,6 +72,9 @@ std::string fixedText(std::string_view text, std::size_t width);
 // stored cut (tip first, then message, then text) and reported; when the buffer is full the
 // entries that fit stay and packing stops. Both are appended to `notices`.
 std::string packDefinition(const ControlList& list, std::vector<Notice>* notices = nullptr);
+// Whether a definition is as it was packed (its checksum holds): one that is not was damaged
+// after it was written.
+bool definitionIntact(std::string_view definition);
 // The entries of a definition; entries whose index points outside the buffer are skipped.
 ControlList unpackDefinition(std::string_view definition);
 

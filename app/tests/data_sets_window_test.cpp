@@ -9,6 +9,7 @@
 #include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
@@ -120,6 +121,43 @@ TEST_F(DataSetsWindowTest, ClosingWithoutAChoiceTakesTheHighlightedSet) {
   Session units;
   units.dataDir = (dir / "south").string();
   EXPECT_EQ(units.access<FLU01>().records(), 3);
+}
+
+// With a set open already, closing the window keeps that set: nothing is chosen for the user and
+// no warning says that none was chosen.
+TEST_F(DataSetsWindowTest, ClosingWithASetOpenKeepsItWithoutAWarning) {
+  addSet(1, "North yard", (dir / "north").string());
+  addSet(2, "South yard", (dir / "south").string());
+  DataSetsWindow& first = open();
+  first.selectRow(0);
+  click(&first, "?Select");
+  ASSERT_EQ(globals().snapshot().DATADIR.str(), (dir / "north").string());
+  window.reset();
+  port.shown.clear();
+
+  for (const int language : {kEnglish, kAfrikaans}) {
+    tellUserLanguage(language);
+    DataSetsWindow& again = open();
+    again.selectRow(1);
+    click(&again, "?Close");
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_FALSE(again.chosen());
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().caption;
+    EXPECT_EQ(globals().snapshot().DATADIR.str(), (dir / "north").string());
+    window.reset();
+  }
+  tellUserLanguage(kEnglish);
+}
+
+// The first set, made for a user who closes the window of an empty register, is named in the
+// user's language.
+TEST_F(DataSetsWindowTest, TheFirstSetIsNamedInTheUsersLanguage) {
+  tellUserLanguage(kAfrikaans);
+  DataSetsWindow& w = open();
+  click(&w, "?Close");
+  tellUserLanguage(kEnglish);
+  EXPECT_TRUE(w.chosen());
+  EXPECT_EQ(setTitle(), "Datastel 1 - " + (prog / "DATA001").string());
 }
 
 TEST_F(DataSetsWindowTest, SelectChoosesWithoutWarningAndARefusedFolderKeepsTheWindowOpen) {

@@ -570,16 +570,20 @@ TEST_F(MainFrameTest, TheStatusBarShowsTheDayDateAndClock) {
   QLocale::setDefault(programLocale(1, "C.UTF-8"));
   f.showStatus();
   EXPECT_EQ(f.dateZone()->text(), "Monday, 4 March 2024");
-  EXPECT_EQ(f.timeZone()->text(), "2:05 PM");
+  // The clock as South Africans read it, in either language.
+  EXPECT_EQ(f.timeZone()->text(), "14:05");
   globals().update([](Globals& g) { g.LANGUAGENO = 2; });
   QLocale::setDefault(programLocale(2, "af_ZA.UTF-8"));
-  fixed.setNow(timeFromHms(0, 30, 0));
+  fixed.setNow(timeFromHms(20, 22, 0));
   f.showStatus();
   EXPECT_EQ(f.dateZone()->text(), "Maandag, 4 Maart 2024");
-  EXPECT_EQ(f.timeZone()->text(), "12:30 AM");
+  EXPECT_EQ(f.timeZone()->text(), "20:22");
+  // In the United States, as Americans read it.
   QLocale::setDefault(programLocale(1, "en_US.UTF-8"));
   f.showStatus();
   EXPECT_EQ(f.dateZone()->text(), "Maandag, Maart 4, 2024");
+  EXPECT_TRUE(f.timeZone()->text().startsWith("8:22")) << f.timeZone()->text().toStdString();
+  EXPECT_TRUE(f.timeZone()->text().endsWith("PM")) << f.timeZone()->text().toStdString();
   QLocale::setDefault(before);
 }
 

@@ -8,11 +8,14 @@
 #include "platform/access/access_control.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/scripted_user_port.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,12 +114,13 @@ const LanguageCase kLanguageCases[] = {
      1,
      std::nullopt,
      false},
-    {"ASK dismissed keeps the language as read",
+    // Esc at the question changes nothing: the user's language, translated, not texts recorded.
+    {"ASK dismissed translates into the language as read",
      {{"No", "2"}, {"Mode", "ASK"}},
      0,
      2,
+     1,
      2,
-     std::nullopt,
      true},
     {"ASK answered with save", {{"No", "2"}, {"Mode", "ask"}}, 1, 1, 2, std::nullopt, true},
     {"3 answered with translate", {{"No", "2"}, {"Mode", "3"}}, 2, 2, 1, 2, true},
@@ -154,6 +158,46 @@ TEST_F(ProgramTest, LanguageAndModeFollowTheSettingsFile) {
     modes.clear();
     steltaal.clear();
   }
+}
+
+// A first start, with no language kept yet, speaks the system's language: a yard whose computer
+// runs in Afrikaans is not met by an English log-in before it can choose. A language once kept
+// wins over the system's.
+TEST_F(ProgramTest, AFirstStartSpeaksTheLanguageOfTheSystemsLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    const char* kept; // the key "No", or none
+    SHORT language;
+  } cases[] = {{nullptr, "af_ZA.UTF-8", nullptr, 2},   {nullptr, "en_ZA.UTF-8", nullptr, 1},
+               {"C.UTF-8", "af_ZA.UTF-8", nullptr, 1}, {nullptr, "af_ZA.UTF-8", "1", 1},
+               {nullptr, "afr", nullptr, 1},           {nullptr, "af", nullptr, 2}};
+  std::map<std::string, std::optional<std::string>> before;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(name))
+      before[name] = v;
+    else
+      before[name] = std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + c.lang);
+    SetUp();
+    std::filesystem::remove(progDir / "Orvan.ini");
+    if (c.kept)
+      settings().put("Language", "No", c.kept);
+    unsetenv("LC_MESSAGES");
+    c.lcAll ? setenv("LC_ALL", c.lcAll, 1) : unsetenv("LC_ALL");
+    setenv("LANG", c.lang, 1);
+    Program program(env, &port, access, recorders());
+    program.startUp();
+    EXPECT_EQ(globals().snapshot().LANGUAGENO, c.language);
+    EXPECT_EQ(userLanguage(), c.language);
+    EXPECT_EQ(steltaal, std::vector<SHORT>{c.language});
+    program.shutDown();
+    steltaal.clear();
+    modes.clear();
+  }
+  for (const auto& [name, value] : before)
+    value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 }
 
 TEST_F(ProgramTest, StartAndEndRunInTheirOrder) {

@@ -249,7 +249,7 @@ TEST_F(AfrikaansProgram, TheRecordLayersMessagesSpeakAfrikaans) {
                           "Geen rekords", "Daar is geen rekords om te verwerk nie."}));
   EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{
                           "Duplikaatsleutelfout",
-                          "Hierdie rekord sal 'n duplikaat wees vir die sleutel: C10:CampCodeKey"}));
+                          "\"C10\" is reeds op lêer: twee rekords kan dit nie deel nie."}));
   EXPECT_EQ(shown[2].first, "Fout met outomatiese nommering");
   EXPECT_NE(shown[2].second.find("(databasis gesluit)"), std::string::npos) << shown[2].second;
   EXPECT_NE(shown[2].second.find("|Wil u weer probeer?"), std::string::npos) << shown[2].second;

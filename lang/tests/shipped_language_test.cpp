@@ -1,6 +1,8 @@
 // The shipped language file and type files: the sources are whole, and every translated window
 // of the system opens in Afrikaans with its texts, as a user who chose Afrikaans sees it.
 #include "app/main_frame.h"
+#include "app/main_frame_logic.h"
+#include "app/set_title.h"
 #include "app/shipped_data.h"
 #include "data/globals.h"
 #include "lang/tests/lang_test_support.h"
@@ -687,7 +689,25 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
   walk.call("ACCOUNTS", NoRequest);
   EXPECT_EQ(accountTypes().front(), "Animal purchases");
 
+  // The data sets window, open as the language is chosen (at a first start), follows it; so does
+  // the frame's title without a set.
+  ASSERT_NE(frame.openDataSets(), nullptr);
+  auto dataSetsTitle = [&]() -> std::string {
+    for (QMdiSubWindow* sub : frame.findChildren<QMdiSubWindow*>())
+      if (sub->isVisible() && sub->widget() && sub->widget()->objectName() == "DataSets")
+        return sub->widget()->windowTitle().toStdString();
+    return "<none>";
+  };
+  EXPECT_EQ(dataSetsTitle(), "Program Data Sets");
   choose(1);
+  EXPECT_EQ(dataSetsTitle(), "Program se datastelle");
+  const std::string chosenSet = setTitle();
+  setSetTitle(kNoSetTitle);
+  frame.afterEvent();
+  EXPECT_TRUE(frame.windowTitle().endsWith("-[ Geen datastel gekies nie ]"))
+      << frame.windowTitle().toStdString();
+  setSetTitle(chosenSet);
+  frame.afterEvent();
   EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
   EXPECT_EQ(menuTitles().front(), "&Lêer");
   EXPECT_EQ(menuTitles().back(), "Taal");

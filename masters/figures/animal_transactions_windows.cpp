@@ -2,6 +2,7 @@
 
 #include "masters/figures/line_totals_window.h"
 #include "masters/tables/account_column_window.h"
+#include "platform/base/user_language.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 
@@ -64,8 +65,7 @@ protected:
     if (!AnimalRecordsWindow::init())
       return false;
     // The title names the animal; set before the window is translated.
-    int language = globals().read([](const Globals& g) { return int(g.LANGUAGENO); });
-    setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, language)));
+    setWindowTitle(QString::fromStdString(animalLinesCaption(m_animal, userLanguage())));
     fitColumn(this, list(), 0, longestDate());
     m_totals.place(*addColumnFields(), 3, 4);
     return true;

@@ -938,6 +938,14 @@ std::optional<int32_t> parseDate(const Picture& picture, std::string_view text) 
     if (!v || *v < 0) return std::nullopt;
     return v;
   }
+  // A sign has no place in a date: "-5/10/2026" is refused, not read as 05/10/2026.
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == '+')
+      return std::nullopt;
+    if (s[k] == '-' &&
+        (k == 0 || std::string_view("/.-,").find(s[k - 1]) != std::string_view::npos))
+      return std::nullopt;
+  }
   bool isIso = false;
   const std::optional<int32_t> iso = readIsoDate(s, isIso);
   if (isIso) return iso;

@@ -73,4 +73,33 @@ std::string decimalPointHint(const Picture& picture, std::string_view text, bool
                    : "The decimal point is " + point + ": type " + example + ".";
 }
 
+bool moreDecimalsThanShown(const Picture& picture, std::string_view text) {
+  if (picture.kind != Picture::Kind::Number)
+    return false;
+  std::string read(trimmedSpaces(text));
+  if (!parseNumber(picture, read, 0))
+    read = pointExample(picture, read);
+  if (read.empty())
+    return false;
+  // Read with more places than shown, and with those shown: a difference is a decimal dropped.
+  constexpr int kMore = 6;
+  const std::optional<int64_t> fine = parseNumber(picture, read, picture.places + kMore);
+  const std::optional<int64_t> shown = parseNumber(picture, read, picture.places);
+  if (!fine || !shown)
+    return false;
+  std::int64_t scale = 1;
+  for (int i = 0; i < kMore; ++i)
+    scale *= 10;
+  return *fine != *shown * scale;
+}
+
+std::string shownDecimalsHint(const Picture& picture, bool afrikaans) {
+  if (picture.places <= 0)
+    return afrikaans ? "Die veld neem heel getalle." : "The field takes whole numbers.";
+  const std::string n = std::to_string(picture.places);
+  if (afrikaans)
+    return "Die veld neem getalle met " + n + (picture.places == 1 ? " desimaal." : " desimale.");
+  return "The field takes numbers with " + n + (picture.places == 1 ? " decimal." : " decimals.");
+}
+
 } // namespace ptl

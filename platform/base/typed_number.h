@@ -30,4 +30,14 @@ std::string pointExample(const Picture& picture, std::string_view text);
 // Afrikaans: "The decimal point is \".\": type 2.5."; empty when there is no pointExample.
 std::string decimalPointHint(const Picture& picture, std::string_view text, bool afrikaans);
 
+// Whether `text` (read as typed, or with its decimal point and marks the other way round, as
+// pointExample reads it) is a number with more decimals than the picture shows: "300.5" or
+// "300,5" where the picture shows whole numbers. Such a number would be kept rounded, not as
+// typed.
+bool moreDecimalsThanShown(const Picture& picture, std::string_view text);
+
+// The line that tells that the picture takes whole numbers, or numbers of its decimals, in
+// English or Afrikaans: "The field takes whole numbers."
+std::string shownDecimalsHint(const Picture& picture, bool afrikaans);
+
 } // namespace ptl

@@ -27,8 +27,8 @@ constexpr std::array kCatalogue{
     ErrorHandler::Entry{Msg::CreateFailed, "CreateFailed", Level::Program, "File Creation Error",
                         "Error: (%ErrorText) creating %File.", ButtonOk, ButtonOk},
     ErrorHandler::Entry{Msg::DuplicateKey, "DuplicateKey", Level::User, "Duplicate Key Error",
-                        "Adding this record creates a duplicate entry for the key: %Message",
-                        ButtonOk, ButtonOk},
+                        "\"%Message\" is already on file: two records cannot share it.", ButtonOk,
+                        ButtonOk},
     ErrorHandler::Entry{Msg::AutoIncError, "AutoIncError", Level::Cancel, "Auto Increment Error",
                         "Error: (%ErrorText) attempting to number a new record for the key: "
                         "%Message.|Do you want to try again?",

@@ -493,7 +493,19 @@ Level FileManager::writeFailed(const DbResult& r, int msg, std::int64_t self, bo
   if (r.status != DbStatus::Duplicate)
     return report(msg, r);
   int key = m_table->duplicateKey(m_buffer, self);
-  return report(Msg::DuplicateKey, r, key >= 0 ? m_desc->keys[key].label : std::string());
+  // Named by what the user typed (the key's values), not by the store's name for the key.
+  std::string values;
+  if (key >= 0)
+    for (int field : m_desc->keys[key].components) {
+      std::string v = fieldText(*m_desc, m_buffer, field);
+      v.erase(v.find_last_not_of(' ') + 1);
+      if (v.empty())
+        continue;
+      values += (values.empty() ? "" : ", ") + v;
+    }
+  if (values.empty() && key >= 0)
+    values = m_desc->keys[key].label; // a key of blank values: none to name
+  return report(Msg::DuplicateKey, r, values);
 }
 
 // A record whose relations require its parents is checked and written in one transaction, so that

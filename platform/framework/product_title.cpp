@@ -1,9 +1,15 @@
 #include "platform/framework/product_title.h"
 
+#include "platform/base/user_language.h"
+
 namespace ptl {
 
 std::string productTitleIn(int language) {
-  return language == 2 ? "Velmoraan" : "Pastrel";
+  return language == kAfrikaans ? "Velmoraan" : "Pastrel";
+}
+
+std::string productTitle() {
+  return productTitleIn(userLanguage());
 }
 
 } // namespace ptl

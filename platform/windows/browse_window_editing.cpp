@@ -1,5 +1,6 @@
-#include "platform/windows/browse_window.h"
 #include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
+#include "platform/windows/browse_window.h"
 
 #include "platform/windows/list_follower.h"
 #include "platform/windows/shown_text.h"
@@ -166,7 +167,7 @@ bool BrowseWindow::storeText(int column, const std::string& text) {
           unfitNumberMessage(
               trimmed(text), m_file.desc().fields[field], Picture::parse(m_columns[column].picture),
               af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString()),
-          windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+          productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     // Queued once the box is gone: its own event loop would otherwise end the keystroke early.
     QTimer::singleShot(0, this, [] { telling = nullptr; });
   }
@@ -351,10 +352,10 @@ bool BrowseWindow::leaveEditToClose() {
   }
   const bool af = userReadsAfrikaans();
   UserPort* port = session().userPort();
-  const Button answer = port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?",
-                                             windowMessageTitle(), Icon::Question,
-                                             ButtonYes | ButtonNo | ButtonCancel, ButtonYes)
-                             : ButtonYes;
+  const Button answer =
+      port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?", productTitle(),
+                           Icon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonYes)
+           : ButtonYes;
   if (answer == ButtonCancel) {
     stayInCell();
     return false;
@@ -394,8 +395,8 @@ bool BrowseWindow::completeRow() {
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
   if (m_eip->complete && !m_eip->complete(row)) {
     if (session().userPort())
-      session().userPort()->message(m_incompleteText, windowMessageTitle(), Icon::Exclamation,
-                                    ButtonOk, ButtonOk);
+      session().userPort()->message(m_incompleteText, productTitle(), Icon::Exclamation, ButtonOk,
+                                    ButtonOk);
     // Nothing written: the row goes back to what was read, a new one out of the list.
     putBackRow(isNew);
     m_list->setFocus();

@@ -183,8 +183,8 @@ void tellNotADate(Session& session, const std::string& typed, const Picture& pic
                   const std::string& field) {
   const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
-    port->message(notADateMessage(typed, picture, af, field), productTitleIn(af ? 2 : 1),
-                  Icon::Exclamation, ButtonOk, ButtonOk);
+    port->message(notADateMessage(typed, picture, af, field), productTitle(), Icon::Exclamation,
+                  ButtonOk, ButtonOk);
 }
 
 void refuseDate(Session& session, QLineEdit* entry, const Picture& picture) {

@@ -1,5 +1,6 @@
 #include "platform/windows/file_dialog.h"
 #include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
 
 #include "platform/base/store_files.h"
 #include "platform/windows/qt_user_port.h"
@@ -83,8 +84,8 @@ void FileDialog::accept() {
   if (acceptMode() == QFileDialog::AcceptSave)
     if (const auto* typed = findChild<QLineEdit*>("fileNameEdit");
         typed && typed->text().contains('"')) {
-      QtUserPort(this).message(quoteRefusal(), windowMessageTitle(),
-                               Icon::Exclamation, ButtonOk, ButtonOk);
+      QtUserPort(this).message(quoteRefusal(), productTitle(), Icon::Exclamation, ButtonOk,
+                               ButtonOk);
       return;
     }
   for (const QString& file : selectedFiles()) {
@@ -92,7 +93,7 @@ void FileDialog::accept() {
     if (fileMode() == QFileDialog::Directory || QFileInfo(file).isDir())
       continue;
     if (std::optional<GateRefusal> refusal = gateRefusal(file.toStdString())) {
-      QtUserPort(this).message(refusal->text, windowMessageTitle(), Icon::Exclamation, ButtonOk,
+      QtUserPort(this).message(refusal->text, productTitle(), Icon::Exclamation, ButtonOk,
                                ButtonOk);
       return;
     }

@@ -75,7 +75,7 @@ void refuseCode(Session& session, QLineEdit* entry) {
   const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
     port->message(notOnFileMessage(entry->text().trimmed().toStdString(), af, fieldName(entry)),
-                  productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+                  productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
   // The focus given back is the window's own: the list does not open for it.
   entry->setFocus(Qt::OtherFocusReason);
   entry->selectAll();

@@ -103,8 +103,14 @@ std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
                                const Picture& picture, bool afrikaans, const std::string& name) {
   const int places = field.type == FieldType::Decimal ? field.places : picture.places;
-  const bool number = parseNumber(picture, typed, places).has_value();
   const std::string named = name.empty() ? std::string() : name + ": ";
+  // More decimals than the entry shows would be kept rounded: the field says what it takes.
+  if (moreDecimalsThanShown(picture, typed))
+    return named + "\"" + typed + "\" " +
+           (afrikaans ? "het meer desimale as wat die veld hou."
+                      : "has more decimals than the field keeps.") +
+           "|" + shownDecimalsHint(picture, afrikaans);
+  const bool number = parseNumber(picture, typed, places).has_value();
   std::string text = named + "\"" + typed + "\" ";
   if (afrikaans)
     text += number ? "pas nie in die veld nie." : "is nie 'n getal nie.";
@@ -134,7 +140,7 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
     if (UserPort* port = session.userPort())
       port->message(unfitNumberMessage(entry->text().trimmed().toStdString(), field, picture, af,
                                        name.empty() ? fieldName(entry) : name),
-                    productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+                    productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     QTimer::singleShot(0, entry, [] { refusing = nullptr; });
   }
   entry->setFocus(Qt::OtherFocusReason);
@@ -156,8 +162,8 @@ std::string blankMessage(const std::string& name, bool afrikaans) {
 void refuseZero(Session& session, QLineEdit* entry, const std::string& name) {
   const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
-    port->message(aboveZeroMessage(name.empty() ? fieldName(entry) : name, af),
-                  productTitleIn(af ? 2 : 1), Icon::Exclamation, ButtonOk, ButtonOk);
+    port->message(aboveZeroMessage(name.empty() ? fieldName(entry) : name, af), productTitle(),
+                  Icon::Exclamation, ButtonOk, ButtonOk);
   entry->setFocus(Qt::OtherFocusReason);
   entry->selectAll();
 }

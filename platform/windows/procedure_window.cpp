@@ -77,6 +77,8 @@ bool ProcedureWindow::start() {
   showTitle();
   if (windowServices().applyFont)
     windowServices().applyFont(this);
+  // Larger than the screen at the user's font: the controls scroll, the window fits.
+  scrollWhenLargerThanScreen(*this);
   return true;
 }
 
@@ -171,9 +173,12 @@ void ProcedureWindow::open(QMdiArea* workspace) {
   // The place is the frame's in the workspace, so it is given once the frame exists.
   restorePlace();
   sub->show();
-  // Wholly inside the workspace as it is now, wherever it was left or however tall it is.
-  if (QMdiArea* area = sub->mdiArea(); area && area->isVisible())
+  // Wholly inside the workspace as it is now, wherever it was left or however tall it is; its
+  // controls scroll where they need more room than the workspace has.
+  if (QMdiArea* area = sub->mdiArea(); area && area->isVisible()) {
+    scrollWhenLargerThan(*this, area->viewport()->size() - (sub->size() - size()));
     keepInWorkspace(*sub);
+  }
   // The new window is the one the user works in next: in front, with the focus.
   workspace->setActiveSubWindow(sub);
   sub->raise();

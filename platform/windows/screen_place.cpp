@@ -3,12 +3,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -229,6 +233,43 @@ void keepOnScreen(QWidget& window, const QWidget* near) {
       keptInside(QRect(room.topLeft(), framed), room, leastSize(window) + border).size();
   if (kept != framed)
     window.resize(kept - border);
+}
+
+bool scrollWhenLargerThanScreen(QWidget& window) {
+  // The room inside the window's frame: a title bar and borders are allowed for, as framedSize
+  // does for a window not shown yet.
+  const QRect room = freeScreenAreaFor(QRect(), window.parentWidget());
+  if (!room.isValid())
+    return false;
+  return scrollWhenLargerThan(window, room.size() - (framedSize(window) - window.size()));
+}
+
+bool scrollWhenLargerThan(QWidget& window, const QSize& room) {
+  QLayout* layout = window.layout();
+  if (!layout || window.findChild<QScrollArea*>("?WindowScroll", Qt::FindDirectChildrenOnly))
+    return false;
+  layout->activate();
+  const QSize least = leastSize(window);
+  if (least.height() <= room.height() && least.width() <= room.width())
+    return false;
+  // The window's controls move, with their layout, onto a page inside the scroll area.
+  auto* page = new QWidget;
+  page->setObjectName("?WindowPage");
+  page->setLayout(layout);
+  auto* scroll = new QScrollArea(&window);
+  scroll->setObjectName("?WindowScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(page);
+  auto* outer = new QVBoxLayout(&window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  const QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint()) +
+                       QSize(scroll->verticalScrollBar()->sizeHint().width(),
+                             scroll->horizontalScrollBar()->sizeHint().height());
+  window.setMinimumSize(0, 0);
+  window.resize(wanted.boundedTo(room));
+  return true;
 }
 
 void placeBeside(QWidget& window, const QWidget& field, const QRect& at) {

@@ -52,6 +52,15 @@ void placeOnScreen(QWidget& window, const QPoint& at, const QSize& size,
 // made no larger than the screen; a maximized one stays as it is.
 void keepOnScreen(QWidget& window, const QWidget* near = nullptr);
 
+// A window whose controls need more height or width than the free area of its screen (a large
+// font on a small screen) gets them in a scroll area, so that it fits the screen and every
+// control, its buttons included, can be scrolled to. True when it did. Nothing changes for a
+// window that fits.
+bool scrollWhenLargerThanScreen(QWidget& window);
+// The same within `room`, the size the window's own area may take (a workspace's, less the frame
+// of the window in it).
+bool scrollWhenLargerThan(QWidget& window, const QSize& room);
+
 // Places the top-level `window` (a picker) beside `field`, as besideField places it on the field's
 // screen, clear of the buttons of the field's window (but for those on the field's own row, its
 // look-up's or calendar's). `at`, where given, is the part of the field that asked (a list's

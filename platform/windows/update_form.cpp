@@ -1,4 +1,7 @@
 #include "platform/windows/update_form.h"
+#include "platform/framework/product_title.h"
+
+#include "platform/base/typed_number.h"
 #include "platform/windows/shown_text.h"
 
 #include "platform/framework/error_handler.h"
@@ -103,6 +106,9 @@ bool typedInto(const FileDesc& d, void* rec, int field, const Picture& pic,
     return v && setField(d, rec, field, static_cast<std::int64_t>(*v));
   }
   int places = f.type == FieldType::Decimal ? f.places : isReal(f) ? pic.places : 0;
+  // A number with more decimals than the entry shows is not kept rounded without a word.
+  if (pic.kind == Picture::Kind::Number && pic.places < places && moreDecimalsThanShown(pic, text))
+    return false;
   auto v = parseNumber(pic, text, places);
   if (!v)
     return false;
@@ -636,7 +642,7 @@ bool UpdateForm::take(Binding& b) {
       if (i < 0) {
         if (UserPort* port = session().userPort())
           port->message(QString::fromStdString(b.unlisted).arg(typed).toStdString(),
-                        b.unlistedCaption.empty() ? windowMessageTitle() : b.unlistedCaption,
+                        b.unlistedCaption.empty() ? productTitle() : b.unlistedCaption,
                         Icon::Exclamation);
         return false;
       }

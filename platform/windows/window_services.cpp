@@ -11,7 +11,7 @@ WindowServices& windowServices() {
 }
 
 std::string windowMessageTitle() {
-  return productTitleIn(userLanguage());
+  return productTitle();
 }
 
 std::string windowText(const std::string& text, const std::string& name,

@@ -45,10 +45,11 @@ struct Mean {
     if (n)
       add(*n);
   }
-  CellValue value() const {
+  // The mean to `places` decimals, as it prints: an export carries the figure the page shows.
+  CellValue value(int places) const {
     if (count == 0)
       return NoValue{};
-    return sum / Number(static_cast<long long>(count));
+    return (sum / Number(static_cast<long long>(count))).rounded(places);
   }
 };
 
@@ -58,7 +59,7 @@ struct CostRun {
   std::shared_ptr<PurchaseShares> shares;
   AnimalCostFigures animal;
   std::optional<AnimalTotalsWalk> money;
-  Mean days, massChange, costPerKg, costPerKgPerDay;
+  Mean days, massChange, totalCost, costPerKg, costPerKgPerDay;
 
   AnimalTotals totals() const { return money ? money->totals() : AnimalTotals{}; }
   void clear() { *this = CostRun{}; }
@@ -121,6 +122,7 @@ std::shared_ptr<CostRun> countCosts(Report& r) {
     if (s.animal.days)
       s.days.add(Number(static_cast<long long>(*s.animal.days)));
     s.massChange.add(s.animal.massChange);
+    s.totalCost.add(s.animal.totalCost);
     s.costPerKg.add(s.animal.costPerKg);
     s.costPerKgPerDay.add(s.animal.costPerKgPerDay);
     return Take::Print;
@@ -148,33 +150,40 @@ void costTotals(Report& r, const CostRun& s, Mils step) {
        money("Interest", &AnimalTotals::interest, kInterestRight),
        money("Income", &AnimalTotals::income, kIncomeRight),
        numberColumn(
-           "Days", [&s](const Row&) { return s.days.value(); }, "n-6b", kDaysRight, kDaysWidth),
+           "Days", [&s](const Row&) { return s.days.value(0); }, "n-6b", kDaysRight, kDaysWidth),
        numberColumn(
            "Profit/(Loss)", [&s](const Row&) { return s.totals().profit; }, "N(16.2)B",
            kProfitRight, kProfitWidth)});
+  // Under the animals' second line: the total cost summed, then the means of that line, each
+  // under its heading.
+  const ColumnTable sums2(r.font.size,
+                          {numberColumn(
+                              "Total cost", [&s](const Row&) { return s.totals().totalCost(); },
+                              "N15.2B", kTotalCostRight, kMoneyWidth + 300)});
   const ColumnTable means(r.font.size,
                           // Shown when 0 too: blank, its label would seem to name the
                           // total cost beside it.
                           {numberColumn(
-                               "Mass change", [&s](const Row&) { return s.massChange.value(); },
+                               "Mass change", [&s](const Row&) { return s.massChange.value(2); },
                                "N-8.2", kMassChangeRight, 520),
                            numberColumn(
-                               "Total cost", [&s](const Row&) { return s.totals().totalCost(); },
+                               "Total cost", [&s](const Row&) { return s.totalCost.value(2); },
                                "N15.2B", kTotalCostRight, kMoneyWidth + 300),
                            numberColumn(
-                               "Cost/mass", [&s](const Row&) { return s.costPerKg.value(); },
+                               "Cost/mass", [&s](const Row&) { return s.costPerKg.value(2); },
                                "N(13.2)B", kCostPerKgRight, kMoneyWidth + 200),
                            numberColumn(
-                               "/ day", [&s](const Row&) { return s.costPerKgPerDay.value(); },
+                               "/ day", [&s](const Row&) { return s.costPerKgPerDay.value(2); },
                                "n(13.2)B", kPerDayRight, kMoneyWidth)});
 
-  Band& totals = r.reportFooter(2 * step + 60);
+  Band& totals = r.reportFooter(3 * step + 60);
   totals.line(0, 10, r.page.area.width);
-  const Mils t1 = 40, t2 = 40 + step;
+  const Mils t1 = 40, t2 = 40 + step, t3 = 40 + 2 * step;
   totals.text("Totals :", kCodeX, t1).bold();
   sums.values(totals, t1);
-  totals.text("Mean mass change :", kCodeX, t2).bold();
-  means.values(totals, t2);
+  sums2.values(totals, t2);
+  totals.text("Means :", kCodeX, t3).bold();
+  means.values(totals, t3);
 }
 
 } // namespace

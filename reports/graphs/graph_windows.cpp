@@ -205,6 +205,13 @@ void GraphWindow::initGraph() {
     look.dataLabels = true;
     look.valueTips = true;
   }
+  // The graph's own menu (its right click) in the user's language.
+  graph.COPYTEXT = translatedText(graph.COPYTEXT, "MenuCopy");
+  graph.PRINTTEXT = translatedText(graph.PRINTTEXT, "MenuPrint");
+  graph.GRAPHTYPETEXT = translatedText(graph.GRAPHTYPETEXT, "MenuGraphType");
+  graph.GRAPHTYPELINETEXT = translatedText(graph.GRAPHTYPELINETEXT, "MenuLine");
+  graph.GRAPHTYPEBARTEXT = translatedText(graph.GRAPHTYPEBARTEXT, "MenuBar");
+  graph.GRAPHTYPEPARETOTEXT = translatedText(graph.GRAPHTYPEPARETOTEXT, "MenuPareto");
   m_view->buildMenu();
   m_view->setLook(std::move(look));
 }

@@ -4,6 +4,8 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/database.h"
+#include "platform/records/server_store.h"
 #include "platform/windows/frozen_column.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/qt_user_port.h"
@@ -569,7 +571,9 @@ void TableBrowseWindow::recount() {
 std::vector<InfoRow> TableBrowseWindow::info(std::string* summary) {
   InfoInputs in;
   in.fileName = m_file.name();
-  in.driver = "SQLite";
+  // A set kept on a server is named as such, with its schema.
+  const std::optional<ServerStore> server = serverStoreOf(m_file.database().directory());
+  in.driver = server ? "PostgreSQL, " + describeServerStore(*server) : "SQLite";
   in.prefix = m_browser.FILEPREFIX.str();
   in.countsKnown = m_countsKnown;
   in.bytes = m_browser.FILESIZE;

@@ -82,6 +82,7 @@ const std::vector<BackupText>& backupTexts() {
                         "backup of this data set (%3)?"},
       {"ExtDrive", "Ext drive"},
       {"NoTarget", "Backup To: choose the drive or folder first (Drive)."},
+      {"NoBackupTarget", "Backup To: type the drive or folder, or choose it (Drive)."},
       {"FindDirectory", "Find Directory"},
       {"LookIn", "Look in:"},
       {"DirectoryName", "Directory:"},

@@ -259,6 +259,9 @@ MakeBackupWindow::MakeBackupWindow(BackupSettings settings, BackupWindowServices
   auto* targetLabel = new QLabel("Backup To ? .:", this);
   targetLabel->setObjectName("?STRING4");
   m_targetField = displayField("?LOC:BACKUPTODRIVE:2", this);
+  // The folder may be typed as well as chosen.
+  m_targetField->setReadOnly(false);
+  targetLabel->setBuddy(m_targetField);
   m_drive = button("?BUTTON3", "Drive", this);
   grid->addWidget(dataLabel, 0, 0);
   grid->addWidget(dataDir, 0, 1, 1, 2);
@@ -294,8 +297,13 @@ void MakeBackupWindow::pickDrive() {
 }
 
 void MakeBackupWindow::backup() {
+  // What the field holds, typed or chosen, is where the backup goes.
+  m_target = m_targetField->text().trimmed().toStdString();
   if (m_target.empty()) {
-    tellNoTarget(m_services, m_settings, "BackupCaption", m_drive);
+    if (m_services.port)
+      m_services.port->message(m_settings.words("NoBackupTarget"),
+                               m_settings.words("BackupCaption"), Icon::Exclamation);
+    m_targetField->setFocus();
     return;
   }
   BackupMaker maker(m_settings, m_services.port,

@@ -154,7 +154,9 @@ private:
     m_calendar->setFixedWidth(32);
     m_type = new QComboBox(this);
     m_type->setObjectName("?T90:DESCRIPTION");
-    m_type->setPlaceholderText("Which transaction type?");
+    // Shown while no type is chosen; the translator does not reach a list's own texts.
+    m_type->setPlaceholderText(
+        QString::fromStdString(translatedText("Which transaction type?", "TypeQuestion")));
     m_type->setMinimumWidth(200);
     m_description = entry("?T01:DESCRIPTION", 200, 25);
     m_account = entry("?T01:ACCCODE", 60, 4);

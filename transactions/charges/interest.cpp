@@ -25,6 +25,14 @@ std::string lastDateReason() {
                "transaction posted";
 }
 
+// An animal bought on or after the date has no interest to pay up to it: said so, rather than
+// that its last interest date (its purchase date) is not before it.
+std::string boughtAfterReason() {
+  return userReadsAfrikaans()
+             ? "Dier op of na die transaksie datum gekoop, geen transaksie gepos"
+             : "Animal bought on or after the transaction date, no transaction posted";
+}
+
 std::string tooLargeReason() {
   return userReadsAfrikaans() ? "Die rente is te groot om te pos, geen transaksie gepos"
                      : "The interest is too large to post, no transaction posted";
@@ -229,7 +237,9 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
     for (auto it = chosen.begin(); r && it != chosen.end(); ++it) {
       auto& [position, animal] = *it;
       if (animal.LastInterestDate >= posting.date) {
-        out.passedOver.add(lastDateReason(), animal.AnimalCode.str());
+        out.passedOver.add(animal.PurchaseDate >= posting.date ? boughtAfterReason()
+                                                               : lastDateReason(),
+                           animal.AnimalCode.str());
         continue;
       }
       Number sum;

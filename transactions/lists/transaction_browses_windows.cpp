@@ -177,7 +177,7 @@ private:
         b->setEnabled(may);
   }
 
-  // Sums of the listed documents, kept as whole numbers.
+  // Sums of the listed documents, to the cent, as the documents keep their amounts.
   void showTotals() {
     if (!m_debits)
       return;
@@ -190,10 +190,11 @@ private:
           credit += doc->TrCredit.value();
         },
         {d.fieldIndex("TrDebit"), d.fieldIndex("TrCredit")});
-    m_debit = wholeTotal(debit);
-    m_credit = wholeTotal(credit);
-    m_debits->setText(q(trimmed(formatNumber("@n13b", m_debit, 0))));
-    m_credits->setText(q(trimmed(formatNumber("@n13b", m_credit, 0))));
+    auto text = [](const Number& n) {
+      return q(trimmed(formatNumber("@N15.2B", static_cast<std::int64_t>(n.scaledTo(2)), 2)));
+    };
+    m_debits->setText(text(debit.rounded(2)));
+    m_credits->setText(text(credit.rounded(2)));
   }
 
   BYTE runForm(Session& s) {
@@ -284,8 +285,6 @@ private:
 
   QLineEdit* m_debits = nullptr;
   QLineEdit* m_credits = nullptr;
-  LONG m_debit = 0;
-  LONG m_credit = 0;
 };
 
 // ---- ANIMTRANSACTIONS ----
@@ -463,15 +462,6 @@ bool additionalDocumentEditable(const FLT01& document) {
 bool additionalDocumentDeletable(const FLT01& document) {
   return (document.TrCode == kTrAdditionalDebit || document.TrCode == kTrAdditionalCredit) &&
          document.SalesGroup == 0;
-}
-
-LONG wholeTotal(const Number& sum) {
-  const long long whole = sum.integerPart().toInt();
-  if (whole > INT32_MAX)
-    return INT32_MAX;
-  if (whole < INT32_MIN)
-    return INT32_MIN;
-  return static_cast<LONG>(whole);
 }
 
 std::unique_ptr<BrowseWindow> makeTransactionsWindow(Session& session) {

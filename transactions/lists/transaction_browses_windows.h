@@ -21,8 +21,6 @@ bool additionalDocumentEditable(const FLT01& document);
 // The Delete handler's own test: an additional document that no sales group made (those go with
 // their sales group). The out count is not looked at here.
 bool additionalDocumentDeletable(const FLT01& document);
-// A document total as TRANSACTIONS keeps it: a signed 32-bit whole number, the fraction dropped.
-LONG wholeTotal(const Number& sum);
 
 std::unique_ptr<BrowseWindow> makeTransactionsWindow(Session& session);
 std::unique_ptr<BrowseWindow> makeAnimalTransactionsWindow(Session& session);

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 
@@ -11,13 +12,16 @@ namespace ptl {
 
 namespace {
 
+// The units a new set starts with, described in the language of the user who made the set.
 struct DefaultUnit {
   const char* code;
   const char* description;
+  const char* afrikaans;
   int perTon;
 };
-constexpr DefaultUnit kDefaultUnits[] = {
-    {kTonUnit, "Ton", 1}, {"kg", "Kilogram", 1000}, {"50kg", "50 kilogram bag", 20}};
+constexpr DefaultUnit kDefaultUnits[] = {{kTonUnit, "Ton", "Ton", 1},
+                                         {"kg", "Kilogram", "Kilogram", 1000},
+                                         {"50kg", "50 kilogram bag", "50 kilogram sak", 20}};
 
 } // namespace
 
@@ -37,7 +41,7 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
       FLU01 u;
       u.clear();
       u.UnitCode = d.code;
-      u.Description = d.description;
+      u.Description = userReadsAfrikaans() ? d.afrikaans : d.description;
       u.UnitsPerTon = Number(d.perTon);
       DbResult r = units.table().insert(&u);
       if (r) {

@@ -1,5 +1,6 @@
 #include "transactions/setup/breeds_units_windows.h"
 #include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/user_port.h"
@@ -131,12 +132,11 @@ protected:
       const auto* unit = static_cast<const FLU01*>(editRecord());
       if (unit && unit->UnitsPerTon.value() < Number(0)) {
         if (UserPort* port = session().userPort())
-          port->message(aboveZeroMessage(list()->model()
-                                             ->headerData(column, Qt::Horizontal)
-                                             .toString()
-                                             .toStdString(),
-                                         userReadsAfrikaans()),
-                        windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+          port->message(
+              aboveZeroMessage(
+                  list()->model()->headerData(column, Qt::Horizontal).toString().toStdString(),
+                  userReadsAfrikaans()),
+              productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
         return false;
       }
     }

@@ -151,9 +151,14 @@ bool GroupWeighingWindow::init() {
   grid->setColumnStretch(4, 1);
   box->insertWidget(0, top);
 
-  // The total last mass stands under its column.
+  // The total last mass and the total weighed stand under their columns: after a split the
+  // weighed total is the total split.
   auto* under = addColumnFields();
   m_total = under->add("?LOC:TOTALMASS", 1);
+  m_totalWeighed = under->add("?LOC:TOTALWEIGHT", kWeightColumn);
+  // The questions, in the user's language, asked for now so that the translator knows them.
+  m_splitQuestion = translatedText(kSplitQuestion, "SplitQuestion");
+  m_zeroQuestion = translatedText(kZeroQuestion, "ZeroQuestion");
 
   // Rows are neither inserted nor deleted here: the list holds the date's weighings only.
   for (const char* name : {"?Insert", "?Delete"})
@@ -209,22 +214,29 @@ void GroupWeighingWindow::kill() {
 void GroupWeighingWindow::listReset() {
   if (!m_total)
     return;
-  Number total;
+  Number total, weighed;
   auto& a01 = session().access<FLA01>();
   {
     WaitCursor wait;
     forEachInView([&](const void* r) {
+      const auto* line = static_cast<const FLT10*>(r);
+      weighed += line->Weight.value();
       if (!a01.opened())
         return;
-      if (auto mass = animalLastMass(a01.table(), static_cast<const FLT10*>(r)->AnimalCode.str()))
+      if (auto mass = animalLastMass(a01.table(), line->AnimalCode.str()))
         total += *mass;
     });
   }
   m_totalMass = total;
-  decltype(FLA01::LastMass) shown;
-  if (!shown.tryAssign(total))
-    shown = Number(0);
-  m_total->setText(QString::fromStdString(formatNumber(kMassPicture, shown.raw(), 2)).trimmed());
+  m_totalWeight = weighed;
+  auto show = [](QLineEdit* field, const Number& sum) {
+    decltype(FLA01::LastMass) shown;
+    if (!shown.tryAssign(sum))
+      shown = Number(0);
+    field->setText(QString::fromStdString(formatNumber(kMassPicture, shown.raw(), 2)).trimmed());
+  };
+  show(m_total, total);
+  show(m_totalWeighed, weighed);
 }
 
 bool GroupWeighingWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -338,7 +350,7 @@ void GroupWeighingWindow::split() {
     return;
   }
   const Number total = Number::scaled(*typed, 2);
-  if (!confirm(session(), kSplitQuestion, {}, ButtonYes, true)) {
+  if (!confirm(session(), m_splitQuestion, {}, ButtonYes, true)) {
     clearList();
     return;
   }
@@ -353,7 +365,7 @@ void GroupWeighingWindow::split() {
 void GroupWeighingWindow::zeroList() {
   if (!m_filled)
     return;
-  if (!confirm(session(), kZeroQuestion, {}, ButtonYes, true))
+  if (!confirm(session(), m_zeroQuestion, {}, ButtonYes, true))
     return;
   const GroupZeroResult r = zeroGroupWeighing(session(), allAnimals(), m_date);
   PassedOver notZeroed;

@@ -9,6 +9,7 @@
 #include "transactions/weighing/group_weighing.h"
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLineEdit;
@@ -37,6 +38,8 @@ public:
   bool filled() const { return m_filled; }
   bool allAnimals() const;
   Number totalMass() const { return m_totalMass; }
+  // The sum of the weights in the list: after a split, the total split.
+  Number totalWeight() const { return m_totalWeight; }
 
   // The controls' actions (public for tests).
   void fillList();
@@ -69,6 +72,9 @@ private:
   bool m_filled = false;
   bool m_closed = false;
   Number m_totalMass;
+  Number m_totalWeight;
+  std::string m_splitQuestion;
+  std::string m_zeroQuestion;
 
   QCheckBox* m_all = nullptr;
   QPushButton* m_select = nullptr;
@@ -82,6 +88,7 @@ private:
   QPushButton* m_clear = nullptr;
   QPushButton* m_zero = nullptr;
   QLineEdit* m_total = nullptr;
+  QLineEdit* m_totalWeighed = nullptr;
 };
 
 // The window, ready to run; `weighDate` as for the window.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -257,12 +258,13 @@ DbResult closeOffChecks(Session& session, const FLH01& period,
   return closeOffRefusal(session, period, refusal);
 }
 
-// A refused close-off's result: the refusal, told once, and, when a backup is what it waits for,
-// the note that it was cancelled.
-void refuseCloseOff(YearEndResult& out, std::string refusal) {
+// A refused close-off's result: the refusal in the user's language, told once; when a backup is
+// what it waits for, in the same message, that the close-off was cancelled.
+void refuseCloseOff(YearEndResult& out, const std::string& refusal) {
+  std::string text = yearEndText(refusal.c_str());
   if (refusal == kYearEndBackupFirst)
-    out.followUp = yearEndCancelledText();
-  out.posting = PostingResult::refused(std::move(refusal));
+    text += "|" + yearEndCancelledText();
+  out.posting = PostingResult::refused(std::move(text));
 }
 
 std::string periodText(const FLH01& period) {
@@ -443,6 +445,60 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 
+std::string yearEndText(const char* english) {
+  if (!userReadsAfrikaans())
+    return english;
+  const std::string_view e(english);
+  if (e == kYearEndBackupFirst)
+    return "Maak asseblief 'n rugsteun van u data voordat u voortgaan!";
+  if (e == kYearEndLinesBeforeStart)
+    return "Transaksies voor begin-datum. Ongeldige begin-datum!";
+  if (e == kYearEndActiveAnimals)
+    return "Nog aktiewe diere met transaksies tussen die datums!";
+  if (e == kYearEndNotGraded)
+    return "Daar is diere wat nog nie gegradeer is nie!";
+  if (e == kYearEndPurgeQuestion)
+    return "Alle transaksies sal uit die geskiedenis geskrap word en die diere in die geskiedenis "
+           "verwyder word.|Is u seker u wil die jaareinde skrap?";
+  return english;
+}
+
+std::string yearEndPurgeCaption() {
+  return userReadsAfrikaans() ? "Bevestig skrapping" : "Confirm delete";
+}
+
+namespace {
+
+std::string countText(std::int64_t n) {
+  return numberText("@n15", Number(static_cast<long long>(n)), 0);
+}
+
+} // namespace
+
+std::string closedOffText(const FLH01& period, std::int64_t moved) {
+  if (userReadsAfrikaans())
+    return "Jaareinde " + periodText(period) + " is afgesluit: " + countText(moved) +
+           " rekords na die geskiedenislêers geskuif.";
+  return "Year-end " + periodText(period) + " is closed off: " + countText(moved) +
+         " records moved to the history files.";
+}
+
+std::string recalledText(const FLH01& period, std::int64_t moved) {
+  if (userReadsAfrikaans())
+    return "Jaareinde " + periodText(period) + " is herroep: " + countText(moved) +
+           " rekords terug na die huidige lêers geskuif.";
+  return "Year-end " + periodText(period) + " is recalled: " + countText(moved) +
+         " records moved back into the current files.";
+}
+
+std::string purgedText(const FLH01& period, std::int64_t deleted) {
+  if (userReadsAfrikaans())
+    return "Jaareinde " + periodText(period) + " is geskrap: " + countText(deleted) +
+           " geskiedenisrekords geskrap.";
+  return "Year-end " + periodText(period) + " is purged: " + countText(deleted) +
+         " history records deleted.";
+}
+
 std::string yearEndInUseText() {
   if (userReadsAfrikaans())
     return "'n Ander program het hierdie datastel oop.|Die jaareinde het dit alleen nodig: maak "
@@ -495,7 +551,7 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   if (!kept(checked, out))
     return out;
   if (refusal) {
-    refuseCloseOff(out, std::move(*refusal));
+    refuseCloseOff(out, *refusal);
     return out;
   }
   if (!confirmed(session, closeOffQuestion(period), out))
@@ -541,11 +597,11 @@ YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgr
   if (!refusedInside && !kept(result, out))
     return out;
   if (refusal) {
-    refuseCloseOff(out, std::move(*refusal));
+    refuseCloseOff(out, *refusal);
     return out;
   }
-  out.posting = result;
   out.moved = steps.done();
+  out.posting = PostingResult::posted(closedOffText(period, out.moved));
   return out;
 }
 
@@ -585,6 +641,7 @@ YearEndResult recallYearEnd(Session& session, ULONG number, const YearEndProgres
   if (!kept(result, out))
     return out;
   out.moved = steps.done();
+  out.posting = PostingResult::posted(recalledText(period, out.moved));
   // The lines that came back need their Removable flags and the documents their out counts.
   if (const PostingResult recounted = RESETCOUNTERS(session); !recounted)
     out.posting = recounted;
@@ -604,14 +661,15 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
     return out;
 
   if (!backupIsCurrent(session)) {
-    out.posting = PostingResult::refused(kYearEndBackupFirst);
+    out.posting = PostingResult::refused(yearEndText(kYearEndBackupFirst));
     return out;
   }
   DataSetAlone alone(session);
   if (!takenAlone(alone, out))
     return out;
   // Without a port nobody can be asked: the purge goes on.
-  if (!confirm(session, kYearEndPurgeQuestion, "Confirm delete", ButtonYes, true)) {
+  if (!confirm(session, yearEndText(kYearEndPurgeQuestion), yearEndPurgeCaption(), ButtonYes,
+               true)) {
     out.posting = PostingResult::stopped();
     return out;
   }
@@ -642,6 +700,7 @@ YearEndResult purgeYearEnd(Session& session, ULONG number) {
   if (!kept(result, out))
     return out;
   out.moved = deleted;
+  out.posting = PostingResult::posted(purgedText(period, deleted));
   return out;
 }
 

@@ -19,7 +19,7 @@ namespace ptl {
 
 class Session;
 
-// The messages of the closing window (English only).
+// The messages of the closing window, in English; yearEndText gives each in the user's language.
 inline constexpr const char* kYearEndBackupFirst =
     "Please make a back-up of your data before continuing!";
 inline constexpr const char* kYearEndLinesBeforeStart =
@@ -31,10 +31,20 @@ inline constexpr const char* kYearEndPurgeQuestion =
     "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
     "you want to delete the year-end?";
 
+// One of the closing window's messages above in the user's language.
+std::string yearEndText(const char* english);
+// The caption of the purge's question, in the user's language.
+std::string yearEndPurgeCaption();
 // The refusal of a move while another program has the data set open, in the user's language.
 std::string yearEndInUseText();
-// Told after kYearEndBackupFirst: the close-off was cancelled, in the user's language.
+// Said with kYearEndBackupFirst, in its one message: the close-off was cancelled, in the user's
+// language.
 std::string yearEndCancelledText();
+// What a close-off, a recall and a purge did, told once each has landed, in the user's language:
+// "Year-end 1 (01/03/2024 - 28/02/2025) is closed off: 1,250 records moved to the history files."
+std::string closedOffText(const FLH01& period, std::int64_t moved);
+std::string recalledText(const FLH01& period, std::int64_t moved);
+std::string purgedText(const FLH01& period, std::int64_t deleted);
 // The questions before a close-off and a recall, saying what moves, in the user's language.
 std::string closeOffQuestion(const FLH01& period);
 std::string recallQuestion(const FLH01& period);
@@ -92,12 +102,10 @@ using YearEndProgress = std::function<void(std::int64_t done, std::int64_t total
 // rolled back), or without one when a file could not be read (reported). Nothing was written
 // unless it was Posted - or, for a recall, Failed by the recount that follows it. Nothing is
 // shown: the window shows the result, then the follow-up.
+// A move or purge that landed is Posted with the text of what it did (closedOffText and the like).
 struct YearEndResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t moved = 0; // records moved or deleted (groups, documents and lines)
-  // Told after a refused close-off's refusal, with the Hand icon: yearEndCancelledText() when
-  // the refusal asked for a backup first. Empty otherwise: every other refusal is told once.
-  std::string followUp;
 };
 
 // Closes the period off: the backup test, the recount of the out animals, the checks of its lines

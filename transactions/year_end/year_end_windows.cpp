@@ -89,6 +89,9 @@ private:
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setMaximumWidth(28);
+    // Tab goes from the start date to the end date: a date typed after one Tab lands in its
+    // field, not on the calendar's button, which is clicked.
+    b->setFocusPolicy(Qt::ClickFocus);
     connect(b, &QPushButton::clicked, this, [this, entry, field] {
       const std::optional<LONG> chosen = pickDateInto(session(), *entry, "@d17", this);
       if (!chosen)
@@ -286,8 +289,6 @@ std::unique_ptr<UpdateForm> makeYearEndForm(Session& session, ULONG number, LONG
 
 void showYearEndResult(Session& session, const YearEndResult& result) {
   showPostingResult(session.userPort(), result.posting);
-  if (!result.followUp.empty())
-    tell(session, result.followUp, Icon::Hand);
 }
 
 void YEARCLOSING(Session& session) {

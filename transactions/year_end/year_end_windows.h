@@ -22,8 +22,7 @@ std::unique_ptr<BrowseWindow> makeYearClosingWindow(Session& session);
 // session's FLH01 buffer for the session's request (change, or delete without showing itself).
 std::unique_ptr<UpdateForm> makeYearEndForm(Session& session, ULONG number = 0, LONG startDate = 0);
 
-// Shows how a close-off, recall or purge ended: its result, then a refused close-off's follow-up
-// with the Hand icon.
+// Shows how a close-off, recall or purge ended, in one message: what it did, or why not.
 void showYearEndResult(Session& session, const YearEndResult& result);
 
 void YEARCLOSING(Session& session);

@@ -1,3 +1,4 @@
+#include "platform/base/user_language.h"
 #include "ui/tests/translator_fixture.h"
 
 #include "platform/records/store.h"
@@ -439,6 +440,38 @@ TEST_F(TranslatorTest, AnOutdatedDefinitionIsShownAndNotApplied) {
   EXPECT_EQ(grown.controls[0].text, "Camps");
 }
 
+// A definition damaged in its file (its checksum does not hold) is told as damaged, in the user's
+// language, not as outdated: recording the window again would not mend it. The window keeps its
+// design texts.
+TEST_F(TranslatorTest, ADamagedDefinitionIsToldAsDamagedAndNotApplied) {
+  startWithLanguages(2, 2);
+  FakeWindow design = campsWindow();
+  record(design);
+  std::string damaged = packDefinition(campsInAfrikaans());
+  const std::size_t at = damaged.find("Hoeveel");
+  ASSERT_NE(at, std::string::npos);
+  damaged[at] = 'X';
+  putDefinition(1, 2, damaged);
+  struct Case {
+    int language;
+    const char* told;
+  } cases[] = {
+      {kEnglish,
+       "Error 1: The definition in Afrikaans is damaged: the window shows its English texts."},
+      {kAfrikaans,
+       "Fout 1: Die definisie in Afrikaans is beskadig: die venster wys sy Engelse tekste."}};
+  for (const Case& c : cases) {
+    port.shown.clear();
+    tellUserLanguage(c.language);
+    FakeWindow w = campsWindow();
+    show(w, 0);
+    tellUserLanguage(kEnglish);
+    EXPECT_EQ(shown(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(viewed.empty());
+    EXPECT_EQ(w.controls[0].text, "Camps");
+  }
+}
+
 TEST_F(TranslatorTest, ADifferingControlStopsTheWalkThere) {
   startWithLanguages(2, 2);
   FakeWindow design = campsWindow();
@@ -446,9 +479,18 @@ TEST_F(TranslatorTest, ADifferingControlStopsTheWalkThere) {
   putDefinition(1, 2, packDefinition(campsInAfrikaans()));
   FakeWindow changed = campsWindow();
   changed.controls[5].type = T::Check;
+  // Told in the user's language.
+  tellUserLanguage(kAfrikaans);
   show(changed, 0);
+  tellUserLanguage(kEnglish);
   EXPECT_EQ(shown(),
             std::vector<std::string>{"Fout 1: Definisie verskil veld 5|Veldno: 5/5|Tipe  : 9/12"});
+  port.shown.clear();
+  FakeWindow again = campsWindow();
+  again.controls[5].type = T::Check;
+  show(again, 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{
+                         "Error 1: Definition differs at control 5|Control: 5/5|Type   : 9/12"});
   EXPECT_EQ(changed.controls[4].message, "Hoeveel");
   EXPECT_EQ(changed.controls[5].text, "&OK");
   EXPECT_EQ(changed.controls[6].text, "Cancel");

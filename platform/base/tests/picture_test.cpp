@@ -500,6 +500,13 @@ TEST_F(PictureTest, ParsesTypedDates) {
       {"@d6", "2024-02-30", std::nullopt},
       {"@d6", "2024-13-01", std::nullopt},
       {"@d6", "2024-02-01-", std::nullopt},
+      // A sign is no part of a date: refused, not dropped.
+      {"@d17", "-1/2/2024", std::nullopt},
+      {"@d17", "+1/2/2024", std::nullopt},
+      {"@d17", "1/-2/2024", std::nullopt},
+      {"@d17", "1/2/+2024", std::nullopt},
+      {"@d6", "-2024-02-01", std::nullopt},
+      {"@d18", "-1 Feb 2024", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseDate(Picture::parse(c.picture), c.text), c.expected)

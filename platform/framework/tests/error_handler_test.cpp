@@ -37,7 +37,7 @@ const CatalogueCase kCatalogueCases[] = {
      "An error was experienced deleting this record. Do you want to try to delete it again?"},
     {Msg::CreateFailed, "File Creation Error", "Error: (disk full) creating Cattle."},
     {Msg::DuplicateKey, "Duplicate Key Error",
-     "Adding this record creates a duplicate entry for the key: KEY1"},
+     "\"KEY1\" is already on file: two records cannot share it."},
     {Msg::OpenFailed, "File Open Error", "Error: (disk full) attempting to open the file Cattle."},
     {Msg::GetFailed, "Record Retrieval Error",
      "Error: (disk full) attempting to access a record from the Cattle file."},
@@ -85,13 +85,13 @@ TEST(ErrorHandlerCatalogue, TheTranslatorWordsEachMessageBeforeItsValuesAreFille
     asked.insert(name);
     if (name == "DuplicateKeyTitle")
       return std::string("Duplikaatsleutelfout");
-    if (name == "DuplicateKey" && english.ends_with("%Message"))
-      return std::string("Hierdie rekord sal 'n duplikaat wees vir die sleutel: %Message");
+    if (name == "DuplicateKey" && english.find("%Message") != std::string::npos)
+      return std::string("\"%Message\" is reeds op lêer: twee rekords kan dit nie deel nie.");
     if (name == "AutoIncError")
       return std::string("Fout: (%ErrorText) met die nommering vir %Message.|Wil u weer probeer?");
     return std::string();
   });
-  h.throwMessage(Msg::DuplicateKey, "C10:CampCodeKey");
+  h.throwMessage(Msg::DuplicateKey, "C10");
   ErrorHandler::Context c;
   c.errorText = "disk full";
   c.message = "A01:Key";
@@ -99,7 +99,7 @@ TEST(ErrorHandlerCatalogue, TheTranslatorWordsEachMessageBeforeItsValuesAreFille
   EXPECT_EQ(h.report(Msg::AutoIncError, c), Level::Cancel);
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].caption, "Duplikaatsleutelfout");
-  EXPECT_EQ(port.shown[0].text, "Hierdie rekord sal 'n duplikaat wees vir die sleutel: C10:CampCodeKey");
+  EXPECT_EQ(port.shown[0].text, "\"C10\" is reeds op lêer: twee rekords kan dit nie deel nie.");
   EXPECT_EQ(port.shown[1].caption, "Auto Increment Error");
   EXPECT_EQ(port.shown[1].text, "Fout: (disk full) met die nommering vir A01:Key.|Wil u weer probeer?");
 
@@ -168,7 +168,7 @@ TEST(ErrorHandlerShow, NoPortOrSilencedShowsNothingAndStillReturnsTheLevel) {
   errors.unsilence(Msg::DuplicateKey);
   EXPECT_EQ(errors.throwMessage(Msg::DuplicateKey, "CAMP"), Level::User);
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "Adding this record creates a duplicate entry for the key: CAMP");
+  EXPECT_EQ(port.shown[0].text, "\"CAMP\" is already on file: two records cannot share it.");
 }
 
 // While a data set's server is out of reach every read and write of an action fails alike: the

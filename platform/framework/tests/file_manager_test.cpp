@@ -128,15 +128,15 @@ TEST_F(FileManagerTest, AliasSeesTheSameRecords) {
   EXPECT_EQ(acc.fetch(TACC::AccCodeKey), Level::Benign);
 }
 
-TEST_F(FileManagerTest, DuplicateKeyMessageNamesTheKeyLabel) {
+// The duplicate is named by the value the user typed, not by the store's name for its key.
+TEST_F(FileManagerTest, DuplicateKeyMessageNamesTheValueTyped) {
   ASSERT_EQ(addAccount(*session, "BANK"), Level::Benign);
   EXPECT_EQ(session->access<TACC>().tryInsert(), Level::Notify);
   EXPECT_TRUE(port.shown.empty()) << "a try shows nothing";
   EXPECT_NE(addAccount(*session, "bank"), Level::Benign);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Duplicate Key Error");
-  EXPECT_EQ(port.shown[0].text, "Adding this record creates a duplicate entry for the key: "
-                                "TA:AccCodeKey");
+  EXPECT_EQ(port.shown[0].text, "\"bank\" is already on file: two records cannot share it.");
 }
 
 TEST_F(FileManagerTest, DiskNameFromASettingIsTakenAtEachOpen) {

@@ -623,16 +623,19 @@ TEST_F(PaginatorTest, AGroupsTotalGoesToTheNextPageWithItsLastLine) {
   }
 }
 
-// A saved document is offered under the procedure's name, or under the name its report gives,
+// A saved document is offered under the report's title, or under the name its report gives,
 // the title in it as the user's language has it, made fit to name a file in the data set's
-// folder: no folder, no several names, nothing other systems keep out of a name.
+// folder: no folder, no several names, nothing other systems keep out of a name. Only where
+// neither names it is it offered under the procedure's name.
 TEST_F(PaginatorTest, ADocumentIsOfferedUnderTheNameItsReportGives) {
   const struct {
     const char* documentName;
     const char* title;
     const char* offered;
   } cases[] = {
-      {"", "Voergrafieke", "PrnDepots.pdf"},
+      {"", "Voergrafieke", "Voergrafieke.pdf"},
+      {"", "Lys van depots", "Lys van depots.pdf"},
+      {"", " ", "PrnDepots.pdf"},
       {"%1", "Voergrafieke", "Voergrafieke.pdf"},
       {"%1 AB12", "Massa:voer-verslag vir", "Massa-voer-verslag vir AB12.pdf"},
       {"%1", "A/B \"C\" *?<>|\\", "A-B -C- ------.pdf"},

@@ -161,7 +161,7 @@ TEST_F(WritersTest, PdfHoldsEveryPageWithItsTextsUnderTheProcedureName) {
     doc.pages.edit(2).items.push_back(text(1000, 7000, 3000, "M\u00fcller & S\u00f6hne", 99));
     const fs::path pdf = defaultDocumentPath(dir.str(), doc, ".pdf");
     ASSERT_EQ(writePdf(doc, pdf.string()), Attempt::done());
-    EXPECT_EQ(pdf.filename(), "PrnProcess.pdf");
+    EXPECT_EQ(pdf.filename(), "Treatment mixes.pdf");
 
     const std::string info = run("pdfinfo", {pdf.string()});
     EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;

@@ -1,4 +1,5 @@
 #include "platform/reporting/windows/report_preview_window.h"
+#include "platform/framework/product_title.h"
 
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/session.h"
@@ -522,7 +523,7 @@ void ReportPreviewWindow::print() {
   }
   if (!m_hooks.outputs.paintDocument(printer, m_doc, from - 1, to - 1)) {
     if (UserPort* port = m_session.userPort())
-      port->message(notPrintedMessage(), windowMessageTitle(), Icon::Exclamation);
+      port->message(notPrintedMessage(), productTitle(), Icon::Exclamation);
     return;
   }
   m_printed = true;
@@ -548,9 +549,9 @@ void ReportPreviewWindow::save(Format format) {
   if (!port)
     return;
   if (saved)
-    port->message(savedMessage(path), windowMessageTitle(), Icon::Information);
+    port->message(savedMessage(path), productTitle(), Icon::Information);
   else
-    port->message(saved.failure, windowMessageTitle(), Icon::Exclamation);
+    port->message(saved.failure, productTitle(), Icon::Exclamation);
 }
 
 void ReportPreviewWindow::restoreZoom() {

@@ -1,5 +1,6 @@
 #include "platform/reporting/windows/report_progress_window.h"
 #include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/windows/window_services.h"
@@ -157,9 +158,9 @@ void ReportRunThread::jobEnded(Outcome outcome, const std::string& failure) {
 void tellRunFailed(Session& session, const std::string& failure) {
   if (UserPort* port = session.userPort())
     port->message((userReadsAfrikaans() ? "Die verslag kon nie gemaak word nie: "
-                                         : "The report could not be made: ") +
+                                        : "The report could not be made: ") +
                       failure,
-                  windowMessageTitle(), Icon::Hand);
+                  productTitle(), Icon::Hand);
 }
 
 ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,

@@ -249,7 +249,8 @@ TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenWithTheFrameworkMessage) {
   form->completeForm();
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "Duplicate Key Error");
-  EXPECT_NE(port.shown[0].text.find("UA:AnimalCodeKey"), std::string::npos);
+  // Named by the code typed, not by the store's name for the key.
+  EXPECT_EQ(port.shown[0].text, "\"a1\" is already on file: two records cannot share it.");
   EXPECT_TRUE(stillOpen());
   EXPECT_EQ(session->GLOBALRESPONSE, NoResponse);
 

@@ -3,6 +3,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/records/server_store.h"
 #include "platform/records/testing/own_server.h"
+#include "platform/records/testing/test_stores.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/testing/event_waits.h"
 #include "tablebrowser/browse/browse_filter_tools_windows.h"
@@ -140,6 +141,10 @@ TEST_F(TableBrowseWindowTest, ALargeFileIsReadAPageAtATime) {
   EXPECT_EQ(value("Browse type"), "Page loaded");
   EXPECT_EQ(value("Number of records"), "?");
   EXPECT_EQ(value("Sort order"), "+A01:AnimalCode");
+  // The store the set is kept in, named as it is: a server's with its schema.
+  const std::optional<ServerStore> server = serverStoreOf(session->dataDir);
+  EXPECT_EQ(server.has_value(), test::storeKindOfRun() == test::StoreKind::Server);
+  EXPECT_EQ(value("Driver"), server ? "PostgreSQL, " + describeServerStore(*server) : "SQLite");
 }
 
 } // namespace

@@ -108,13 +108,13 @@ TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {
   EXPECT_EQ(w.windowTitle(), "Make a Backup");
   EXPECT_EQ(child<QLineEdit>(&w, "?GLO:DATADIR")->text().toStdString(), data().string());
 
-  // Without a target nothing runs, the user is told, and the focus goes to "Drive".
+  // Without a target nothing runs, the user is told, and the focus goes to the target's field.
   QTest::mouseClick(child<QPushButton>(&w, "?BACKUP"), Qt::LeftButton);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(commands.empty());
-  EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(&w, "?BUTTON3"));
+  EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&w, "?LOC:BACKUPTODRIVE:2"));
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "Backup To: choose the drive or folder first (Drive).");
+  EXPECT_EQ(port.shown[0].text, "Backup To: type the drive or folder, or choose it (Drive).");
   EXPECT_EQ(port.shown[0].caption, "Backup");
   port.shown.clear();
 
@@ -126,6 +126,22 @@ TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.outcome(), BackupOutcome::Done);
   EXPECT_TRUE(fs::exists(data() / "Ptl01.Zip"));
+  EXPECT_TRUE(fs::exists(usb() / "Ptl.Zip"));
+}
+
+// The target may be typed: the backup goes to the folder typed, without choosing it.
+TEST_F(BackupWindowsTest, TheBackupsTargetCanBeTyped) {
+  MakeBackupWindow w(settings, services);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* target = child<QLineEdit>(&w, "?LOC:BACKUPTODRIVE:2");
+  EXPECT_FALSE(target->isReadOnly());
+  target->setFocus();
+  QTest::keyClicks(target, QString::fromStdString(usb().string()));
+  QTest::mouseClick(child<QPushButton>(&w, "?BACKUP"), Qt::LeftButton);
+  for (const auto& m : port.shown)
+    EXPECT_EQ(m.text.rfind("Backup To:", 0), std::string::npos) << m.text;
+  EXPECT_EQ(w.outcome(), BackupOutcome::Done);
   EXPECT_TRUE(fs::exists(usb() / "Ptl.Zip"));
 }
 
@@ -509,7 +525,7 @@ TEST_F(BackupWindowsTest, TheMessagesSpeakTheUsersLanguageFromTheLanguageFileBes
     MakeBackupWindow make(settings, services);
     QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);
     ASSERT_EQ(questions.shown.size(), 1u);
-    EXPECT_EQ(questions.shown[0].text, "Rugsteun na: kies eers die skyf of gids (Skyf).");
+    EXPECT_EQ(questions.shown[0].text, "Rugsteun na: tik die skyf of gids, of kies dit (Skyf).");
     questions.shown.clear();
     QTest::mouseClick(child<QPushButton>(&make, "?BUTTON3"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&make, "?BACKUP"), Qt::LeftButton);

@@ -131,27 +131,61 @@ TEST_F(InterestTest, TheAnimalsChargedFollowTheChoiceAndTheSalesGroup) {
 }
 
 // An animal charged up to a date is not charged for it again: the message says the date is not
-// after its last interest date, which is what the check asks.
+// after its last interest date, which is what the check asks; an animal bought on or after the
+// date is told as that, not by its last interest date (its purchase date).
 TEST_F(InterestTest, RefusedAnimalsAreToldInTheUsersLanguageAndNothingIsWritten) {
   addAnimal("A1", "100.00");
+  {
+    // Charged up to 10 January, bought on 1 January.
+    auto& a = session.access<FLA01>();
+    a.record.AnimalCode = "A1";
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.LastInterestDate = day(1, 10);
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
   struct Case {
     int language;
+    LONG date;
     const char* text;
   };
   for (const Case& c :
-       {Case{1, "Transaction date not after the animal's last interest date, no transaction "
-                "posted - 1 animal: A1."},
-        Case{2, "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos - "
-                "1 dier: A1."}}) {
+       {Case{1, day(1, 10),
+             "Transaction date not after the animal's last interest date, no transaction "
+             "posted - 1 animal: A1."},
+        Case{2, day(1, 5),
+             "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos - "
+             "1 dier: A1."}}) {
     setLanguage(c.language);
-    InterestResult out = post(day(1, 1)); // the last interest date itself
+    InterestResult out = post(c.date);
     EXPECT_EQ(out.charged, 0);
     EXPECT_EQ(out.passedOver.text(), c.text);
   }
   setLanguage(1);
   EXPECT_TRUE(documents().empty());
   EXPECT_TRUE(interestLines().empty());
-  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 1));
+  EXPECT_EQ(animal("A1").LastInterestDate, day(1, 10));
+}
+
+TEST_F(InterestTest, AnAnimalBoughtOnOrAfterTheDateIsToldAsBoughtAfterIt) {
+  addAnimal("A1", "100.00"); // bought on 1 January, no interest charged since
+  struct Case {
+    int language;
+    LONG date;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{1, day(1, 1),
+             "Animal bought on or after the transaction date, no transaction posted - 1 animal: "
+             "A1."},
+        Case{2, day(1, 1) - 3,
+             "Dier op of na die transaksie datum gekoop, geen transaksie gepos - 1 dier: A1."}}) {
+    setLanguage(c.language);
+    InterestResult out = post(c.date);
+    EXPECT_EQ(out.charged, 0);
+    EXPECT_EQ(out.passedOver.text(), c.text);
+  }
+  setLanguage(1);
+  EXPECT_TRUE(interestLines().empty());
 }
 
 // A posting without a date, at 0 %, or without an account on file is refused as a whole, naming

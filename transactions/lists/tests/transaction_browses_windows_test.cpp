@@ -116,7 +116,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionBrowsesTest, TransactionsListsEveryDocumentWithWholeTotals) {
+TEST_F(TransactionBrowsesTest, TransactionsListsEveryDocumentWithTotalsToTheCent) {
   addDocument(1, kTrFeeding, "10.60");
   addDocument(2, kTrAdditionalDebit, "20.70");
   BrowseWindow& w = open(makeTransactionsWindow(session));
@@ -124,7 +124,7 @@ TEST_F(TransactionBrowsesTest, TransactionsListsEveryDocumentWithWholeTotals) {
   ASSERT_EQ(w.model()->rowCount(), 2);
   EXPECT_EQ(column(3), (std::vector<std::string>{"Feeding", "Additional debit"}));
   EXPECT_EQ(column(9), (std::vector<std::string>{"Other costs", "Other costs"}));
-  EXPECT_EQ(text(w, "?LOC:DEBITS"), "31");
+  EXPECT_EQ(text(w, "?LOC:DEBITS"), "31.30");
   EXPECT_EQ(text(w, "?LOC:CREDIT"), "");
   EXPECT_FALSE(shown(w, "?SELECT:2"));
 
@@ -132,7 +132,7 @@ TEST_F(TransactionBrowsesTest, TransactionsListsEveryDocumentWithWholeTotals) {
   session.buffer<FLT90>().TrCode = kTrAdditionalDebit;
   showTab(2);
   EXPECT_EQ(column(0), std::vector<std::string>{"2"});
-  EXPECT_EQ(text(w, "?LOC:DEBITS"), "20");
+  EXPECT_EQ(text(w, "?LOC:DEBITS"), "20.70");
   session.buffer<FLM01>().MonthDesc = "2026-04";
   showTab(1);
   EXPECT_EQ(w.model()->rowCount(), 0);
@@ -235,7 +235,7 @@ TEST_F(TransactionBrowsesTest, InsertAndEditPostThroughTheForm) {
   ASSERT_TRUE(sawForm);
   ASSERT_EQ(w.model()->rowCount(), 1);
   EXPECT_EQ(column(4), std::vector<std::string>{"100.00"});
-  EXPECT_EQ(text(w, "?LOC:DEBITS"), "100");
+  EXPECT_EQ(text(w, "?LOC:DEBITS"), "100.00");
   EXPECT_EQ(animalOf(session, "A1").AnimalOtherCosts.value(), num("50.00"));
   EXPECT_EQ(addOrChange(), PostingMode::Add);
 

@@ -100,10 +100,11 @@ const Posting kPostings[] = {
        InterestResult r = postInterest(s, in);
        return Told{r.passedOver, r.posting};
      },
+     // The late animals were bought after the date: said so, not that their last interest date
+     // (their purchase date) is not before it.
      [](bool af) -> std::string {
-       return af ? "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos"
-                 : "Transaction date not after the animal's last interest date, no transaction "
-                   "posted";
+       return af ? "Dier op of na die transaksie datum gekoop, geen transaksie gepos"
+                 : "Animal bought on or after the transaction date, no transaction posted";
      }},
     {"group camp change",
      [](Session& s, const CampAsker&) {

@@ -334,9 +334,9 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
     typeInto(*raw, "?B10:Camp", "C1");
     // The group's price and additional costs go by the masses: a form shows the animal's shares
     // once every mass is known, blank before; never an even split (4,000.00 each) when 3,300.00
-    // and 5,500.00 are posted. A mass typed with its grams shows as it is kept, in whole
-    // kilograms, as soon as its entry is left, and the shares go by those.
-    for (const char* mass : {"300.4", "499.5"})
+    // and 5,500.00 are posted. A mass is kept in whole kilograms: one typed with its grams is
+    // refused as it is left, saying so, never kept rounded without a word.
+    for (const char* mass : {"300.4", "499,5"})
       whenTitled(QString("Purchase form animal %1").arg(mass[0] == '3' ? 1 : 2),
                  [&, mass](UpdateForm& f) {
                    ++asked;
@@ -346,9 +346,19 @@ TEST_F(PurchaseWindowsTest, PerAnimalMassesAreTakenInTheAnimalForm) {
                    EXPECT_EQ(price->text(), "");
                    EXPECT_EQ(costs->text(), "");
                    QApplication::setActiveWindow(&f);
-                   typeInto(f, "?A01:PurchaseMass", mass);
-                   QTest::keyClick(f.findChild<QLineEdit*>("?A01:PurchaseMass"), Qt::Key_Tab);
                    const bool last = asked == 2;
+                   auto* entry = f.findChild<QLineEdit*>("?A01:PurchaseMass");
+                   port.shown.clear();
+                   typeInto(f, "?A01:PurchaseMass", mass);
+                   QTest::keyClick(entry, Qt::Key_Tab);
+                   ASSERT_EQ(port.shown.size(), 1u);
+                   EXPECT_EQ(port.shown[0].text,
+                             std::string("Mass: \"") + mass +
+                                 "\" has more decimals than the field keeps.|The field takes "
+                                 "whole numbers.");
+                   EXPECT_EQ(entry->text().toStdString(), mass) << "kept for correcting";
+                   typeInto(f, "?A01:PurchaseMass", last ? "500" : "300");
+                   QTest::keyClick(entry, Qt::Key_Tab);
                    EXPECT_EQ(f.findChild<QLineEdit*>("?A01:PurchaseMass")->text(),
                              last ? "500" : "300");
                    EXPECT_EQ(price->text(), last ? "5,000.00" : "");

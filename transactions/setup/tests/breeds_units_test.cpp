@@ -1,6 +1,7 @@
 #include "transactions/setup/breeds_units.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/setup/tests/breeds_units_fixture.h"
 
@@ -42,11 +43,17 @@ TEST_F(DefaultUnitsTest, OnlyAnEmptyTableGetsTheThreeDefaultUnits) {
   struct Case {
     const char* held; // a unit already in the table, or nullptr
     std::vector<std::string> after;
+    int language = kEnglish;
   } cases[] = {
       {nullptr, {"50kg|50 kilogram bag|20.0000", "kg|Kilogram|1000.0000", "t|Ton|1.0000"}},
       {"kg", {"kg|Kilogram|1000.0000"}},
+      // A set made by a user who reads Afrikaans starts with its units in Afrikaans.
+      {nullptr,
+       {"50kg|50 kilogram sak|20.0000", "kg|Kilogram|1000.0000", "t|Ton|1.0000"},
+       kAfrikaans},
   };
   for (const auto& c : cases) {
+    tellUserLanguage(c.language);
     auto& u = session.access<FLU01>();
     ASSERT_EQ(u.open(), Level::Benign);
     u.table().removeAll();
@@ -56,6 +63,7 @@ TEST_F(DefaultUnitsTest, OnlyAnEmptyTableGetsTheThreeDefaultUnits) {
     DefaultUnitsResult first = addDefaultUnits(session);
     EXPECT_EQ(first.added, c.held ? 0 : 3);
     EXPECT_TRUE(first.posting.isPosted());
+    tellUserLanguage(kEnglish);
     EXPECT_EQ(unitRows(session), c.after) << (c.held ? c.held : "empty");
     // A second opening adds nothing.
     EXPECT_EQ(addDefaultUnits(session).added, 0);

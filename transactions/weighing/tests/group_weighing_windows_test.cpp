@@ -82,6 +82,11 @@ TEST_F(GroupWeighingTest, OpenedWithADateItWeighsTheTaggedAnimalsAtOnceAndKeepsT
   EXPECT_EQ(port.shown.back().text, kSplitQuestion);
   EXPECT_EQ(port.shown.back().caption, productTitle());
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "310.00"}}));
+  // Under the weights, their total: the total split; the last masses' total stays under theirs.
+  QApplication::processEvents();
+  EXPECT_EQ(w.totalWeight(), num("310"));
+  EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALWEIGHT")->text(), "310.00");
+  EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:TOTALMASS")->text(), "300.00");
   picture(w, "group_weighing_dated.png");
 }
 

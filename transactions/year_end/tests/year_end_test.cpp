@@ -417,7 +417,7 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
          line("A1", day(2025, 7, 1), 0, kTrWeighing);
          backup(-1);
        },
-       {kYearEndBackupFirst, yearEndCancelledText()}},
+       {std::string(kYearEndBackupFirst) + "|" + yearEndCancelledText()}},
       {"an animal in the herd with a line in the period",
        [this] {
          animal("A3", kInHerd);
@@ -476,7 +476,7 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
                        .posting.outcome,
                    PostingResult::Outcome::Posted);
        },
-       {kYearEndBackupFirst, yearEndCancelledText()}},
+       {std::string(kYearEndBackupFirst) + "|" + yearEndCancelledText()}},
       {"a graded group moved back for grading",
        [](Session& other) { ASSERT_TRUE(moveBackForGrading(other, 3).isPosted()); },
        {kYearEndNotGraded}},
@@ -560,7 +560,9 @@ TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
     total = of;
   });
   ASSERT_TRUE(closed.posting) << closed.posting.message;
-  // The question says what moves; the window tells nothing more.
+  // The question says what moves; once moved, the result says what moved.
+  EXPECT_EQ(closed.posting.message, "Year-end 1 (01/01/2025 - 31/12/2025) is closed off: 7 "
+                                    "records moved to the history files.");
   EXPECT_EQ(texts(),
             std::vector<std::string>{"Close off year-end 1 (01/01/2025 - 31/12/2025)?|Every "
                                      "purchase group, sales group, transaction and "
@@ -605,6 +607,8 @@ TEST_F(YearEndTest, CloseOffMovesThePeriodAndRecallBringsItBackWhole) {
   YearEndResult back = recallYearEnd(*s, 1);
   ASSERT_TRUE(back.posting) << back.posting.message;
   EXPECT_EQ(back.moved, 7);
+  EXPECT_EQ(back.posting.message, "Year-end 1 (01/01/2025 - 31/12/2025) is recalled: 7 records "
+                                  "moved back into the current files.");
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
   EXPECT_EQ(count<FLHB10>() + count<FLHS10>() + count<FLHT01>() + count<FLHT10>(), 0);
   EXPECT_EQ(animalOf("A1").YearEndNumber, 0u);
@@ -670,8 +674,14 @@ TEST_F(YearEndTest, APurgeRemovesThePeriodsHistoryAndItsAnimals) {
     bool purged;
     std::vector<std::string> shown;
   };
+  freshDataSet();
+  season();
+  // What the purge tells once it has landed: the period it purged and what it deleted.
+  const std::string purged = purgedText(periodOf(1), 7);
+  EXPECT_EQ(purged.substr(0, 11), "Year-end 1 ");
+  EXPECT_NE(purged.find(" is purged: 7 history records deleted."), std::string::npos) << purged;
   const Case cases[] = {
-      {"yes", true, ButtonYes, true, {kYearEndPurgeQuestion}},
+      {"yes", true, ButtonYes, true, {kYearEndPurgeQuestion, purged}},
       {"no", true, ButtonNo, false, {kYearEndPurgeQuestion}},
       {"no backup since the close-off", false, ButtonYes, false, {kYearEndBackupFirst}},
   };

@@ -8,6 +8,7 @@
 
 #include <QProgressBar>
 #include <QTableView>
+#include <QTest>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -110,8 +111,14 @@ TEST_F(YearEndWindowsTest, InsertAddsTheFirstPeriodThenOneStartingTheDayAfterIt)
     EXPECT_EQ(f.windowTitle(), "Year-end closing number: 1");
     EXPECT_TRUE(enabled(f, "?H01:STARTDATE"));
     EXPECT_TRUE(enabled(f, "?STARTCALENDAR"));
-    typeInto(f, "?H01:STARTDATE", dateText(day(2025, 3, 1)));
-    typeInto(f, "?H01:ENDDATE", dateText(day(2026, 2, 28)));
+    // Typed as a clerk types them: the start date, one Tab, the end date.
+    auto* start = f.findChild<QLineEdit*>("?H01:STARTDATE");
+    auto* end = f.findChild<QLineEdit*>("?H01:ENDDATE");
+    start->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(start, QString::fromStdString(dateText(day(2025, 3, 1))));
+    QTest::keyClick(start, Qt::Key_Tab);
+    ASSERT_EQ(f.focusWidget(), end) << "Tab goes from the start date to the end date";
+    QTest::keyClicks(end, QString::fromStdString(dateText(day(2026, 2, 28))));
     f.okButton()->click();
   });
   click(w, "?Insert");
@@ -205,17 +212,18 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
 
   // One line more than the last backup counted: refused, nothing moves.
   click(w, "?CLOSEOFF");
-  ASSERT_EQ(port.shown.size(), 2u);
-  EXPECT_EQ(port.shown[0].text, kYearEndBackupFirst);
-  EXPECT_EQ(port.shown[1].text, yearEndCancelledText()) << "told that it was cancelled";
+  ASSERT_EQ(port.shown.size(), 1u) << "one refusal, one message";
+  EXPECT_EQ(port.shown[0].text, std::string(kYearEndBackupFirst) + "|" + yearEndCancelledText());
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
 
-  // Then the question that says what moves, and nothing more.
+  // Then the question that says what moves, and what moved.
   backup();
   port.shown.clear();
   click(w, "?CLOSEOFF");
-  ASSERT_EQ(port.shown.size(), 1u) << port.shown.back().text;
+  ASSERT_EQ(port.shown.size(), 2u) << port.shown.back().text;
   EXPECT_EQ(port.shown[0].text, closeOffQuestion(periodOf(1)));
+  EXPECT_EQ(port.shown[1].text, closedOffText(periodOf(1), 2));
+  EXPECT_EQ(port.shown[1].icon, Icon::Information);
   EXPECT_EQ(periodOf(1).ClosedOff, 1);
   EXPECT_EQ(static_cast<const FLH01*>(w.model()->record(0))->ClosedOff, 1) << "the list shows it";
   EXPECT_EQ(w.findChild<QProgressBar*>("?PROGRESS1")->value(), 0);
@@ -227,8 +235,9 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
 
   port.shown.clear();
   click(w, "?RECALL");
-  ASSERT_EQ(port.shown.size(), 1u);
+  ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, recallQuestion(periodOf(1)));
+  EXPECT_EQ(port.shown[1].text, recalledText(periodOf(1), 2));
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
   EXPECT_EQ(session.access<FLT10>().table().count(), 1);
   EXPECT_EQ(states(w), "--C-");
