@@ -293,10 +293,14 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   m_rights->setEditTriggers(QAbstractItemView::NoEditTriggers);
   right->addWidget(m_rights, 1);
   auto* rightButtons = new QHBoxLayout;
-  // Only a procedure of the list: a name typed could be completed into another one.
+  // A name typed is taken as typed, whole, or refused: a list that jumps to the first name
+  // beginning with the letters typed, or completes them, would deny another procedure than the
+  // one meant (INTEREST for INTERESTRATES).
   m_procedure = new QComboBox(this);
   m_procedure->setObjectName("?Procedure");
-  m_procedure->setEditable(false);
+  m_procedure->setEditable(true);
+  m_procedure->setInsertPolicy(QComboBox::NoInsert);
+  m_procedure->setCompleter(nullptr);
   m_procedure->setMinimumWidth(180);
   for (const std::string& p : procedures)
     m_procedure->addItem(QString::fromStdString(p));
@@ -477,8 +481,10 @@ void RightsEditorWindow::askToChoose() {
 }
 
 std::string RightsEditorWindow::chosenProcedure() {
-  if (m_procedure->currentIndex() >= 0)
-    return m_procedure->currentText().toStdString();
+  // The text in the field, which the user may have typed: only a name of the list, whole.
+  const int index = procedureIndex(m_procedure->currentText().trimmed().toStdString());
+  if (index >= 0)
+    return m_procedure->itemText(index).toStdString();
   askToChoose();
   return {};
 }
@@ -503,6 +509,7 @@ bool RightsEditorWindow::setRight(const std::string& procedure, bool allowed) {
   }
   const std::string chosen = m_procedure->itemText(index).toStdString();
   m_procedure->setCurrentIndex(index);
+  m_procedure->setEditText(QString::fromStdString(chosen));
   bool ok = report(m_editor.setRight(user, chosen, allowed));
   fillRights();
   if (ok)

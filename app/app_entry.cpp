@@ -77,7 +77,7 @@ void applyStyleKit() {
 std::vector<std::string> procedureNames(const ProcedureRegistry& registry) {
   std::vector<std::string> names = {"Main"};
   for (const MenuItem& item : menuItems())
-    if (item.command == MenuCommand::Start)
+    if (item.procedure && *item.procedure)
       names.push_back(item.procedure);
   for (const std::string& n : registry.names())
     names.push_back(n);

@@ -177,13 +177,11 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
   // The store as it stood at one moment, and the settings as they are now.
   std::vector<std::string> members;
   if (ok && serverStoreOf(dataDir)) {
-    // Kept on a server: its schema, dumped by the server's own program at one moment.
+    // Kept on a server: the records of its schema, written from one snapshot.
     std::int64_t lines = 0;
-    const ProgramRunner dump = [&](const std::vector<std::string>& command) {
-      return static_cast<int>(m_tools.run(command, files.string()));
-    };
+    std::string identity;
     ok = static_cast<bool>(dumpServerStore(dataDir, (files / kServerDumpFile).string(),
-                                           FLT10::desc().diskName, lines, dump));
+                                           FLT10::desc().diskName, lines, identity));
     members.push_back(kServerDumpFile);
   } else if (ok && snapshotStore(dataDir, (files / kStoreFileName).string())) {
     members.push_back(kStoreFileName);

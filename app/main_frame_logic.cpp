@@ -1,5 +1,6 @@
 #include "app/main_frame_logic.h"
 
+#include "app/menu_table.h"
 #include "app/program.h"
 #include "app/set_title.h"
 #include "app/translator_hooks.h"
@@ -236,6 +237,9 @@ bool MainFrameLogic::startProcedure(const std::string& procedure, ProcedureRegis
 }
 
 RunResult MainFrameLogic::startBackup() {
+  // Another program, which can replace the data set: asked like any procedure of the menu.
+  if (!mayRun(kBackupProcedure))
+    return {};
   const auto [programDir, dataDir] = globals().read([](const Globals& g) {
     return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
   });

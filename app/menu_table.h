@@ -33,8 +33,12 @@ struct MenuItem {
   const char* hint;
   bool line;
   MenuCommand command;
-  const char* procedure; // for Start
+  // For Start; for a command that starts another program, the procedure whose right it asks.
+  const char* procedure;
 };
+
+// The right to start the backup program (File > Back Up / Restore).
+inline constexpr const char* kBackupProcedure = "BACKUP";
 
 const std::vector<MenuDef>& menuDefs();
 const std::vector<MenuItem>& menuItems();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -186,9 +187,10 @@ TEST_F(AccessWindowsTest, ANewUsersNameAlreadyTakenIsToldInTheDialogThatStaysOpe
   EXPECT_NE(access.loginWithPassword("clerk", "pw1"), 0);
 }
 
-// A procedure is denied only as the editor's list names it: what is typed picks an entry of the
-// list, and the editor says which one it denied, in the user's language. A name the list does not
-// hold whole is refused and nothing is stored.
+// A procedure is denied only as the editor's list names it: a name typed is taken whole, never
+// as the first procedure it begins (INTEREST is not INTERESTRATES, BUYERS not BUYERSEDIT), and the
+// editor says which one it denied, in the user's language. A name the list does not hold whole is
+// refused and nothing is stored.
 TEST_F(AccessWindowsTest, TheRightsEditorDeniesOnlyAProcedureOfItsListAndSaysWhichOne) {
   struct Case {
     bool afrikaans;
@@ -197,29 +199,57 @@ TEST_F(AccessWindowsTest, TheRightsEditorDeniesOnlyAProcedureOfItsListAndSaysWhi
   ASSERT_NE(setUpSupervisor(), 0);
   for (const Case& c : cases) {
     AccessEditor editor(access, "Main");
-    RightsEditorWindow w(editor, c.afrikaans, {"Main", "INTERESTRATES", "INTEREST"});
+    RightsEditorWindow w(editor, c.afrikaans,
+                         {"Main", "INTERESTRATES", "INTEREST", "BUYERSEDIT", "BUYERS"});
     w.show();
     ASSERT_TRUE(w.addUser("clerk", "pw1", false));
     auto* list = w.findChild<QComboBox*>("?Procedure");
-    list->setFocus();
-    QTest::keyClicks(list, "INTEREST");
-    click(&w, "?Deny");
-    LONG clerk = access.loginWithPassword("clerk", "pw1");
-    const QString shown = list->currentText();
-    EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", shown.toStdString())[0], '0');
     auto* done = w.findChild<QLabel*>("?Done");
     ASSERT_NE(done, nullptr);
-    EXPECT_EQ(done->text(), QString(c.done).arg(shown));
+    LONG clerk = access.loginWithPassword("clerk", "pw1");
+    for (const char* typed : {"INTEREST", "BUYERS"}) {
+      SCOPED_TRACE(typed);
+      QString unexpected;
+      auto refused = whenModal("", [&](QWidget* m) {
+        unexpected = m->objectName() + ": " + m->windowTitle();
+        m->close();
+      });
+      list->setFocus();
+      list->lineEdit()->clear();
+      QTest::keyClicks(list->lineEdit(), typed);
+      click(&w, "?Deny");
+      EXPECT_TRUE(unexpected.isEmpty()) << unexpected.toStdString();
+      EXPECT_EQ(list->currentText(), typed);
+      EXPECT_EQ(done->text(), QString(c.done).arg(typed));
+      for (const AccessRight& r : editor.rights("clerk"))
+        EXPECT_TRUE(r.procedure == "INTEREST" || r.procedure == "BUYERS") << r.procedure;
+      EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", typed)[0], '0');
+    }
+    EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "INTERESTRATES")[0], '1');
+    EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "BUYERSEDIT")[0], '1');
     screenshot(&w, c.afrikaans ? "app_rights_denied_af" : "app_rights_denied");
 
+    // Typed short of a name of the list: refused (the user is asked to choose), nothing stored.
+    bool askedToChoose = false;
+    auto typedRefused = whenModal("", [&](QWidget* m) {
+      askedToChoose = true;
+      m->close();
+    });
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), "INTERESTR");
+    click(&w, "?Deny");
+    EXPECT_TRUE(askedToChoose);
+    EXPECT_TRUE(done->text().isEmpty());
+    EXPECT_EQ(editor.rights("clerk").size(), 2u);
     auto dismiss = whenModal("", [](QWidget* m) { m->close(); });
     EXPECT_FALSE(w.setRight("INTERESTR", false));
-    EXPECT_TRUE(done->text().isEmpty());
-    EXPECT_EQ(editor.rights("clerk").size(), 1u);
-    ASSERT_TRUE(w.setRight("interest", false));
     EXPECT_EQ(editor.rights("clerk").size(), 2u);
+    ASSERT_TRUE(w.setRight("interestrates", false));
+    EXPECT_EQ(editor.rights("clerk").size(), 3u);
     for (const AccessRight& r : editor.rights("clerk"))
-      EXPECT_TRUE(r.procedure == "INTEREST" || r.procedure == "INTERESTRATES") << r.procedure;
+      EXPECT_TRUE(r.procedure == "INTEREST" || r.procedure == "INTERESTRATES" ||
+                  r.procedure == "BUYERS")
+          << r.procedure;
     ASSERT_TRUE(w.removeUser());
   }
 }

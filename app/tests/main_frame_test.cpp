@@ -399,14 +399,16 @@ TEST_F(MainFrameTest, PrintSetupOffersNoFile) {
 
 TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {
   setUpSupervisor();
-  addClerk({{"CAMPS", false}, {"DataSets", false}});
+  addClerk({{"CAMPS", false}, {"DataSets", false}, {kBackupProcedure, false}});
   MainFrame& f = openFrame();
   chooseSet("North yard");
-  for (int number : {-30, -3}) {
+  // The backup program too, which can replace the data set: refused before it is started.
+  for (int number : {-30, -3, -8}) {
     port.shown.clear();
     f.command(number);
     QApplication::processEvents();
     EXPECT_TRUE(shown("Access Restricted")) << number;
+    EXPECT_FALSE(shown("Back Up / Restore", "could not be started")) << number;
     EXPECT_EQ(dataSetsWindow(), nullptr);
   }
   port.shown.clear();

@@ -1,10 +1,18 @@
 #pragma once
-// The backup of a data set kept on a server: its schema written whole by the server's own dump
-// program (pg_dump) into one file, and loaded back in its place (pg_restore). The programs are
-// run with an argument vector, never through a shell, and find the server as the programs do
-// (the service and database the data set's settings name, libpq's environment and password
-// file).
+// The backup of a data set kept on a server: the records of its schema's tables, each written
+// with the server's COPY from one snapshot into one file of this program's own, and loaded back
+// as data only. A restore never runs a statement out of a backup: it makes the set's tables
+// afresh from the record descriptions in a new schema, copies the backup's records into them,
+// checks them against the backup's counts, and puts the new schema in place of the old one in one
+// transaction, so that nothing outside the set's schema can change.
+//
+// The file, line by line: "PTLROWS", a tab and the format (1); "identity", a tab and the identity
+// of the set it was made of (serverSetIdentity); then for each table "table", its name, layout
+// version, layout signature and columns (comma-separated), tab-separated, its records as COPY's
+// text writes them, a line "\." and "rows" with their count; and last "end" with the count of
+// tables. The set's own settings in its schema travel as the table _ptl_settings.
 
+#include "platform/records/descriptor.h"
 #include "platform/records/store.h"
 
 #include <cstdint>
@@ -15,25 +23,25 @@
 
 namespace ptl {
 
-// The name of the dump in a backup, where a data set kept in a file has its store file.
+// The name of the backup of a server's schema in an archive, where a data set kept in a file has
+// its store file.
 inline constexpr const char* kServerDumpFile = "pastrel.dump";
 
-// Runs one program with its arguments and waits; its exit code (not 0 when it cannot start).
-using ProgramRunner = std::function<int(const std::vector<std::string>& command)>;
-
-// Writes the schema of the data set in `folder` into `file` as it stood at one moment, and counts
-// the records of `table` at that same moment (0 when there is no such table): a posting made
-// while the dump runs is in neither.
+// Writes the records of the schema of the data set in `folder` into `file` as they stood at one
+// moment, and counts the records of `table` at that same moment (0 when there is no such table):
+// a posting made while the backup runs is in neither. `identity` is set to the set's identity,
+// which the file names (a set without one gets it now).
 //
-// `mark`, when given, writes into the schema what the dump is to hold of itself, in a transaction
-// of its own before the moment is taken, given the count of `table` it is to go with: it is
-// written again (given the new count) when a posting changed the count meanwhile, so that the
-// dump holds it with the count the dump has. What it wrote stays in the schema: the caller takes
-// it back should the dump not be kept.
-DbResult
-dumpServerStore(const std::string& folder, const std::string& file, const std::string& table,
-                std::int64_t& count, const ProgramRunner& run,
-                const std::function<DbResult(Database& db, std::int64_t count)>& mark = {});
+// `mark`, when given, writes into the schema what the backup is to hold of itself, in a
+// transaction of its own before the moment is taken, given the count of `table` it is to go with:
+// it is written again (given the new count) when a posting changed the count meanwhile, and the
+// backup fails, rather than hold a count its records do not have, when postings never let the two
+// agree. What it wrote stays in the schema: the caller takes it back should the backup not be
+// kept. `eachTable`, when given, is called with each table's name before its records are written.
+DbResult dumpServerStore(const std::string& folder, const std::string& file,
+                         const std::string& table, std::int64_t& count, std::string& identity,
+                         const std::function<DbResult(Database& db, std::int64_t count)>& mark = {},
+                         const std::function<void(const std::string& table)>& eachTable = {});
 
 // Whether the data set in `folder`, kept on a server, could be restored now: Busy while another
 // program (on any computer) has it open, the server's failure when it cannot be reached.
@@ -47,21 +55,27 @@ struct StagedSettings {
   std::vector<std::string> names;
 };
 
-// Loads `file`, a dump of this data set's schema, in place of the schema, and puts the settings
-// files `settings` in place of the folder's with it. Refused, with nothing changed, when the dump
-// holds another schema, and as busy while another program has the data set open. The old schema
-// gives way to the loaded one in one transaction on the server, which `accept` (looking at the
-// loaded schema through the restore's own connection) ends: its reason when it refuses what was
-// loaded, nothing when it takes it. The settings files take their place before that transaction
-// commits, under a marker that the transaction's own mark on the schema decides: cut off or
-// refused anywhere, the set is the one before, whole, its schema and settings files, or the one
-// restored, whole. One cut off leaves a mark, by which the next program to open the set tells
-// that a restore was undone, or finished (settleCutOffReplace).
-// `afterStep`, when set, is called after each step with its number (1 the statements written
-// from the dump, 2 the schema marked, 3 the dump loaded, then the steps of putting the settings
-// files in place, the commit among them): a test stops the restore there.
+// The record description of a table a backup holds; null for a table this program does not know.
+using TableDescOf = std::function<const FileDesc*(const std::string& table)>;
+
+// Loads `file`, a backup of a set's schema, in place of the schema of the set in `folder`, and
+// puts the settings files `settings` in place of the folder's with it. Refused, with nothing
+// changed: a file this program did not write (OldLayout for one an older version wrote with the
+// server's own dump program), one that names a set other than `identity` (when not empty), holds
+// a table `descOf` does not know or in another layout than its description, or records that do
+// not agree with its counts; and as Busy while another program has the data set open. The set
+// keeps its own identity. The old schema gives way to the loaded one in one transaction on the
+// server, which `accept` (looking at the loaded schema through the restore's own connection) ends:
+// its reason when it refuses what was loaded, nothing when it takes it. The settings files take
+// their place before that transaction commits, under a marker that the transaction's own mark on
+// the schema decides: cut off or refused anywhere, the set is the one before, whole, its schema
+// and settings files, or the one restored, whole. One cut off leaves a mark, by which the next
+// program to open the set tells that a restore was undone, or finished (settleCutOffReplace).
+// `afterStep`, when set, is called after each step with its number (1 the file read through, 2
+// the schema marked, 3 the records loaded, then the steps of putting the settings files in place,
+// the commit among them): a test stops the restore there.
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
-                            const ProgramRunner& run,
+                            const std::string& identity, const TableDescOf& descOf,
                             const std::function<std::optional<std::string>(Database&)>& accept,
                             const StagedSettings& settings,
                             const std::function<void(int step)>& afterStep = {});

@@ -97,7 +97,7 @@ DbResult reachServerStore(const ServerStore& store) {
 namespace {
 
 // The data set's own settings in its schema, one value a name.
-constexpr const char* kServerSettings = "_ptl_settings";
+constexpr const char* kServerSettings = detail::kServerSettingsTable;
 constexpr const char* kVersionSetting = "Version";
 
 DbResult notOnServer(Database& db) {
@@ -145,7 +145,7 @@ DbResult recordServerVersion(Database& db, const std::string& version) {
   if (!tx.began())
     return tx.began();
   if (DbResult r = c->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
-                           "(name text COLLATE \"C\" PRIMARY KEY, value text NOT NULL)");
+                           detail::kServerSettingsShape);
       !r)
     return r;
   Statement& s = c->prepare(std::string("INSERT INTO ") + kServerSettings +
@@ -158,6 +158,54 @@ DbResult recordServerVersion(Database& db, const std::string& version) {
   if (!s.ok())
     return c->lastError();
   return tx.commit();
+}
+
+DbResult serverSetIdentity(Database& db, std::string& identity, bool make) {
+  identity.clear();
+  detail::PgConnection* c = detail::serverOf(db);
+  if (!c)
+    return notOnServer(db);
+  auto read = [&]() -> DbResult {
+    {
+      Statement& s = c->prepare("SELECT to_regclass(?) IS NOT NULL");
+      Statement::Scope scope(s);
+      s.bind(1, std::string(kServerSettings));
+      if (!s.step())
+        return c->lastError();
+      if (s.columnText(0) != "t")
+        return DbResult::ok();
+    }
+    Statement& s =
+        c->prepare(std::string("SELECT value FROM ") + kServerSettings + " WHERE name = ?");
+    Statement::Scope scope(s);
+    s.bind(1, std::string(detail::kSetIdentitySetting));
+    if (s.step())
+      identity = s.columnText(0);
+    return s.ok() ? DbResult::ok() : c->lastError();
+  };
+  if (DbResult r = read(); !r || !identity.empty() || !make)
+    return r;
+  // A set made before identities were kept gets its own now; two programs at once agree on one.
+  Transaction tx(db);
+  if (!tx.began())
+    return tx.began();
+  if (DbResult r = c->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
+                           detail::kServerSettingsShape);
+      !r)
+    return r;
+  Statement& s = c->prepare(std::string("INSERT INTO ") + kServerSettings +
+                            "(name, value) VALUES(?, ?) ON CONFLICT (name) DO NOTHING");
+  {
+    Statement::Scope scope(s);
+    s.bind(1, std::string(detail::kSetIdentitySetting));
+    s.bind(2, detail::newSetIdentity());
+    c->stepWrite(s);
+    if (!s.ok())
+      return c->lastError();
+  }
+  if (DbResult r = tx.commit(); !r)
+    return r;
+  return read();
 }
 
 } // namespace ptl

@@ -69,6 +69,11 @@ std::string describeServerStore(const ServerStore& store);
 DbResult otherProgramsOnServer(Database& db, bool& others);
 
 DbResult readServerVersion(Database& db, std::optional<std::string>& version);
+// The identity a data set kept on a server was given when it was made, kept in its schema beside
+// its data (so every computer reads the same one) and never taken from a backup: its backups name
+// it, whatever the schema or folder is called. Empty when the set has none (made before sets kept
+// one); with `make`, such a set gets its own now.
+DbResult serverSetIdentity(Database& db, std::string& identity, bool make);
 DbResult recordServerVersion(Database& db, const std::string& version);
 
 } // namespace ptl

@@ -363,20 +363,19 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   // and its transaction lines counted in that same copy: a line posted while the backup runs is
   // neither in the archive nor in the count.
   std::vector<std::string> members;
+  std::string identity;
   if (serverStoreOf(m_settings.dataDir)) {
-    // Kept on a server: its schema, dumped by the server's own program at one moment.
-    const ProgramRunner run = [&](const std::vector<std::string>& command) {
-      return m_run(command, files.string());
-    };
-    // The count goes into the schema just before the dump, so the dump holds it too.
+    // Kept on a server: the records of its schema, written from one snapshot.
+    // The count goes into the schema just before the snapshot, so the records hold it too.
     const auto mark = [&](Database& db, std::int64_t count) {
       return writeLineCount(db, count, &m_countBefore);
     };
     if (DbResult r = dumpServerStore(m_settings.dataDir, (files / kServerDumpFile).string(),
-                                     FLT10::desc().diskName, lines, run, mark);
+                                     FLT10::desc().diskName, lines, identity, mark,
+                                     m_serverTable);
         !r) {
-      // The dump program fails alike when the server goes away as it runs: a new connection
-      // tells whether it did.
+      // A write fails alike when the server goes away as it runs: a new connection tells
+      // whether it did.
       DbResult reached;
       if (r.status != DbStatus::Unreachable &&
           !Database::open(m_settings.dataDir, &reached, {}, MissingStore::Refuse) &&
@@ -409,7 +408,8 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   // The archive names the data set it holds, so that no other set's backup replaces it unasked.
   IniFile named(settingsFileIn(files.string()));
   const bool madeNew = !present(named.path());
-  if (!named.put(kBackupSection, kBackupSetKey, dataSetName(m_settings))) {
+  if (!named.put(kBackupSection, kBackupSetKey, dataSetName(m_settings)) ||
+      (!identity.empty() && !named.put(kBackupSection, kBackupIdentityKey, identity))) {
     why = named.path() + ": " + std::strerror(errno);
     return false;
   }

@@ -6,6 +6,7 @@
 #include "tools/backup/backup_settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,8 @@ public:
   // along. Any failure removes the temporary files alone: the generations and the copy in `target`
   // stay byte for byte as they were. The number of transaction lines in the snapshot is stored in
   // the scale-program record, which the archive holds as well: written into the copy of a store
-  // file, and into a server's schema just before its dump, where a failed backup puts back what
-  // the record held. One backup of a data set at a time: a second one is refused while the first
+  // file, and into a server's schema just before its records are written from one snapshot, where
+  // a failed backup puts back what the record held. A server's archive names the set's identity. One backup of a data set at a time: a second one is refused while the first
   // runs (InUse). The archive names the data set it holds (in its settings file); a copy in
   // `target` that holds another data set's is replaced only when the user says so, asked naming
   // that set (Kept when not, with the generations made all the same).
@@ -49,6 +50,12 @@ public:
 
   // settleCutOffBackup.
   void settleCutOff();
+
+  // Called with each table's name as the records of a set kept on a server are written: a test
+  // stops the server there.
+  void onServerTable(std::function<void(const std::string& table)> hook) {
+    m_serverTable = std::move(hook);
+  }
 
 private:
   // What the first scale-program record held before a backup wrote its count there.
@@ -79,6 +86,7 @@ private:
   // Why the data set's server could not be reached, when that stopped the backup: told as that
   // alone, once, never as a fault of the disk.
   std::string m_serverAway;
+  std::function<void(const std::string& table)> m_serverTable;
 };
 
 } // namespace ptl

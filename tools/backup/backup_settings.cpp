@@ -78,6 +78,11 @@ const std::vector<BackupText>& backupTexts() {
       {"CutOffStuck", "A restore of this data set was cut off before it had finished, and its "
                       "files cannot all be put back as they were: %1"},
       {"SetOnServer", "the data set kept on the server in schema %1 of database %2"},
+      {"SetIdentified", "%1, whose identity is %2"},
+      {"SetUnnamed", "a data set that the backup does not name"},
+      {"OlderServerBackup", "it was made by an older version of the backup program, whose backups "
+                            "of a data set kept on a server this version does not load: restore it "
+                            "with that version"},
       {"OtherSetsCopy", "The copy %1 holds the backup of another data set: %2.|Replace it with the "
                         "backup of this data set (%3)?"},
       {"ExtDrive", "Ext drive"},

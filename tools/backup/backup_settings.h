@@ -21,6 +21,10 @@ class UserPort;
 using BackupRunner =
     std::function<int(const std::vector<std::string>& command, const std::string& workingDir)>;
 
+// What a runner answers for a command the user stopped (the busy window's Cancel): the job ends
+// as if it had not been asked for, with nothing changed.
+inline constexpr int kCommandCancelled = -1000;
+
 // Runs the command and waits, without a window.
 int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir);
 

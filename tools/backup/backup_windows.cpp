@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -216,6 +217,8 @@ BackupWords backupWords(const BackupTextTranslator& translate) {
 BackupRunner busyRunner(QWidget* parent, BackupTranslator translate) {
   return
       [parent, translate](const std::vector<std::string>& command, const std::string& workingDir) {
+        if (command.empty())
+          return -1;
         QDialog busy(parent);
         busy.setObjectName("fcBackupRestore");
         busy.setWindowTitle("Backup / Restore");
@@ -223,20 +226,50 @@ BackupRunner busyRunner(QWidget* parent, BackupTranslator translate) {
         auto* text = new QLabel("System busy ...... please wait", &busy);
         text->setObjectName("?BusyText");
         layout->addWidget(text);
+        // A long test or unpacking of a large archive can be stopped: nothing is changed then.
+        auto* cancel = new QPushButton("Cancel", &busy);
+        cancel->setObjectName("?Cancel");
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(cancel);
+        layout->addLayout(row);
         busy.setModal(true);
         translated(&busy, translate, "fcBackupRestore");
-        busy.show();
 
-        // The command runs on a thread of its own while this loop keeps the windows painted.
+        // The command runs beside this loop, which keeps the windows painted and the Cancel button
+        // answering.
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setWorkingDirectory(QString::fromStdString(workingDir));
+        process.setProgram(QString::fromStdString(command.front()));
+        QStringList args;
+        for (std::size_t i = 1; i < command.size(); ++i)
+          args << QString::fromStdString(command[i]);
+        process.setArguments(args);
         QEventLoop loop;
-        std::atomic<int> code{-1};
-        std::thread worker([&] {
-          code = runBackupCommand(command, workingDir);
-          QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        bool cancelled = false;
+        auto stop = [&] {
+          cancelled = true;
+          process.kill();
+        };
+        QObject::connect(cancel, &QPushButton::clicked, &busy, stop);
+        QObject::connect(&busy, &QDialog::rejected, &busy, stop);
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+          if (e == QProcess::FailedToStart)
+            loop.quit();
         });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
-        return code.load();
+        busy.show();
+        process.start();
+        if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
+          loop.exec();
+        if (process.state() != QProcess::NotRunning)
+          process.waitForFinished(-1);
+        if (cancelled)
+          return kCommandCancelled;
+        if (process.error() == QProcess::FailedToStart)
+          return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + 9;
       };
 }
 

@@ -51,7 +51,8 @@ BackupTextTranslator backupTextTranslator(int language, const std::string& progr
 BackupWords backupWords(const BackupTextTranslator& translate);
 
 // Runs one command while a "System busy ...... please wait" window shows, keeping the windows
-// painted; a command that cannot be started answers a code other than 0.
+// painted; a command that cannot be started answers a code other than 0. Its Cancel button (or
+// Esc) stops the command, which then answers kCommandCancelled.
 BackupRunner busyRunner(QWidget* parent, BackupTranslator translate = {});
 
 // What the windows need besides the settings; empty members take the real dialogs.

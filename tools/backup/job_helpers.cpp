@@ -136,6 +136,11 @@ std::string dataSetName(const BackupSettings& s) {
 }
 
 std::string archivedDataSet(const BackupSettings& s, const std::string& archive) {
+  return archivedBackupValue(s, archive, kBackupSetKey);
+}
+
+std::string archivedBackupValue(const BackupSettings& s, const std::string& archive,
+                                const std::string& key) {
   // Its settings file, read out of the archive (any spelling of its name) without unpacking it.
   // Not out of what the store gate refuses: the zip program would wait on a pipe, and the copy
   // refuses it in its turn.
@@ -170,7 +175,7 @@ std::string archivedDataSet(const BackupSettings& s, const std::string& archive)
     }
     const std::size_t equals = line.find('=');
     if (inSection && equals != std::string::npos &&
-        same(trimmed(line.substr(0, equals)), kBackupSetKey))
+        same(trimmed(line.substr(0, equals)), key))
       return trimmed(line.substr(equals + 1));
   }
   return {};

@@ -47,6 +47,8 @@ bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string
 // ("DataSet"); a restore never takes it into the set's own settings.
 inline constexpr const char* kBackupSection = "BACKUP";
 inline constexpr const char* kBackupSetKey = "DataSet";
+// The identity of the data set kept on a server that the archive was made of (serverSetIdentity).
+inline constexpr const char* kBackupIdentityKey = "SetIdentity";
 // How a data set is named in its backups: the schema and database it is kept in on a server,
 // else its folder.
 std::string dataSetName(const BackupSettings& s);
@@ -54,6 +56,9 @@ std::string dataSetName(const BackupSettings& s);
 // The data set an archive holds, as its settings file names it (read out of the archive with the
 // unzip program, without unpacking it); empty when it names none.
 std::string archivedDataSet(const BackupSettings& s, const std::string& archive);
+// The value of `key` in that section of the archive's settings file; empty when it has none.
+std::string archivedBackupValue(const BackupSettings& s, const std::string& archive,
+                                const std::string& key);
 
 // The settings files of a folder (".ini" in any case), sorted.
 std::vector<std::string> settingsFiles(const std::filesystem::path& dir);

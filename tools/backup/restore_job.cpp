@@ -396,17 +396,21 @@ RestoreOutcome BackupRestorer::inUse() {
 
 RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs::path& files,
                                             std::string& why) {
-  const ProgramRunner run = [&](const std::vector<std::string>& command) {
-    return m_run(command, files.string());
-  };
   // The loaded schema is looked at as an unpacked store file is, before the old one is dropped:
   // sound, and not of a newer program.
   std::optional<std::string> refused;
+  const std::vector<StoreTable> tables = dataSetTables();
   const DbResult r = restoreServerStore(
-      m_settings.dataDir, (files / kServerDumpFile).string(), run,
+      m_settings.dataDir, (files / kServerDumpFile).string(), m_archivedIdentity,
+      [&](const std::string& name) -> const FileDesc* {
+        for (const StoreTable& t : tables)
+          if (t.table == name)
+            return t.desc;
+        return nullptr;
+      },
       [&](Database& db) {
         refused = unsoundStore(
-            checkServerStore(db, dataSetTables(), std::string(kServerDumpFile) + " in the archive"),
+            checkServerStore(db, tables, std::string(kServerDumpFile) + " in the archive"),
             m_settings.words);
         std::optional<std::string> version;
         if (!refused && readServerVersion(db, version) && version)
@@ -418,6 +422,8 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
         if (m_swapStep)
           m_swapStep(step);
       });
+  if (r.status == DbStatus::OldLayout)
+    return refuse(archive, m_settings.words("OlderServerBackup"));
   if (r.status == DbStatus::Busy)
     return inUse();
   if (r.status == DbStatus::Unreachable) {
@@ -533,6 +539,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   std::vector<std::string> unpack = tool(m_settings.unzip);
   unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
   if (const int code = m_run(unpack, m_settings.dataDir); code != 0) {
+    if (code == kCommandCancelled)
+      return RestoreOutcome::Cancelled;
     std::int64_t bytes = 0;
     for (const ArchiveEntry& e : entries)
       bytes += std::max<std::int64_t>(e.size, 0);
@@ -620,7 +628,21 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
   if (!opened.isOpen()) {
     // Nothing to test: the drive without the archive, say.
     why = systemWords(archive, opened.error());
-  } else if (m_run(test, m_settings.dataDir) != 0) {
+  } else if (std::vector<ArchiveEntry> entries;
+             !listArchiveEntries(tool(m_settings.unzip), archive, entries)) {
+    return refuse(archive, m_settings.words(archiveFault(opened)));
+  } else if (std::error_code ec;
+             // What it unpacks to, as its own directory says, against the room on the disk:
+             // before the test, which reads every byte it unpacks to.
+             !roomFor(archive, entries, [&] {
+               const auto size = fs::file_size(archive, ec);
+               return ec ? std::int64_t{0} : static_cast<std::int64_t>(size);
+             }())) {
+    return RestoreOutcome::Refused;
+  } else if (const int tested = m_run(test, m_settings.dataDir); tested != 0) {
+    // Stopped by the user: nothing was asked, nothing changed.
+    if (tested == kCommandCancelled)
+      return RestoreOutcome::Cancelled;
     return refuse(archive, m_settings.words(archiveFault(opened)));
   } else {
     // Held until the new files are in place: no program opens the set halfway.
@@ -637,7 +659,8 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
       // What a restore cut off left beside the store: nobody else restores while we hold it.
       removeUnpackLeftovers(m_settings.dataDir);
       outcome = unpackCheckAndSwap(archive, why);
-      if (outcome == RestoreOutcome::Refused || outcome == RestoreOutcome::InUse)
+      if (outcome == RestoreOutcome::Refused || outcome == RestoreOutcome::InUse ||
+          outcome == RestoreOutcome::Cancelled)
         return outcome;
     }
   }
@@ -698,10 +721,28 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
       server ? words("ReplacesSchema", {server->schema, server->database, m_settings.dataDir})
              : words("ReplacesFiles", {m_settings.dataDir});
   // The backup of another set (copied here, or on the drive) is named as such: restored, it
-  // takes the place of this set's data. A server's dump names its schema, which must be this
-  // set's own (restoreServerStore).
-  const std::string held = server ? std::string() : archivedDataSet(m_settings, archive);
-  const bool another = !held.empty() && held != dataSetName(m_settings);
+  // takes the place of this set's data. A set kept on a server is known by its identity, never
+  // by its schema's or folder's name, which another set can share.
+  std::string held = archivedDataSet(m_settings, archive);
+  bool another = !held.empty() && held != dataSetName(m_settings);
+  m_archivedIdentity.clear();
+  if (server) {
+    m_archivedIdentity = archivedBackupValue(m_settings, archive, kBackupIdentityKey);
+    std::string own;
+    DbResult opened;
+    if (auto db = Database::open(m_settings.dataDir, &opened, {}, MissingStore::Refuse))
+      opened = serverSetIdentity(*db, own, false);
+    if (!opened) {
+      if (m_port)
+        m_port->message(words("RestoreFailed", {"|" + opened.text}), caption, Icon::Exclamation);
+      return RestoreOutcome::Failed;
+    }
+    another = m_archivedIdentity.empty() || m_archivedIdentity != own;
+    if (held.empty())
+      held = words("SetUnnamed");
+    if (!m_archivedIdentity.empty())
+      held = words("SetIdentified", {held, m_archivedIdentity});
+  }
   const std::vector<std::string> values = {archive, formatDate("@d17", date),
                                            formatTime("@t1", time), replaced, held};
   if (m_port &&

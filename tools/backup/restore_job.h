@@ -72,8 +72,9 @@ public:
   std::string sourceArchive(const RegisterRow& row, const std::string& target) const;
 
   // "Restore": refused (Refused, after telling the user) when the data folder lies on a network
-  // file system. Tests the archive, refusing one that fails the test with its reason (empty, not
-  // a zip archive, cut short, or damaged); takes the data set for itself alone, undoes a restore
+  // file system. Lists the archive's own directory, refusing one that needs more room to unpack
+  // than the data set's disk has free, then tests the archive, refusing one that fails the test
+  // with its reason (empty, not a zip archive, cut short, or damaged); takes the data set for itself alone, undoes a restore
   // found cut off (telling the user), and refuses (InUse) while another program has the set open
   // - by its lock file, and by the locks on its store, whatever became of the lock file - before
   // it asks the user to confirm, naming the archive and its date; unpacks a copy of it into a
@@ -81,7 +82,9 @@ public:
   // room than the data set's disk has free, or that a newer program made; checks the unpacked
   // store (SQLite's integrity check and the layouts); and only then puts its store and settings
   // files in place of the data set's, as one step that a crash cannot split (replaceSetFiles).
-  // The set keeps its own server settings whatever the archive's say.
+  // The set keeps its own server settings whatever the archive's say. A set kept on a server is
+  // asked about as another set's when the archive names another identity than the set's own; its
+  // archive is loaded as records into tables the program makes itself (restoreServerStore).
   RestoreOutcome restore(const RegisterRow& row, const std::string& target);
 
   // Called after each step of putting the new files in place, with its number (on a server, the
@@ -112,6 +115,9 @@ private:
   UserPort* m_port;
   BackupRunner m_run;
   std::function<void(int step)> m_swapStep;
+  // The identity of the set on a server that the archive names, as the user was asked about it:
+  // the backup it unpacks must name the same.
+  std::string m_archivedIdentity;
 };
 
 } // namespace ptl

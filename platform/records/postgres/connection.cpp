@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string_view>
 
@@ -595,6 +596,18 @@ void PgConnection::letGoAlone() {
              {std::to_string(kUseSpace), std::to_string(m_lockKey)});
 }
 
+std::string newSetIdentity() {
+  std::random_device random;
+  std::string identity;
+  constexpr const char* kDigits = "0123456789abcdef";
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t bits = random();
+    for (int n = 0; n < 8; ++n)
+      identity += kDigits[(bits >> (4 * n)) & 0xF];
+  }
+  return identity;
+}
+
 std::string restoreAsideSchema(const std::string& schema) {
   return "ptl_aside_" + std::to_string(static_cast<std::uint32_t>(lockKeyOf(schema)));
 }
@@ -692,71 +705,60 @@ DbResult PgConnection::execMany(const std::string& sql) {
   return failure(result.get());
 }
 
-DbResult PgConnection::runScript(std::istream& in) {
+DbResult PgConnection::copyOut(const std::string& sql,
+                               const std::function<bool(const char*, int)>& line) {
   if (!usable())
     return m_lastError;
-  std::string statements;
-  bool copying = false;
-  auto copyFailed = [&] {
-    const DbResult why = failure(nullptr);
-    // The server's answer to the cut-off copy is read, so that the connection can go on.
-    while (PGresult* left = PQgetResult(m_pg))
-      PQclear(left);
-    return why;
-  };
-  for (std::string line; std::getline(in, line);) {
-    if (copying) {
-      if (line == "\\.") {
-        copying = false;
-        if (PQputCopyEnd(m_pg, nullptr) != 1)
-          return copyFailed();
-        Result ended(PQgetResult(m_pg));
-        const bool copied = ended && PQresultStatus(ended.get()) == PGRES_COMMAND_OK;
-        DbResult why = copied ? DbResult::ok() : failure(ended.get());
-        while (PGresult* left = PQgetResult(m_pg))
-          PQclear(left);
-        if (!why)
-          return why;
-        continue;
-      }
-      line += '\n';
-      if (PQputCopyData(m_pg, line.data(), static_cast<int>(line.size())) != 1)
-        return copyFailed();
-      continue;
-    }
-    if (!line.empty() && line.front() == '\\')
-      continue;
-    constexpr std::string_view kCopy = "COPY ", kFromInput = " FROM stdin;";
-    if (line.rfind(kCopy, 0) == 0 && line.size() > kFromInput.size() &&
-        line.compare(line.size() - kFromInput.size(), kFromInput.size(), kFromInput) == 0) {
-      if (DbResult r = execMany(statements); !r)
-        return r;
-      statements.clear();
-      Result started(PQexec(m_pg, line.c_str()));
-      if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
-        return failure(started.get());
-      copying = true;
-      continue;
-    }
-    statements += line;
-    statements += '\n';
+  Result started(PQexec(m_pg, sql.c_str()));
+  if (!started || PQresultStatus(started.get()) != PGRES_COPY_OUT)
+    return failure(started.get());
+  bool taken = true;
+  for (;;) {
+    char* row = nullptr;
+    const int size = PQgetCopyData(m_pg, &row, 0);
+    if (size < 0)
+      break;
+    if (taken)
+      taken = line(row, size);
+    PQfreemem(row);
   }
-  if (copying) {
-    PQputCopyEnd(m_pg, "the script ends inside the records of a table");
-    copyFailed();
-    return {DbStatus::Error, "the restore program's script ends inside the records of a table", 0};
-  }
-  if (in.bad())
-    return {DbStatus::Error, "the restore program's script cannot be read", 0};
-  if (DbResult r = execMany(statements); !r)
-    return r;
-  // The script sets the session's search path, waits and messages for itself.
-  if (DbResult r =
-          execParams("SELECT set_config('search_path', ?, false)", {quoteName(m_store.schema)});
-      !r)
-    return r;
-  setBusyTimeout(m_busyTimeoutMs);
-  return exec("SET client_min_messages = warning");
+  // The copy's own end: its failure, or the server's going away.
+  Result ended(PQgetResult(m_pg));
+  const bool copied = ended && PQresultStatus(ended.get()) == PGRES_COMMAND_OK;
+  DbResult why = copied ? DbResult::ok() : failure(ended.get());
+  while (PGresult* left = PQgetResult(m_pg))
+    PQclear(left);
+  if (why && !taken)
+    why = {DbStatus::Error, "the records could not be written", 0};
+  if (!why)
+    m_lastError = why;
+  return why;
+}
+
+DbResult PgConnection::copyIn(const std::string& sql,
+                              const std::function<bool(std::string&, std::string&)>& next) {
+  if (!usable())
+    return m_lastError;
+  Result started(PQexec(m_pg, sql.c_str()));
+  if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+    return failure(started.get());
+  std::string chunk, why;
+  bool sent = true;
+  while (sent && next(chunk, why))
+    sent = PQputCopyData(m_pg, chunk.data(), static_cast<int>(chunk.size())) == 1;
+  // Data that could not be read ends the copy as failed: the server takes none of it.
+  if (PQputCopyEnd(m_pg, why.empty() ? nullptr : why.c_str()) != 1)
+    sent = false;
+  Result ended(PQgetResult(m_pg));
+  const bool copied = sent && ended && PQresultStatus(ended.get()) == PGRES_COMMAND_OK;
+  DbResult result = copied ? DbResult::ok() : failure(ended.get());
+  while (PGresult* left = PQgetResult(m_pg))
+    PQclear(left);
+  if (!why.empty())
+    result = {DbStatus::Error, why, 0};
+  if (!result)
+    m_lastError = result;
+  return result;
 }
 
 DbResult PgConnection::makeSchema(bool makeMissing) {
@@ -778,6 +780,14 @@ DbResult PgConnection::makeSchema(bool makeMissing) {
   if (r)
     r = exec("CREATE TABLE IF NOT EXISTS _layouts(name text COLLATE \"C\" PRIMARY KEY, "
              "version integer NOT NULL, signature text NOT NULL)");
+  // The set's identity, made with it: its backups name it, whatever its schema is called.
+  if (r)
+    r = exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettingsTable +
+             kServerSettingsShape);
+  if (r)
+    r = execParams(std::string("INSERT INTO ") + kServerSettingsTable +
+                       "(name, value) VALUES(?, ?) ON CONFLICT (name) DO NOTHING",
+                   {kSetIdentitySetting, newSetIdentity()});
   if (!r) {
     rollback();
     return r;

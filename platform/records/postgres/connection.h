@@ -173,11 +173,17 @@ public:
   DbResult settleCutOffRestore(bool& undone);
   // Whether the connection found and settled a restore cut off when it connected.
   bool settledCutOffRestore() const { return m_settledRestore; }
-  // Runs the statements of `in`, a script of the server's restore program, inside the open
-  // transaction: each COPY's records go as its data, and the interactive client's own lines (a
-  // backslash first) are passed over. The session's own settings, which such a script changes,
-  // are made again once it has run.
-  DbResult runScript(std::istream& in);
+  // Runs `sql` with `values` bound, outside the cache of prepared statements.
+  DbResult execParams(const std::string& sql, const std::vector<std::string>& values,
+                      std::vector<std::vector<std::string>>* rows = nullptr);
+  // Runs `sql`, a COPY ... TO STDOUT, handing each of its lines (a record, with its line end) to
+  // `line`; a false from `line` ends the copy with its failure.
+  DbResult copyOut(const std::string& sql, const std::function<bool(const char*, int)>& line);
+  // Runs `sql`, a COPY ... FROM STDIN, with the bytes `next` gives as its data, chunk by chunk
+  // (false when there are no more): records go in as data only, whatever they hold. `next` sets
+  // `why` (and answers false) when its data cannot be read: the copy then ends with that.
+  DbResult copyIn(const std::string& sql,
+                  const std::function<bool(std::string& chunk, std::string& why)>& next);
 
   // Runs a prepared statement (for PgStatement::step); a `guarded` write inside a transaction
   // runs under a savepoint of its own.
@@ -240,9 +246,6 @@ private:
   DbResult execMany(const std::string& sql);
   // Takes the data set's write lock inside the transaction just begun.
   DbResult lockForWriting();
-  // Runs `sql` with `values` bound, outside the cache of prepared statements.
-  DbResult execParams(const std::string& sql, const std::vector<std::string>& values,
-                      std::vector<std::vector<std::string>>* rows = nullptr);
   // Runs `work` so that its failure leaves the open transaction as it was before it.
   template <class Work> bool guarded(Work work);
   // Runs a write inside a transaction under a savepoint of its own, all in one round trip.
@@ -269,6 +272,16 @@ private:
   std::int64_t m_changes = 0;
   std::function<bool()> m_progress;
 };
+
+// The data set's own settings in its schema, one value a name: the version of the program that
+// last brought it up to date, and the identity the set was given when it was made.
+inline constexpr const char* kServerSettingsTable = "_ptl_settings";
+inline constexpr const char* kServerSettingsShape =
+    "(name text COLLATE \"C\" PRIMARY KEY, value text NOT NULL)";
+inline constexpr const char* kSetIdentitySetting = "SetIdentity";
+
+// A new set identity: 32 hexadecimal digits drawn at random, the same on no two sets.
+std::string newSetIdentity();
 
 // The name an older backup program stepped the schema `schema` aside under while it restored.
 std::string restoreAsideSchema(const std::string& schema);

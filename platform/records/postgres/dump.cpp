@@ -2,14 +2,19 @@
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/set_replace.h"
+#include "platform/records/table.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace ptl {
 
@@ -17,33 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A value of a libpq connection string, quoted.
-std::string quotedValue(const std::string& value) {
-  std::string q = "'";
-  for (char c : value) {
-    if (c == '\'' || c == '\\')
-      q += '\\';
-    q += c;
-  }
-  return q + "'";
-}
-
-// The server's programs reach the server the data set's settings name, as the store does.
-void addServer(std::vector<std::string>& command, const ServerStore& store) {
-  std::string info;
-  if (!store.service.empty())
-    info += "service=" + quotedValue(store.service);
-  if (!store.database.empty())
-    info += (info.empty() ? "" : " ") + std::string("dbname=") + quotedValue(store.database);
-  if (!info.empty())
-    command.push_back("--dbname=" + info);
-}
+constexpr std::string_view kFormatLine = "PTLROWS\t1";
+// What the server's own dump program writes first: a backup of an older version of this program.
+constexpr std::string_view kOlderDump = "PGDMP";
+constexpr std::string_view kEndOfRecords = "\\.";
+// The set's own settings travel as a table of their own, with no layout of the dictionary's.
+constexpr const char* kSettingsColumns = "name,value";
+// The records go to the server in chunks of about this many bytes.
+constexpr std::size_t kChunk = 256 * 1024;
 
 DbResult notOnServer(const std::string& folder) {
   return {DbStatus::Missing, "the data set in " + folder + " is not kept on a server", 0};
 }
 
-// The schemas a dump holds, from its table of contents.
 // Opens the set's store into `db` and finds its server connection `c`; the reason where the set
 // cannot be opened, or is not kept on a server.
 DbResult openOnServer(const std::string& folder, std::shared_ptr<Database>& db,
@@ -54,22 +45,6 @@ DbResult openOnServer(const std::string& folder, std::shared_ptr<Database>& db,
     return opened;
   c = detail::serverOf(*db);
   return c ? DbResult::ok() : notOnServer(folder);
-}
-
-std::set<std::string> schemasIn(const std::string& list) {
-  std::set<std::string> schemas;
-  std::ifstream in(list);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == ';')
-      continue;
-    const std::string mark = " SCHEMA - ";
-    const auto at = line.find(mark);
-    if (at == std::string::npos)
-      continue;
-    const std::string rest = line.substr(at + mark.size());
-    schemas.insert(rest.substr(0, rest.find(' ')));
-  }
-  return schemas;
 }
 
 // The records of `table`; 0 when there is no such table.
@@ -85,30 +60,167 @@ DbResult countRecords(detail::Connection& c, const std::string& table, std::int6
   return DbResult::ok();
 }
 
+std::vector<std::string> splitAt(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = text.find(at, begin);
+    parts.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+    if (end == std::string::npos)
+      return parts;
+    begin = end + 1;
+  }
+}
+
+// A table's or column's name as this program makes them: letters, digits and underscores.
+bool plainName(const std::string& name) {
+  return !name.empty() && name.size() <= 63 && std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+         });
+}
+
+bool wholeNumber(const std::string& text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  return !text.empty() && ec == std::errc() && at == end && value >= 0;
+}
+
+std::string columnList(const std::vector<std::string>& columns) {
+  std::string list;
+  for (const std::string& column : columns)
+    list += (list.empty() ? "" : ",") + detail::quoteName(column);
+  return list;
+}
+
+// One table of a backup, as its file describes it.
+struct DumpTable {
+  std::string name;
+  std::int64_t version = 0;
+  std::string signature;
+  std::vector<std::string> columns;
+  std::int64_t rows = 0;
+};
+
+struct DumpHead {
+  std::string identity;
+  std::vector<DumpTable> tables;
+};
+
+DbResult notABackup(const std::string& why) {
+  return {DbStatus::Error, "it is not a backup of a data set kept on a server: " + why, 0};
+}
+
+// Reads `in`'s description of a table from its line `line`.
+DbResult tableLine(const std::string& line, DumpTable& table) {
+  const std::vector<std::string> f = splitAt(line, '\t');
+  if (f.size() != 5 || f[0] != "table" || !plainName(f[1]) || !wholeNumber(f[2], table.version))
+    return notABackup("a table is described wrongly");
+  table.name = f[1];
+  table.signature = f[3];
+  table.columns = splitAt(f[4], ',');
+  if (!std::all_of(table.columns.begin(), table.columns.end(), plainName))
+    return notABackup("the table " + table.name + " names its columns wrongly");
+  return DbResult::ok();
+}
+
+// Reads the whole of `in` through, loading nothing: its identity and tables, each with as many
+// records as its count says, and its end.
+DbResult readDump(std::istream& in, DumpHead& head) {
+  std::string line;
+  if (!std::getline(in, line))
+    return notABackup("it is empty");
+  if (line.rfind(kOlderDump, 0) == 0)
+    return {DbStatus::OldLayout,
+            "it was made by an older version of the backup program, with the server's own dump "
+            "program: this version restores only the backups it makes itself",
+            0};
+  if (line != kFormatLine)
+    return notABackup("its first line is not the one this program writes");
+  if (!std::getline(in, line) || line.rfind("identity\t", 0) != 0 || line.size() == 9)
+    return notABackup("it names no data set");
+  head.identity = line.substr(9);
+  std::set<std::string> seen;
+  for (;;) {
+    if (!std::getline(in, line))
+      return notABackup("it is cut short");
+    if (line.rfind("end\t", 0) == 0) {
+      std::int64_t tables = 0;
+      if (!wholeNumber(line.substr(4), tables) ||
+          tables != static_cast<std::int64_t>(head.tables.size()))
+        return notABackup("its count of tables does not agree with the tables it holds");
+      if (in.peek() != std::char_traits<char>::eof())
+        return notABackup("it goes on after its end");
+      return DbResult::ok();
+    }
+    DumpTable table;
+    if (DbResult r = tableLine(line, table); !r)
+      return r;
+    if (!seen.insert(table.name).second)
+      return notABackup("it holds the table " + table.name + " twice");
+    std::int64_t records = 0;
+    while (std::getline(in, line) && line != kEndOfRecords)
+      ++records;
+    if (!in)
+      return notABackup("it is cut short");
+    if (!std::getline(in, line) || line.rfind("rows\t", 0) != 0 ||
+        !wholeNumber(line.substr(5), table.rows) || table.rows != records)
+      return notABackup("the records of " + table.name + " do not agree with their count");
+    head.tables.push_back(std::move(table));
+  }
+}
+
+// Hands the records of the table whose description `in` has just read to the server, in chunks,
+// up to their end line.
+class RecordReader {
+public:
+  explicit RecordReader(std::istream& in) : m_in(in) {}
+  bool next(std::string& chunk, std::string& why) {
+    chunk.clear();
+    std::string line;
+    while (!m_done && chunk.size() < kChunk) {
+      if (!std::getline(m_in, line)) {
+        why = "the backup is cut short";
+        return false;
+      }
+      if (line == kEndOfRecords) {
+        m_done = true;
+        break;
+      }
+      chunk += line;
+      chunk += '\n';
+    }
+    return !chunk.empty();
+  }
+
+private:
+  std::istream& m_in;
+  bool m_done = false;
+};
+
 } // namespace
 
 DbResult dumpServerStore(const std::string& folder, const std::string& file,
-                         const std::string& table, std::int64_t& count, const ProgramRunner& run,
-                         const std::function<DbResult(Database& db, std::int64_t count)>& mark) {
+                         const std::string& table, std::int64_t& count, std::string& identity,
+                         const std::function<DbResult(Database& db, std::int64_t count)>& mark,
+                         const std::function<void(const std::string& table)>& eachTable) {
   count = 0;
-  const std::optional<ServerStore> store = serverStoreOf(folder);
-  if (!store)
+  identity.clear();
+  if (!serverStoreOf(folder))
     return notOnServer(folder);
-  DbResult opened;
-  auto db = Database::open(folder, &opened);
-  if (!db)
-    return opened;
-  detail::Connection& c = detail::connectionOf(*db);
-  // One moment for the dump and the count: the read's snapshot, handed to the dump program
-  // while the read stays open.
+  std::shared_ptr<Database> db;
+  detail::PgConnection* c = nullptr;
+  if (DbResult r = openOnServer(folder, db, c); !r)
+    return r;
+  if (DbResult r = serverSetIdentity(*db, identity, true); !r)
+    return r;
+  // One moment for the records and the count: a read on one snapshot.
   std::optional<ReadTransaction> moment;
-  std::string snapshot;
   // A posting between the mark and the moment is rare: a few tries see the two agree.
   constexpr int kMarkTries = 5;
   for (int tries = 1;; ++tries) {
     std::int64_t marked = 0;
     if (mark) {
-      if (DbResult r = countRecords(c, table, marked); !r)
+      if (DbResult r = countRecords(*c, table, marked); !r)
         return r;
       if (DbResult r = mark(*db, marked); !r)
         return r;
@@ -116,32 +228,77 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
     moment.emplace(*db);
     if (!moment->began())
       return moment->began();
-    {
-      detail::Statement& s = c.prepare("SELECT pg_export_snapshot()");
-      detail::Statement::Scope scope(s);
-      if (!s.step())
-        return c.lastError();
-      snapshot = s.columnText(0);
-    }
-    if (DbResult r = countRecords(c, table, count); !r)
+    if (DbResult r = countRecords(*c, table, count); !r)
       return r;
-    if (!mark || count == marked || tries == kMarkTries)
+    if (!mark || count == marked)
       break;
+    if (tries == kMarkTries)
+      return {DbStatus::Busy,
+              "lines were being posted all the while: the backup's count of them never agreed "
+              "with the lines themselves",
+              0};
     moment.reset();
   }
+
   std::error_code ec;
   fs::remove(file, ec);
-  std::vector<std::string> command = {
-      "pg_dump",       "--format=custom", "--schema=\"" + store->schema + "\"",
-      "--no-owner",    "--no-privileges", "--snapshot=" + snapshot,
-      "--file=" + file};
-  addServer(command, *store);
-  if (run(command) != 0 || !fs::is_regular_file(file, ec)) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out)
+    return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
+  out << kFormatLine << "\nidentity\t" << identity << "\n";
+  struct Dumped {
+    std::string name;
+    std::int64_t version = 0;
+    std::string signature;
+    std::vector<std::string> columns;
+  };
+  std::vector<Dumped> tables;
+  for (const std::string& name : c->tableNames()) {
+    Dumped t{name, 0, {}, c->columnNames(name)};
+    detail::Statement& s = c->prepare("SELECT version, signature FROM _layouts WHERE name = ?");
+    detail::Statement::Scope scope(s);
+    s.bind(1, name);
+    if (s.step()) {
+      t.version = s.columnInt(0);
+      t.signature = s.columnText(1);
+    } else if (!s.ok()) {
+      return c->lastError();
+    }
+    tables.push_back(std::move(t));
+  }
+  if (c->findTable(detail::kServerSettingsTable))
+    tables.push_back({detail::kServerSettingsTable, 0, "-", splitAt(kSettingsColumns, ',')});
+  for (const Dumped& t : tables) {
+    if (!plainName(t.name) || t.signature.find_first_of("\t\n") != std::string::npos ||
+        !std::all_of(t.columns.begin(), t.columns.end(), plainName))
+      return {DbStatus::Error, "the table " + t.name + " is not one this program made", 0};
+    if (eachTable)
+      eachTable(t.name);
+    std::string columns;
+    for (const std::string& column : t.columns)
+      columns += (columns.empty() ? "" : ",") + column;
+    out << "table\t" << t.name << '\t' << t.version << '\t' << t.signature << '\t' << columns
+        << '\n';
+    std::int64_t rows = 0;
+    const DbResult copied = c->copyOut(
+        "COPY " + detail::quoteName(t.name) + "(" + columnList(t.columns) + ") TO STDOUT",
+        [&](const char* line, int size) {
+          out.write(line, size);
+          ++rows;
+          return static_cast<bool>(out);
+        });
+    if (!copied) {
+      out.close();
+      fs::remove(file, ec);
+      return out ? copied : DbResult{DbStatus::Error, file + ": " + std::strerror(errno), 0};
+    }
+    out << kEndOfRecords << "\nrows\t" << rows << '\n';
+  }
+  out << "end\t" << tables.size() << '\n';
+  out.close();
+  if (!out) {
     fs::remove(file, ec);
-    return {DbStatus::Error,
-            "the server's dump program (pg_dump) could not write the " +
-                describeServerStore(*store),
-            0};
+    return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
   }
   return DbResult::ok();
 }
@@ -160,46 +317,39 @@ DbResult serverStoreFree(const std::string& folder) {
 }
 
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
-                            const ProgramRunner& run,
+                            const std::string& identity, const TableDescOf& descOf,
                             const std::function<std::optional<std::string>(Database&)>& accept,
                             const StagedSettings& settings,
                             const std::function<void(int step)>& afterStep) {
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
     return notOnServer(folder);
-  // What the dump holds: its table of contents, listed into a file beside it.
-  const std::string list = file + ".list";
-  std::error_code ec;
-  fs::remove(list, ec);
-  if (run({"pg_restore", "--list", "--file=" + list, file}) != 0) {
-    fs::remove(list, ec);
-    return {DbStatus::Error, "the server's programs cannot read it as a dump of a schema", 0};
+  // The whole backup is read through before anything on the server is touched.
+  DumpHead head;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+      return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
+    if (DbResult r = readDump(in, head); !r)
+      return r;
   }
-  const std::set<std::string> schemas = schemasIn(list);
-  fs::remove(list, ec);
-  if (schemas != std::set<std::string>{store->schema}) {
-    std::string held;
-    for (const std::string& s : schemas)
-      held += (held.empty() ? "" : ", ") + s;
-    return {DbStatus::Error,
-            "it is the backup of another data set (schema " + (held.empty() ? "none" : held) +
-                ", where this one is " + store->schema + ")",
-            0};
-  }
-
-  // The dump as the statements that make it, written beside it: nothing on the server is touched
-  // for that.
-  const std::string script = file + ".sql";
-  fs::remove(script, ec);
-  struct RemoveScript {
-    const std::string& script;
-    ~RemoveScript() {
-      std::error_code ec;
-      fs::remove(script, ec);
+  if (!identity.empty() && head.identity != identity)
+    return notABackup("its parts name two different data sets");
+  for (const DumpTable& t : head.tables) {
+    if (t.name == detail::kServerSettingsTable) {
+      if (t.columns != splitAt(kSettingsColumns, ','))
+        return notABackup("the set's settings are written wrongly");
+      continue;
     }
-  } removeScript{script};
-  if (run({"pg_restore", "--no-owner", "--no-privileges", "--file=" + script, file}) != 0)
-    return {DbStatus::Error, "the server's restore program (pg_restore) could not read it", 0};
+    const FileDesc* desc = descOf ? descOf(t.name) : nullptr;
+    if (!desc)
+      return notABackup("it holds the table " + t.name + ", which this program does not know");
+    if (t.signature != desc->signature() || t.version != desc->layoutVersion)
+      return {DbStatus::Error,
+              "it holds the file " + t.name +
+                  " in a record layout other than this program's: it was made by another version",
+              0};
+  }
   if (afterStep)
     afterStep(1);
 
@@ -219,10 +369,14 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   bool undone = false;
   if (DbResult r = c->settleCutOffRestore(undone); !r)
     return r;
+  // The set keeps its own identity, whichever set the backup was made of.
+  std::string own;
+  if (DbResult r = serverSetIdentity(*db, own, true); !r)
+    return r;
 
-  std::ifstream statements(script, std::ios::binary);
-  if (!statements)
-    return {DbStatus::Error, script + ": " + std::strerror(errno), 0};
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
   // Marked first, so that a program that finds the schema after this restore was cut off can
   // tell so; the mark goes with the schema replaced, or is taken away when nothing is.
   if (DbResult r = c->markRestoring(true); !r)
@@ -231,13 +385,70 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     afterStep(2);
   const std::string live = detail::quoteName(store->schema);
   const std::string aside = detail::quoteName(c->asideSchema());
+  const std::string loadName = "ptl_load_" + c->asideSchema().substr(std::strlen("ptl_aside_"));
+  const std::string load = detail::quoteName(loadName);
+  auto searchIn = [&](const std::string& schema) {
+    return c->execParams("SELECT set_config('search_path', ?, true)", {schema});
+  };
   // One transaction on the server: should the restore be cut off anywhere in it, the server
   // rolls it back and the schema stays the one before, whole.
   DbResult r = db->begin();
   if (r)
+    r = c->exec("DROP SCHEMA IF EXISTS " + load + " CASCADE");
+  if (r)
+    r = c->exec("CREATE SCHEMA " + load);
+  if (r)
+    r = searchIn(load);
+  if (r)
+    r = c->exec("CREATE TABLE _layouts(name text COLLATE \"C\" PRIMARY KEY, "
+                "version integer NOT NULL, signature text NOT NULL)");
+  if (r)
+    r = c->exec(std::string("CREATE TABLE ") + detail::kServerSettingsTable +
+                detail::kServerSettingsShape);
+  // The tables made as this program makes them, and the backup's records copied into them as
+  // data: nothing in the backup is ever run.
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  for (const DumpTable& t : head.tables) {
+    if (!r)
+      break;
+    std::getline(in, line);
+    const std::string quoted = detail::quoteName(t.name);
+    const bool settingsTable = t.name == detail::kServerSettingsTable;
+    if (!settingsTable) {
+      Table made(db, *descOf(t.name), t.name);
+      r = made.create();
+      if (r && c->columnNames(t.name) != t.columns)
+        r = notABackup("the columns of " + t.name + " are not those of its layout");
+    }
+    RecordReader records(in);
+    if (r)
+      r = c->copyIn("COPY " + quoted + "(" + columnList(t.columns) + ") FROM STDIN",
+                    [&](std::string& chunk, std::string& why) { return records.next(chunk, why); });
+    std::getline(in, line); // its count, read through above
+    std::int64_t loaded = -1;
+    if (r)
+      r = countRecords(*c, t.name, loaded);
+    if (r && loaded != t.rows)
+      r = notABackup("the records of " + t.name + " do not agree with their count");
+    if (r && !settingsTable)
+      r = c->positionsCopied(t.name);
+  }
+  if (r)
+    r = c->execParams(std::string("DELETE FROM ") + detail::kServerSettingsTable +
+                          " WHERE name = ?",
+                      {detail::kSetIdentitySetting});
+  if (r)
+    r = c->execParams(std::string("INSERT INTO ") + detail::kServerSettingsTable +
+                          "(name, value) VALUES(?, ?)",
+                      {detail::kSetIdentitySetting, own});
+  if (r)
     r = c->exec("ALTER SCHEMA " + live + " RENAME TO " + aside);
   if (r)
-    r = c->runScript(statements);
+    r = c->exec("ALTER SCHEMA " + load + " RENAME TO " + live);
+  if (r)
+    r = searchIn(live);
   if (r && afterStep)
     afterStep(3);
   std::optional<std::string> refused;
@@ -256,8 +467,13 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     r = c->exec("DROP SCHEMA " + aside + " CASCADE");
   if (!r || refused) {
     const DbResult why = refused ? DbResult{DbStatus::Error, *refused, 0}
-                                 : DbResult{r.status == DbStatus::Busy ? DbStatus::Error : r.status,
-                                            "the server could not load it: " + r.text, 0};
+                         : r.status == DbStatus::Unreachable
+                             ? r
+                             : DbResult{r.status == DbStatus::Busy ? DbStatus::Error : r.status,
+                                        r.text.rfind("it is not", 0) == 0
+                                            ? r.text
+                                            : "the server could not load it: " + r.text,
+                                        0};
     db->rollback();
     c->markRestoring(false);
     return why;

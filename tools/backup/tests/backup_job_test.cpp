@@ -1838,13 +1838,15 @@ TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpac
   afrikaans.language = 2;
   afrikaans.words = shippedAfrikaans();
   EXPECT_EQ(BackupRestorer(afrikaans, &port).restore(row, ""), RestoreOutcome::Refused);
-  // Each asked first, then refused.
-  ASSERT_EQ(port.shown.size(), 4u);
-  const std::string told = port.shown[1].text + "||" + port.shown[3].text;
+  // Each refused from the archive's own directory before anything is asked, and before the
+  // zip program's test reads what it unpacks to.
+  ASSERT_EQ(port.shown.size(), 2u);
+  for (const auto& shown : port.shown)
+    EXPECT_NE(shown.icon, Icon::Question) << shown.text;
+  const std::string told = port.shown[0].text + "||" + port.shown[1].text;
   const std::string archive = (data() / "Ptl09.Zip").string();
   EXPECT_EQ(told.rfind("The archive " + archive + " cannot be restored: it needs ", 0), 0u) << told;
-  EXPECT_EQ(port.shown[2].text.rfind("Herstel die rugsteun " + archive + " van ", 0), 0u);
-  EXPECT_EQ(port.shown[3].caption, "Herstel");
+  EXPECT_EQ(port.shown[1].caption, "Herstel");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       told, m,
@@ -1865,6 +1867,36 @@ TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpac
   EXPECT_EQ(fs::space(data()).available, freeBefore) << "nothing was unpacked, nor left behind";
   for (const auto& e : fs::directory_iterator(data()))
     EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
+}
+
+// A long test or unpacking stopped by the user (the busy window's Cancel) ends the restore as not
+// asked for: nothing is told, nothing changed, and nothing unpacked is left.
+TEST_F(BackupJobTest, ARestoreWhoseTestOrUnpackingIsCancelledChangesNothing) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  mark("live");
+  const std::string before = dataSetBytes();
+  for (const char* step : {"-tqq", "-qq"}) {
+    SCOPED_TRACE(step);
+    bool asked = false;
+    BackupRestorer restorer(settings(), &port, [&](const auto& command, const auto& cwd) {
+      if (holds(command, step))
+        return kCommandCancelled;
+      return runBackupCommand(command, cwd);
+    });
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(restorer.restore(listArchives(data().string()).front(), ""),
+              RestoreOutcome::Cancelled);
+    for (const auto& shown : port.shown) {
+      asked |= shown.icon == Icon::Question;
+      EXPECT_EQ(shown.icon, Icon::Question) << "nothing told but the question: " << shown.text;
+    }
+    EXPECT_EQ(asked, std::string(step) == "-qq") << "the test runs before the question";
+    EXPECT_EQ(dataSetBytes(), before);
+    for (const auto& e : fs::directory_iterator(data()))
+      EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
+  }
 }
 
 } // namespace
@@ -1936,6 +1968,13 @@ protected:
       out.push_back(r.AnimalCode.str());
     return out;
   }
+  // The data set's identity on the server.
+  std::string ownIdentity() {
+    auto db = Database::open(data().string());
+    std::string identity;
+    EXPECT_TRUE(db && serverSetIdentity(*db, identity, false));
+    return identity;
+  }
   std::unique_ptr<test::ServerSchema> server;
 };
 
@@ -1992,7 +2031,8 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
             std::string::npos)
       << port.shown.front().text;
 
-  // The backup of another data set's schema is refused, and this one's kept as it is.
+  // The backup of another data set is asked about as that, naming it by its identity, before
+  // anything changes: No keeps this set as it is.
   const fs::path otherFolder = dir.path() / "other";
   fs::create_directories(otherFolder);
   test::ServerSchema other(otherFolder.string());
@@ -2004,12 +2044,27 @@ TEST_F(ServerBackupTest, AServerDataSetIsBackedUpAndRestoredThroughItsSchema) {
   fs::copy_file(otherFolder / "Ptl01.Zip", data() / "Ptl07.Zip");
   RegisterRow foreign;
   foreign.name = "Ptl07.Zip";
+  const std::string identity = ownIdentity();
+  ASSERT_FALSE(identity.empty());
+  port.answer = ButtonNo;
   port.shown.clear();
-  EXPECT_EQ(BackupRestorer(settings(), &port).restore(foreign, ""), RestoreOutcome::Refused);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_NE(port.shown.back().text.find("the backup of another data set"), std::string::npos)
-      << port.shown.back().text;
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(foreign, ""), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].icon, Icon::Question);
+  EXPECT_NE(port.shown[0].text.find("holds another data set"), std::string::npos)
+      << port.shown[0].text;
+  EXPECT_NE(port.shown[0].text.find("whose identity is "), std::string::npos)
+      << port.shown[0].text;
+  EXPECT_EQ(port.shown[0].text.find(identity), std::string::npos) << "the other set's, not ours";
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+  // Yes: its data in this set's schema, which keeps its own identity, settings and server.
+  port.answer = ButtonYes;
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(foreign, ""), RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(camps(), std::vector<std::string>{});
+  EXPECT_EQ(ownIdentity(), identity);
+  EXPECT_EQ(serverStoreOf(data().string())->schema, server->store().schema);
 }
 
 // A restore of a server's set killed after any of its steps - the program, and its load with it,
@@ -2102,6 +2157,158 @@ TEST_F(ServerBackupTest, TheArchivesSettingsNeverMoveTheSetToAnotherSchema) {
   EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
 }
 
+// An archive is data, never code: whatever a server's archive holds - the statements of the
+// server's own dump program (an older version's backup), a script, statements among its records
+// or in place of its names, COMMIT, a function call, counts that lie - no statement of it runs.
+// Nothing outside the set's schema changes (another set's schema, a table in public), and the set
+// is the one before, whole, unless the archive loads as the records it says it holds.
+TEST_F(ServerBackupTest, AHostileArchiveChangesNothingOutsideTheSetsSchemaAndRunsNoStatement) {
+  // Another set on the same server, which the statements aim at.
+  const fs::path victimFolder = dir.path() / "victim";
+  fs::create_directories(victimFolder);
+  test::ServerSchema victim(victimFolder.string());
+  {
+    auto db = Database::open(victimFolder.string());
+    ASSERT_TRUE(db);
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    ASSERT_TRUE(t.create());
+    FLW01 r;
+    r.clear();
+    r.AnimalCode = "victim";
+    ASSERT_TRUE(t.insert(&r));
+  }
+  const std::string hostile = "DROP SCHEMA " + victim.store().schema +
+                              " CASCADE;\nCREATE TABLE public.ptl_hacked(a integer);\nCOMMIT;\n"
+                              "SELECT pg_terminate_backend(pg_backend_pid());";
+  // A code of a quote, a tab, a line end and the end of a table's records: restored as the text
+  // it is.
+  const std::string sly = "'\t\n\\.;--";
+  mark(sly);
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const fs::path made = data() / "Ptl01.Zip";
+  const std::string dump = member(made, kServerDumpFile);
+  ASSERT_EQ(dump.rfind("PTLROWS\t1\n", 0), 0u) << dump.substr(0, 40);
+  const std::string camp = FLW01::desc().diskName;
+  const std::size_t block = dump.find("\ntable\t" + camp + "\t");
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t records = dump.find('\n', block + 1) + 1;
+  const std::size_t end = dump.find("\\.\nrows\t1\n", records);
+  ASSERT_NE(end, std::string::npos) << "one camp";
+  const std::string row = dump.substr(records, end - records);
+  // The dump with `lines` among the camps' records, counted as `count` of them.
+  auto withRecords = [&](const std::string& lines, int count) {
+    std::string d = dump;
+    d.replace(end, 10, "\\.\nrows\t" + std::to_string(count) + "\n");
+    d.insert(end, lines);
+    return d;
+  };
+  auto withHeader = [&](const std::string& from, const std::string& to) {
+    std::string d = dump;
+    const std::size_t at = d.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+      d.replace(at, from.size(), to);
+    return d;
+  };
+  const std::string header = "table\t" + camp + "\t";
+  const std::string columnsAt = dump.substr(block + 1, records - block - 2);
+  const std::string columns = columnsAt.substr(columnsAt.rfind('\t') + 1);
+  mark("later");
+  const std::vector<std::string> before = camps();
+
+  struct Case {
+    const char* what;
+    std::string dump;
+    bool restored; // loaded as the records it holds
+  } cases[] = {
+      {"the server's own dump program's", "PGDMP\x01\x0e" + hostile, false},
+      {"a script of statements", hostile + "\n", false},
+      {"statements among the records, counted", withRecords(hostile + "\n", 2), false},
+      {"COMMIT among the records, counted", withRecords("COMMIT;\n", 2), false},
+      {"a record too many for its count", withRecords(row, 1), false},
+      {"a count one too many", withRecords("", 2), false},
+      {"a table outside the set's schema",
+       withHeader(header, "table\tpublic.ptl_hacked\t"), false},
+      {"a table the program does not know", withHeader(header, "table\tptl_hacked\t"), false},
+      {"a function call for a column",
+       withHeader(columns, columns + ",pg_terminate_backend(1)"), false},
+      {"a statement for a column", withHeader(columns, "x) FROM STDIN; " + hostile + "; --"),
+       false},
+      {"statements as the records' text", dump, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.answer = ButtonYes;
+    const RestoreOutcome outcome = restoreFrom({{kServerDumpFile, c.dump},
+                                                {kSettingsFile, member(made, kSettingsFile)},
+                                                {"PTLAPP.INI", member(made, "PTLAPP.INI")}});
+    const std::string told = port.shown.empty() ? "" : port.shown.back().text;
+    if (c.restored) {
+      EXPECT_EQ(outcome, RestoreOutcome::Done) << told;
+      EXPECT_EQ(camps(), std::vector<std::string>{sly});
+    } else {
+      EXPECT_EQ(outcome, RestoreOutcome::Refused) << told;
+      EXPECT_NE(told.find("Nothing has been changed"), std::string::npos) << told;
+      EXPECT_EQ(camps(), before);
+    }
+    // Nothing outside the set's schema changed, and nothing of the load is left.
+    EXPECT_EQ(victim.schemasNamed(victim.store().schema).size(), 1u);
+    {
+      auto db = Database::open(victimFolder.string());
+      ASSERT_TRUE(db);
+      Table t(db, FLW01::desc(), FLW01::desc().diskName);
+      EXPECT_EQ(t.count(), 1);
+    }
+    EXPECT_EQ(server->execute("DO $$BEGIN IF to_regclass('public.ptl_hacked') IS NOT NULL THEN "
+                              "RAISE 'made'; END IF; END$$"),
+              std::nullopt);
+    EXPECT_TRUE(server->schemasNamed("ptl_load_").empty());
+    EXPECT_TRUE(server->schemasNamed(server->asideName()).empty());
+  }
+  // The older version's backup is told as that, in the user's language.
+  BackupSettings afrikaans = settings();
+  afrikaans.language = 2;
+  afrikaans.words = shippedAfrikaans();
+  writeZip(data() / "Ptl09.Zip", {{kServerDumpFile, cases[0].dump},
+                                  {kSettingsFile, member(made, kSettingsFile)}});
+  RegisterRow older;
+  older.name = "Ptl09.Zip";
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(afrikaans, &port).restore(older, ""), RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_NE(port.shown.back().text.find("ouer weergawe van die rugsteunprogram"),
+            std::string::npos)
+      << port.shown.back().text;
+}
+
+// The backup's records and its count of lines are of one moment, whatever is posted while it
+// runs: the archive holds as many lines as its record says, and a restore brings back both.
+TEST_F(ServerBackupTest, LinesPostedAllThroughTheBackupAreNeverCountedWithoutTheirRecords) {
+  addTransactionLines(3);
+  BackupMaker maker(settings(), &port);
+  int posted = 0;
+  // A line posted as each table is written: after the count's moment, so in neither.
+  maker.onServerTable([&](const std::string&) {
+    addTransactionLines(1);
+    ++posted;
+  });
+  ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
+  ASSERT_GT(posted, 0);
+  EXPECT_EQ(lastTransactions(), std::vector<LONG>{3});
+  const std::string dump = member(data() / "Ptl01.Zip", kServerDumpFile);
+  const std::string lines = FLT10::desc().diskName;
+  const std::size_t block = dump.find("\ntable\t" + lines + "\t");
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t end = dump.find("\\.\nrows\t", block);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(dump.substr(end + 8, dump.find('\n', end + 8) - end - 8), "3");
+  port.answer = ButtonYes;
+  ASSERT_EQ(restoreArchive("Ptl01.Zip"), RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(transactionLines(), 3);
+  EXPECT_EQ(lastTransactions(), std::vector<LONG>{3});
+}
+
 namespace {
 
 // A data set kept on a server of the test's own, which the test stops while the backup runs.
@@ -2132,17 +2339,19 @@ protected:
 
 } // namespace
 
-// The server stops as the backup dumps its schema: the user is told once that no backup was made
+// The server stops as the backup writes its schema's records: the user is told once that no backup was made
 // because the server cannot be reached, never that the zip file on the disk is at fault, and the
 // generations stay as they were.
 TEST_F(ServerAwayBackupTest, ABackupWhoseServerStopsIsToldOnceAsThat) {
   mark("kept");
   const auto generationsBefore = generations();
-  BackupMaker maker(settings(), &port, [&](const auto& command, const auto& cwd) {
-    if (!command.empty() && command.front() == "pg_dump") {
+  BackupMaker maker(settings(), &port);
+  bool stopped = false;
+  maker.onServerTable([&](const std::string&) {
+    if (!stopped) {
       EXPECT_TRUE(server->stop());
+      stopped = true;
     }
-    return runBackupCommand(command, cwd);
   });
   port.shown.clear();
   EXPECT_EQ(maker.make(target().string()), BackupOutcome::LocalFailed);

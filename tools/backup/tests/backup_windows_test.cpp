@@ -101,6 +101,30 @@ protected:
   std::vector<std::vector<std::string>> commands;
 };
 
+// The busy window of a long command (the test or unpacking of a large archive) stops it at its
+// Cancel button: the command answers as cancelled, and one left alone answers its own code.
+TEST_F(BackupWindowsTest, TheBusyWindowsCancelStopsItsCommand) {
+  const BackupRunner run = busyRunner(nullptr);
+  EXPECT_EQ(run({"true"}, dir.str()), 0);
+  EXPECT_EQ(run({"false"}, dir.str()), 1);
+  EXPECT_NE(run({"ptl-no-such-program"}, dir.str()), 0);
+  bool clicked = false;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "fcBackupRestore" && w->isVisible())
+        if (auto* cancel = w->findChild<QPushButton*>("?Cancel")) {
+          shoot(w, "backup_busy_cancel.png");
+          cancel->click();
+          clicked = true;
+          press.stop();
+        }
+  });
+  press.start(100);
+  EXPECT_EQ(run({"sleep", "600"}, dir.str()), kCommandCancelled);
+  EXPECT_TRUE(clicked);
+}
+
 TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {
   MakeBackupWindow w(settings, services);
   w.show();
@@ -191,8 +215,8 @@ TEST_F(BackupWindowsTest, RestoreWindowListsArchivesAndAsksForADriveOnTheOutside
   QTest::mouseClick(child<QPushButton>(&w, "?RESTORE"), Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.outcome(), RestoreOutcome::Refused); // "Ptl01.Zip" is no archive
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands.front().back(), (data() / "Ptl01.Zip").string());
+  // Refused from its listing, before its test would have read it whole.
+  EXPECT_TRUE(commands.empty());
   EXPECT_EQ(port.shown.back().text.rfind("The archive " + (data() / "Ptl01.Zip").string() +
                                              " cannot be restored: it is not a zip archive.",
                                          0),
