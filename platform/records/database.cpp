@@ -137,6 +137,11 @@ bool Database::readingAtOneMoment() const {
 std::vector<std::string> Database::tableNames() {
   return m_conn->tableNames();
 }
+DbResult Database::giveBackSpace() {
+  if (m_conn->depth() > 0 || m_conn->readingAtOneMoment())
+    return DbResult::ok();
+  return m_conn->giveBackSpace();
+}
 void Database::setBusyHandler(std::function<bool()> handler) {
   m_conn->setBusyHandler(std::move(handler));
 }

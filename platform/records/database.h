@@ -89,6 +89,12 @@ public:
 
   std::vector<std::string> tableNames();
 
+  // Gives the room that deleted records took back to the file system, so that a store that held
+  // a great many records for a while (a scale file's rows) shrinks again. Done only outside a
+  // transaction and a read at one moment (ok, doing nothing, inside one); nothing on a server,
+  // which reclaims the room itself.
+  DbResult giveBackSpace();
+
   // When another connection holds the store for longer than the wait, a transaction cannot begin
   // and a write outside a transaction cannot be made. The handler is then asked whether to try
   // again (true) or give up; without one, or when it says no, the operation fails as busy, with a

@@ -225,6 +225,9 @@ public:
   // that lag behind a sale of hundreds of animals made that take minutes). Nothing where the
   // store plans so anyway.
   virtual DbResult planForWholeTables(bool) { return DbResult::ok(); }
+  // Outside a transaction: gives the room of deleted records back to the file system, where the
+  // store keeps it otherwise. Nothing where the store reclaims it itself (a server's vacuum).
+  virtual DbResult giveBackSpace() { return DbResult::ok(); }
 
   // ---- the records changed (see setChangeListener) ----
 

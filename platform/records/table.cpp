@@ -476,6 +476,20 @@ DbResult Table::removeAll() {
   return DbResult::ok();
 }
 
+DbResult Table::removeWhere(int field, const std::string& text) {
+  Statement& s = connection().prepare("DELETE FROM " + m_quoted + " WHERE " +
+                                      comparedExactly(m_quoted, field) + "=?");
+  Statement::Scope scope(s);
+  s.bind(1, text);
+  connection().stepWrite(s);
+  if (!s.ok())
+    return fail();
+  // Which records went is not known one by one: the table as a whole is told.
+  if (connection().changes() > 0)
+    connection().noteChange({m_name, RecordChange::Kind::Deleted, 0});
+  return DbResult::ok();
+}
+
 DbResult Table::read(std::int64_t position, void* record) {
   Statement& s = cached(connection(), m_read, [&] {
     return "SELECT _pos," + m_columns + " FROM " + m_quoted + " WHERE _pos=?";

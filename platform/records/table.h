@@ -93,6 +93,9 @@ public:
   // length where the driver cannot tell).
   std::int64_t bytesUsed();
   DbResult removeAll();
+  // Deletes every record whose text field `field` holds exactly `text` (case and all), in one
+  // statement however many there are.
+  DbResult removeWhere(int field, const std::string& text);
   // Highest stored value of a numeric field (0 when the file is empty).
   std::int64_t maxValue(int field);
 

@@ -103,7 +103,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
   // that is only read is taken as it is; reading its catalogue shows whether it is a store at all.
   const std::vector<const char*> steps =
       how.readOnly ? std::vector<const char*>{"SELECT count(*) FROM sqlite_master"}
-                   : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                   : std::vector<const char*>{// A new store gives the room of deleted
+                                              // records back on request (giveBackSpace); an
+                                              // older one once it is vacuumed.
+                                              "PRAGMA auto_vacuum=INCREMENTAL",
+                                              "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                                               // A log grown by a long posting is cut back
                                               // to this once it starts again from its head.
                                               "PRAGMA journal_size_limit=16777216",
@@ -310,6 +314,38 @@ std::int64_t SqliteConnection::bytesUsed(const std::string& table) {
   if (s.valid() && s.step())
     return s.columnInt(0);
   return -1;
+}
+
+DbResult SqliteConnection::giveBackSpace() {
+  if (m_readOnly)
+    return DbResult::ok();
+  auto number = [this](const char* pragma) -> std::int64_t {
+    Statement& s = prepare(pragma);
+    Statement::Scope scope(s);
+    return s.valid() && s.step() ? s.columnInt(0) : -1;
+  };
+  const std::int64_t mode = number("PRAGMA auto_vacuum");
+  DbResult r;
+  if (mode == 2) {
+    // Incremental: the free pages go at once, however many there are.
+    r = exec("PRAGMA incremental_vacuum");
+  } else {
+    // A store made before stores gave room back is vacuumed once, when at least a quarter of it
+    // (and more than a few megabytes) lies free; it gives room back on request from then on.
+    const std::int64_t free = number("PRAGMA freelist_count");
+    const std::int64_t pages = number("PRAGMA page_count");
+    const std::int64_t pageSize = number("PRAGMA page_size");
+    if (free < 0 || pages <= 0 || free * 4 < pages || free * pageSize < 4 * 1024 * 1024)
+      return DbResult::ok();
+    r = exec("PRAGMA auto_vacuum=INCREMENTAL");
+    if (r)
+      r = exec("VACUUM");
+  }
+  if (!r)
+    return r;
+  // The file shrinks once the log has been copied back into it; readers that still hold the
+  // log are not waited for (the next checkpoint shrinks it then).
+  return exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 DbResult SqliteConnection::checkTable(const std::string& table,

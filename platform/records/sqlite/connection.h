@@ -89,6 +89,7 @@ public:
   std::string rebuildIndexSql(const std::string& index) const override {
     return "REINDEX " + index;
   }
+  DbResult giveBackSpace() override;
 
   sqlite3* handle() const { return m_db; }
 

@@ -462,6 +462,82 @@ TEST_P(StoreTest, AFieldIsSetToHowManyRecordsOfAnotherTableGoWithEach) {
   EXPECT_EQ(told.size(), 1u);
 }
 
+// The records of one text go in one statement, the text compared exactly: another case or a
+// longer text stays. The table is told of as a whole, once its transaction lands.
+TEST_P(StoreTest, RemoveWhereDeletesEveryRecordOfOneTextExactly) {
+  Table t = lines();
+  LONG date = 1;
+  for (const char* note : {"run A", "run A", "RUN A", "run AB", "run", "run A"}) {
+    TLINE l = line("X", date++, 1);
+    l.Note = note;
+    ASSERT_TRUE(t.insert(&l));
+  }
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  const int note = TLINE::desc().fieldIndex("Note");
+  {
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    ASSERT_TRUE(t.removeWhere(note, "run A"));
+    tx.rollback();
+  }
+  EXPECT_EQ(t.count(), 6);
+  EXPECT_TRUE(told.empty());
+  ASSERT_TRUE(t.removeWhere(note, "run A"));
+  std::vector<std::string> left;
+  Cursor c(t, TLINE::AnimDateKey);
+  TLINE l;
+  while (c.next(&l))
+    left.push_back(l.Note.str());
+  EXPECT_EQ(left, (std::vector<std::string>{"RUN A", "run AB", "run"}));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind, RecordChange::Kind::Deleted);
+  EXPECT_EQ(told[0].position, 0);
+  told.clear();
+  ASSERT_TRUE(t.removeWhere(note, "nothing of the kind"));
+  EXPECT_TRUE(told.empty());
+}
+
+// A store file that held many records gives their room back when asked; inside a transaction
+// nothing is done, and a server keeps its own room.
+TEST_P(StoreTest, GivingBackSpaceShrinksTheStoreFile) {
+  Table t = lines();
+  const std::filesystem::path file = std::filesystem::path(dir.str()) / "pastrel.db";
+  ASSERT_TRUE(db->giveBackSpace());
+  const std::uintmax_t empty =
+      GetParam() == test::StoreKind::File ? std::filesystem::file_size(file) : 0;
+  {
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    for (LONG i = 1; i <= 40000; ++i) {
+      TLINE l = line("ANIMAL", i, 9, "1234.56");
+      l.Note = "a scale row";
+      ASSERT_TRUE(t.insert(&l));
+    }
+    ASSERT_TRUE(tx.commit());
+  }
+  ASSERT_TRUE(db->giveBackSpace());
+  const std::uintmax_t full = GetParam() == test::StoreKind::File ? std::filesystem::file_size(file) : 0;
+  ASSERT_TRUE(t.removeAll());
+  {
+    Transaction tx(*db);
+    ASSERT_TRUE(tx.began());
+    EXPECT_TRUE(db->giveBackSpace());
+    ASSERT_TRUE(tx.commit());
+  }
+  if (GetParam() == test::StoreKind::File) {
+    EXPECT_GT(full, empty + (std::uintmax_t{1} << 20));
+    EXPECT_EQ(std::filesystem::file_size(file), full) << "nothing given back inside a transaction";
+  }
+  ASSERT_TRUE(db->giveBackSpace());
+  if (GetParam() == test::StoreKind::File) {
+    EXPECT_LT(std::filesystem::file_size(file), empty + (std::uintmax_t{64} << 10));
+  }
+  EXPECT_EQ(t.count(), 0);
+}
+
 TEST_P(StoreTest, CursorWalksKeyOrderWithStableDuplicates) {
   Table t = lines();
   // Inserted out of order; equal keys must come back in insertion order.
