@@ -25,6 +25,9 @@ struct DataSetServices {
   std::function<RunResult(const std::string& program, const std::string& workingDir)> runChecker;
   // Starts the backup program in a folder without waiting for it. Unset: startDetached.
   std::function<RunResult(const std::string& program, const std::string& workingDir)> startBackup;
+  // Whether the logged-in user may start the backup program (telling the user when not), asked
+  // before a restore is offered. Unset: no right is asked.
+  std::function<bool()> mayStartBackup;
   // Tells whether a set's folder lies on a network file system, and whether it can be written.
   // Unset: the file system is asked.
   FolderProbe probeFolder;

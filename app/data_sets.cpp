@@ -243,6 +243,9 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
   const bool af = userReadsAfrikaans();
   if (!m_services.port)
     return refused(why);
+  // The backup program can replace the set: offered only to a user who may start it.
+  if (m_services.mayStartBackup && !m_services.mayStartBackup())
+    return refused(why);
   if (m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
                                productTitle(), Icon::Exclamation, ButtonYes | ButtonNo,
                                ButtonNo) != ButtonYes)

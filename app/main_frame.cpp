@@ -406,6 +406,7 @@ ProcedureWindow* MainFrame::openDataSets() {
   std::shared_ptr<Session> session = m_logic.newSession();
   session->dataDir = m_program.environment().currentDir;
   DataSetServices services = dataSetServices();
+  services.mayStartBackup = [this] { return m_logic.mayRun(kBackupProcedure); };
   services.chosen = [this](const std::string& folder) {
     m_program.setWorkingFolder(folder);
     afterEvent();

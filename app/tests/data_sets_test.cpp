@@ -560,6 +560,23 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
     return r;
   };
   fs::remove(store);
+  // A user without the right to start the backup program is not offered the restore.
+  {
+    DataSetServices denied = services;
+    bool asked = false;
+    denied.mayStartBackup = [&] {
+      asked = true;
+      return false;
+    };
+    port.shown.clear();
+    port.answerButton(ButtonYes);
+    DataSetChoice choice(denied);
+    EXPECT_FALSE(chosen(choice, set(folder.string())));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(started.empty());
+    for (const auto& shown : port.shown)
+      EXPECT_EQ(shown.text.find("Start the restore now?"), std::string::npos) << shown.text;
+  }
   port.shown.clear();
   port.answerButton(ButtonYes);
   DataSetChoice choice(services);
