@@ -444,6 +444,37 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
   EXPECT_EQ(port.shown.back().text, "Object not initialized");
 }
 
+// Two computers on one data set: the first opens camp K1 in the editor, the second changes its
+// description meanwhile, then the first types a mark and saves. "Record Changed": nothing is
+// written, the second's description stands.
+TEST_F(RecordEditorDataTest, ASaveOverARecordChangedSinceTheFormOpenedIsRefused) {
+  auto& camps = s->access<FLC10>();
+  auto other = newSession();
+  PRORECORDEDITCLASS editor(&port);
+  editor.INIT(camps, FLC10::CampCodeKey, "Camps");
+  std::optional<BYTE> saved;
+  editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
+    auto& theirs = other->access<FLC10>();
+    theirs.record.clear();
+    theirs.record.CampCode = "K1";
+    EXPECT_EQ(theirs.fetch(FLC10::CampCodeKey), Level::Benign);
+    theirs.record.CampDesc = "Their camp";
+    EXPECT_EQ(theirs.update(), Level::Benign);
+    EXPECT_TRUE(form.setValue(2, "1"));
+    saved = form.save(&port);
+    return saved.value_or(0);
+  };
+  camps.record.clear();
+  camps.record.CampCode = "K1";
+  EXPECT_EQ(editor.EDIT(0), 0);
+  EXPECT_FALSE(saved) << "refused, the form stays open";
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
+  EXPECT_EQ(camps.record.CampDesc.str(), "Their camp");
+  EXPECT_EQ(camps.record.Checked, 0);
+}
+
 TEST_F(RecordEditorDataTest, BrowseRequestsInsertAndDeleteThroughTheWrites) {
   auto& camps = s->access<FLC10>();
   PRORECORDEDITCLASS editor(&port);
