@@ -469,34 +469,40 @@ std::string yearEndPurgeCaption() {
 
 namespace {
 
-std::string countText(std::int64_t n) {
-  return numberText("@n15", Number(static_cast<long long>(n)), 0);
+// "1 record", "1,250 records"; in Afrikaans "1 rekord", "1,250 rekords".
+std::string countText(std::int64_t n, const char* one, const char* many) {
+  return numberText("@n15", Number(static_cast<long long>(n)), 0) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
 
 std::string closedOffText(const FLH01& period, std::int64_t moved) {
   if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) + " is afgesluit: " + countText(moved) +
-           " rekords na die geskiedenislêers geskuif.";
-  return "Year-end " + periodText(period) + " is closed off: " + countText(moved) +
-         " records moved to the history files.";
+    return "Jaareinde " + periodText(period) +
+           " is afgesluit: " + countText(moved, "rekord", "rekords") +
+           " na die geskiedenislêers geskuif.";
+  return "Year-end " + periodText(period) +
+         " is closed off: " + countText(moved, "record", "records") +
+         " moved to the history files.";
 }
 
 std::string recalledText(const FLH01& period, std::int64_t moved) {
   if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) + " is herroep: " + countText(moved) +
-           " rekords terug na die huidige lêers geskuif.";
-  return "Year-end " + periodText(period) + " is recalled: " + countText(moved) +
-         " records moved back into the current files.";
+    return "Jaareinde " + periodText(period) +
+           " is herroep: " + countText(moved, "rekord", "rekords") +
+           " terug na die huidige lêers geskuif.";
+  return "Year-end " + periodText(period) +
+         " is recalled: " + countText(moved, "record", "records") +
+         " moved back into the current files.";
 }
 
 std::string purgedText(const FLH01& period, std::int64_t deleted) {
   if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) + " is geskrap: " + countText(deleted) +
-           " geskiedenisrekords geskrap.";
-  return "Year-end " + periodText(period) + " is purged: " + countText(deleted) +
-         " history records deleted.";
+    return "Jaareinde " + periodText(period) +
+           " is geskrap: " + countText(deleted, "geskiedenisrekord", "geskiedenisrekords") +
+           " geskrap.";
+  return "Year-end " + periodText(period) +
+         " is purged: " + countText(deleted, "history record", "history records") + " deleted.";
 }
 
 std::string yearEndInUseText() {

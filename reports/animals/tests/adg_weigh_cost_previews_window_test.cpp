@@ -61,6 +61,6 @@ TEST_F(FigureReportPreviewsTest, AdgReportWeighListAndAnimalCosts) {
   preview(*weighList(kBothSexes), {"Weigh List", "AN001", "__________"}, "report_weigh_list.png");
   preview(*animalCostReport(false), {"List of Animal costs", "Profit/(Loss)", "AN008", "Totals :"},
           "report_animal_costs.png");
-  preview(*animalCostReport(true), {"List of Animal costs", "AN009", "Mean mass change :"},
+  preview(*animalCostReport(true), {"List of Animal costs", "AN009", "Means :"},
           "report_animal_costs_out.png");
 }

@@ -68,7 +68,9 @@ TEST_F(AnimalCostReportTest, PrintsEachAnimalAndTheTotalsAndMeans) {
                           "B2|4,000.00" + kBlank7 + "(4,000.00)", "250.00|-|250.00|=||4,000.00||",
                           // the mean of 187 and 0 days is 93.5
                           "Totals :|9,000.00|1,200.00|150.50|49.50|100.00||94|(10,500.00)",
-                          "Mean mass change :|50.00|10,500.00|15.00|0.08"));
+                          // The total cost summed under its heading, then the means, the mean
+                          // total cost (6,500.00 and 4,000.00) among them.
+                          "10,500.00", "Means :|50.00|5,250.00|15.00|0.08"));
   Run r = run(*report);
   ASSERT_EQ(r.outcome, reporting::Outcome::Completed);
   EXPECT_THAT(header(*report, r.doc.pages.at(0)),
@@ -102,7 +104,7 @@ TEST_F(AnimalCostReportTest, OutAnimalsCountTheirDaysToTheirOutDate) {
                           "|-||=||10.00||",
                           // days: the mean of 60 and -5, G7's unknown
                           "Totals :|2,010.00|100.00||||1,500.00|28|(610.00)",
-                          "Mean mass change :|3.33|2,110.00|10.00|(2.00)"));
+                          "2,110.00", "Means :|3.33|703.33|10.00|(2.00)"));
 }
 
 // The figures of one animal: total cost and profit as the animal query counts them, days signed
@@ -171,7 +173,7 @@ TEST_F(AnimalCostReportTest, LargeFiguresPrintInFull) {
           "A2|99,999.99|99,999.99|99,999.99|99,999.99|99,999.99|12.34|187|(499,987.61)",
           "100.01|-|100.00|=|0.01|499,999.95|39,999,996.00|213,903.72",
           "Totals :|199,999.98|199,999.98|199,999.98|199,999.98|199,999.98|24.68|187|(999,975.22)",
-          "Mean mass change :|0.01|999,999.90|39,999,996.00|213,903.72"));
+          "999,999.90", "Means :|0.01|499,999.95|39,999,996.00|213,903.72"));
 }
 
 namespace {

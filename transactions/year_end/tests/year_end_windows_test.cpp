@@ -222,7 +222,7 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
   click(w, "?CLOSEOFF");
   ASSERT_EQ(port.shown.size(), 2u) << port.shown.back().text;
   EXPECT_EQ(port.shown[0].text, closeOffQuestion(periodOf(1)));
-  EXPECT_EQ(port.shown[1].text, closedOffText(periodOf(1), 2));
+  EXPECT_EQ(port.shown[1].text, closedOffText(periodOf(1), 1));
   EXPECT_EQ(port.shown[1].icon, Icon::Information);
   EXPECT_EQ(periodOf(1).ClosedOff, 1);
   EXPECT_EQ(static_cast<const FLH01*>(w.model()->record(0))->ClosedOff, 1) << "the list shows it";
@@ -237,7 +237,7 @@ TEST_F(YearEndWindowsTest, CloseOffAndRecallFromTheList) {
   click(w, "?RECALL");
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, recallQuestion(periodOf(1)));
-  EXPECT_EQ(port.shown[1].text, recalledText(periodOf(1), 2));
+  EXPECT_EQ(port.shown[1].text, recalledText(periodOf(1), 1));
   EXPECT_EQ(periodOf(1).ClosedOff, 0);
   EXPECT_EQ(session.access<FLT10>().table().count(), 1);
   EXPECT_EQ(states(w), "--C-");
