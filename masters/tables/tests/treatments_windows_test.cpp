@@ -50,17 +50,17 @@ TEST_F(TreatmentsTest, ATreatmentGetsItsUnitCostAndIsSavedWhenTheUnitCostIsReach
 }
 
 TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
-  // A cost below 0 would be a debit below 0 on every animal treated: refused, naming the cost,
-  // the row kept as typed to be put right.
+  // A refused row names what is wrong and stays as typed, with the user in the cell it lacks;
+  // a cost below 0 would be a debit below 0 on every animal treated.
   struct Case {
     const char* cost;
     const char* units;
     const char* refusal; // nullptr: saved
-    bool kept;           // the refused row stays in the list to be put right
-  } cases[] = {{"300", "0", "No treatment code/description/cost. Action cancelled", false},
-               {"0", "12", "No treatment code/description/cost. Action cancelled", false},
-               {"-30", "-3", "Cost: -30 cannot be below 0.", true},
-               {"30", "3", nullptr, false}};
+    int cell;            // the cell the user is put in; -1: where the user was
+  } cases[] = {{"300", "0", "Units: the row is not saved without it.", 3},
+               {"0", "12", "Cost: the row is not saved without it.", 2},
+               {"-30", "-3", "Cost: -30 cannot be below 0.", -1},
+               {"30", "3", nullptr, -1}};
   open(makeTreatmentsWindow(session));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cost) + "/" + c.units);
@@ -76,9 +76,10 @@ TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
     EXPECT_EQ(port.shown[0].text, c.refusal);
     EXPECT_EQ(port.shown[0].caption, "Pastrel");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
-    EXPECT_EQ(window->editing(), c.kept);
-    if (c.kept)
-      QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_TRUE(window->editing());
+    if (c.cell >= 0)
+      EXPECT_EQ(editColumn(), c.cell);
+    QTest::keyClick(editor(), Qt::Key_Escape);
   }
   port.shown.clear();
   window->insertRecord();
