@@ -2,10 +2,16 @@
 
 #include "data/check_date.h"
 #include "data/posting_runner.h"
+#include "platform/base/user_language.h"
+#include "transactions/posting/posting_model.h"
 
 #include <optional>
 
 namespace ptl {
+
+std::string notInHerdReason() {
+  return userReadsAfrikaans() ? "Nie meer in die trop nie" : "No longer in the herd";
+}
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
                                         const CampAsker& askCamp, RowResult& result) {
@@ -14,6 +20,11 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   a01.record.AnimalCode = animalCode;
   if (a01.fetch(FLA01::AnimalCodeKey) != Level::Benign)
     return std::nullopt;
+  if (a01.record.Status != kInHerd) {
+    result.reason = notInHerdReason();
+    result.posting = PostingResult::refused(std::string(animalCode) + ": " + result.reason + ".");
+    return std::nullopt;
+  }
   DateChecks checks(session, date);
   checks.add(a01.record);
   if (DbResult r = checks.answer(askCamp); !r) {
@@ -21,6 +32,7 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
     return std::nullopt;
   }
   const DateDecision& d = checks[0];
+  result.reason = d.reason;
   if (!d.posts()) {
     // Passed over at the user's answer, there is nothing more to tell.
     result.posting =
@@ -36,10 +48,12 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (row.refusal) {
     result.posting = PostingResult::refused(*row.refusal);
+    result.reason = *row.refusal;
     return result;
   }
   if (!row.complete) {
     result.posting = PostingResult::refused(row.incomplete);
+    result.reason = row.incomplete;
     return result;
   }
   auto& a01 = session.access<FLA01>();
@@ -85,6 +99,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   });
   if (unfit) {
     result.posting = PostingResult::refused(row.incomplete);
+    result.reason = row.incomplete;
     return result;
   }
   result.posting = reported.value_or(posted);
