@@ -15,6 +15,7 @@
 #include "data/globals.h"
 #include "data/testing/library_reset.h"
 #include "masters/library.h"
+#include "masters/scale/scale_file_window.h"
 #include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/date_time.h"
@@ -506,6 +507,13 @@ void WindowWalk::walkAll() {
     PURCHASEFORM(s, 1, true);
   });
   inner("OUTPRICEFORM", [](Session& s) { OUTPRICEFORM(s, "A1"); });
+  // The windows a long read of a scale file shows, over either import's window.
+  for (const auto& [procedure, application] :
+       {std::pair{"ImportRuddScale", "PTL08"}, std::pair{"OldImportRuddScale", "PTL05"}})
+    inner(procedure, [procedure = procedure, application = application](Session& s) {
+      readScaleFileWithProgress(s, {procedure, "", "QuickWindow", application, ""},
+                                [](const ScaleReadProgress& progress) { return progress(50); });
+    });
   // The table browser's windows. Its procedure, called above on a new installation, opened the
   // window that sets the first access code; with a code set it opens the password window, and a
   // right code the table chooser.

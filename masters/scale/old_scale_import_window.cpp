@@ -23,7 +23,8 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
            .markSlot = kOldScaleImportMarkSlot,
            .validate = OLDVIEWIMPORTEDMASSES,
            .read =
-               [](Session& s, const std::string& name, LONG date, const FLW90& program) {
+               [](Session& s, const std::string& name, LONG date, const FLW90& program,
+                  const ScaleReadProgress&) {
                  OldScaleImport run(s);
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
                  return scaleFileTaken(run, run.importLines(scaleLayoutOf(program), date));

@@ -34,6 +34,37 @@ bool blank(std::string_view line) {
 
 } // namespace
 
+std::string scaleFileTooLargeText(const std::string& fileName, std::uintmax_t bytes,
+                                  std::uintmax_t largest) {
+  auto megabytes = [](std::uintmax_t n) {
+    if (n < (std::uintmax_t{1} << 20))
+      return std::to_string((n + 512) >> 10) + " kB";
+    const std::uintmax_t tenths = (n * 10 + (std::uintmax_t{1} << 19)) >> 20;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+      text += "." + std::to_string(tenths % 10);
+    return text + " MB";
+  };
+  const std::string name = shown(std::filesystem::path(fileName).filename().string());
+  if (userReadsAfrikaans())
+    return "Die skaallêer " + name + " is " + megabytes(bytes) +
+           ": 'n skaal se uitvoerlêer is nooit groter as " + megabytes(largest) +
+           " nie.|Dit is nie gelees nie.";
+  return "The scale file " + name + " is " + megabytes(bytes) +
+         ": a scale's export file is never larger than " + megabytes(largest) +
+         ".|It was not read.";
+}
+
+std::string scaleFileNotOpenedText(const std::string& path) {
+  return userReadsAfrikaans() ? "Die skaallêer " + path + " kon nie oopgemaak word nie."
+                              : "The scale file " + path + " could not be opened.";
+}
+
+std::string scaleFileNotReadText(const std::string& path) {
+  return userReadsAfrikaans() ? "Die skaallêer " + path + " kon nie gelees word nie."
+                              : "The scale file " + path + " could not be read.";
+}
+
 std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length) {
   if (start == 0 || start > line.size())
     return {};
@@ -54,18 +85,24 @@ std::string newScaleImportMark(std::string_view name) {
 void ScaleFileProblems::add(long lineNo, std::string_view what) {
   ++m_count;
   if (m_listed.size() < kListed)
-    m_listed.push_back("line " + std::to_string(lineNo) + ": " + shown(what));
+    m_listed.push_back((userReadsAfrikaans() ? "reël " : "line ") + std::to_string(lineNo) + ": " +
+                       shown(what));
 }
 
 std::string ScaleFileProblems::listing() const {
   if (m_count == 0)
     return {};
-  std::string out = m_count == 1 ? std::string("1 line was ignored:")
-                                 : std::to_string(m_count) + " lines were ignored:";
+  const bool af = userReadsAfrikaans();
+  const std::string n = std::to_string(m_count);
+  std::string out = af ? n + (m_count == 1 ? " reël is oorgeslaan:" : " reëls is oorgeslaan:")
+                       : m_count == 1 ? std::string("1 line was ignored:")
+                                      : n + " lines were ignored:";
   for (const std::string& l : m_listed)
     out += "|" + l;
-  if (static_cast<std::size_t>(m_count) > m_listed.size())
-    out += "|and " + std::to_string(m_count - static_cast<int>(m_listed.size())) + " more";
+  if (static_cast<std::size_t>(m_count) > m_listed.size()) {
+    const std::string more = std::to_string(m_count - static_cast<int>(m_listed.size()));
+    out += af ? "|en " + more + " meer" : "|and " + more + " more";
+  }
   return out;
 }
 
@@ -103,15 +140,19 @@ void ScaleFileReading::read(const NextLine& next, USHORT lineStart, const TakeLi
 
 std::string ScaleFileReading::report(const std::string& fileName) const {
   const std::string name = std::filesystem::path(fileName).filename().string();
+  const bool af = userReadsAfrikaans();
   if (m_rows == 0) {
-    std::string text = "The scale file " + shown(name) + " gave nothing to import.";
+    std::string text = af ? "Die skaallêer " + shown(name) + " het niks gegee om in te voer nie."
+                          : "The scale file " + shown(name) + " gave nothing to import.";
     if (!m_problems.empty())
       text += "|" + m_problems.listing();
     return text;
   }
   if (m_problems.empty())
     return {};
-  return "The scale file " + shown(name) + " was imported, but " + m_problems.listing();
+  return (af ? "Die skaallêer " + shown(name) + " is ingevoer, maar "
+             : "The scale file " + shown(name) + " was imported, but ") +
+         m_problems.listing();
 }
 
 PostingResult ScaleFileReading::result(const std::string& fileName) const {

@@ -8,6 +8,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/types.h"
 
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <string>
@@ -15,6 +16,23 @@
 #include <vector>
 
 namespace ptl {
+
+// A scale file larger than this is no yard's export (a yard of a hundred thousand animals gives a
+// tenth of it): it is refused before it is read, saying its size.
+inline constexpr std::uintmax_t kLargestScaleFile = std::uintmax_t{8} << 20;
+
+// Tells how far reading a scale file has come, in percent; false when the user has cancelled, and
+// the reading then stops, writing nothing.
+using ScaleReadProgress = std::function<bool(int percent)>;
+
+// The refusal of the file `fileName` of `bytes` bytes, larger than `largest`, in the user's
+// language: its size and the largest one read.
+std::string scaleFileTooLargeText(const std::string& fileName, std::uintmax_t bytes,
+                                  std::uintmax_t largest);
+
+// The refusals of a scale file that could not be opened, or read, in the user's language.
+std::string scaleFileNotOpenedText(const std::string& path);
+std::string scaleFileNotReadText(const std::string& path);
 
 // The part of `line` from 1-based column `start`, `length` characters long; empty from column 0.
 std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length);
@@ -34,7 +52,8 @@ public:
   void add(long lineNo, std::string_view what);
   int count() const { return m_count; }
   bool empty() const { return m_count == 0; }
-  // "N lines were ignored:", the first of them one a line, then "and K more".
+  // "N lines were ignored:", the first of them one a line, then "and K more", in the user's
+  // language.
   std::string listing() const;
 
 private:
@@ -69,8 +88,7 @@ public:
   int rows() const { return m_rows; }
   const ScaleFileProblems& problems() const { return m_problems; }
 
-  // What the file gave, for the user to be told once, English only as every message of the
-  // imports. `result`: a file of which no line gave a row is refused, saying that it gave nothing
+  // What the file gave, for the user to be told once, in the user's language. `result`: a file of which no line gave a row is refused, saying that it gave nothing
   // to import, with its problems. `warning`, once rows were taken: the problems when some line
   // gave none ("was imported, but ..."), empty when every line gave a row.
   PostingResult result(const std::string& fileName) const;

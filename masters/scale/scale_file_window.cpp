@@ -11,6 +11,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/file_dialog.h"
 #include "platform/windows/number_entry.h"
+#include "platform/windows/progress_window.h"
 #include "platform/windows/wait_cursor.h"
 
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <sstream>
 
 namespace ptl {
@@ -103,10 +105,11 @@ ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidg
 }
 
 std::string ScaleFileWindow::fileFilter(const FLW90& program) {
+  const bool af = userReadsAfrikaans();
   std::string ext = program.FileExt.str();
   if (ext.empty())
-    return "Txt Files (*.*)";
-  return ext + " Files (*." + ext + ")";
+    return af ? "Tekslêers (*.*)" : "Txt Files (*.*)";
+  return ext + (af ? "-lêers (*." : " Files (*.") + ext + ")";
 }
 
 bool ScaleFileWindow::init() {
@@ -123,7 +126,9 @@ bool ScaleFileWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScaleFileWindow::lookUpFile() {
-  std::string chosen = chooseFile("Select the Mass File please ...", fileFilter(m_program));
+  std::string chosen =
+      chooseFile(userReadsAfrikaans() ? "Kies asseblief die massalêer ..." : "Select the Mass File please ...",
+                 fileFilter(m_program));
   if (chosen.empty())
     return;
   m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
@@ -172,9 +177,20 @@ void ScaleFileWindow::importFile() {
     return;
   }
   ScaleFileTaken taken;
-  {
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(name, sizeError);
+  if (!sizeError && size >= progressFrom) {
+    // A long read shows how far it has come and can be stopped; stopped, it wrote nothing.
+    readScaleFileWithProgress(
+        session(), m_setup.identity,
+        [&](const ScaleReadProgress& progress) {
+          taken = m_setup.read(session(), name, *date, m_program, progress);
+          return taken.posting.isPosted();
+        },
+        this);
+  } else {
     WaitCursor wait;
-    taken = m_setup.read(session(), name, *date, m_program);
+    taken = m_setup.read(session(), name, *date, m_program, {});
   }
   showPostingResult(m_setup.port ? m_setup.port(session()) : session().userPort(), taken.warnings,
                     taken.posting);
@@ -191,6 +207,24 @@ void ScaleFileWindow::importFile() {
   // What the user left unposted goes; other windows' rows stay.
   m_setup.discard(session(), mark);
   finish(RequestCompleted);
+}
+
+void readScaleFileWithProgress(Session& session, const WindowIdentity& import,
+                               const std::function<bool(const ScaleReadProgress&)>& read,
+                               QWidget* parent) {
+  WindowIdentity reading = import;
+  reading.procedure += "Reading";
+  reading.caption = "Reading the scale file ...";
+  reading.structure = "ProgressWindow";
+  reading.helpTopic.clear();
+  ProgressWindow progress(
+      session, reading,
+      [&read](const ProgressWindow::Progress& tell) {
+        return read([&tell](int percent) { return tell(percent, 100); });
+      },
+      [](bool) {}, parent);
+  progress.offerCancel();
+  progress.run();
 }
 
 BrowseOrder importedRowsOrder(int key, const char* codeField, const std::string& mark) {

@@ -9,10 +9,12 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_import_rows.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,8 +56,10 @@ struct ScaleImportSetup {
   // Runs the validation of the imported rows once they are in.
   std::function<void(Session&)> validate;
   // Reads the file `name` (never empty) into a new import's rows, all dated `date`, as `program`
-  // lays the file out; tells nothing itself.
-  std::function<ScaleFileTaken(Session&, const std::string& name, LONG date, const FLW90& program)>
+  // lays the file out, telling `progress` how far it has come and stopping when it says so;
+  // tells nothing itself.
+  std::function<ScaleFileTaken(Session&, const std::string& name, LONG date, const FLW90& program,
+                               const ScaleReadProgress& progress)>
       read;
   // Where what the reading came to is told (the session's user port when not given).
   std::function<UserPort*(Session&)> port = {};
@@ -82,6 +86,9 @@ public:
   std::function<std::string(const std::string& title, const std::string& filter)> chooseFile;
   // Runs the validation of the imported rows once they are in; the import's own unless replaced.
   std::function<void(Session&)> validate;
+  // A file of at least this many bytes is read in a window that shows how far the reading has
+  // come and offers Cancel; a smaller one under the wait cursor.
+  std::uintmax_t progressFrom = std::uintmax_t{256} << 10;
 
   // The file type the look-up offers, from W90:FileExt of the scale program.
   static std::string fileFilter(const FLW90& program);
@@ -105,6 +112,14 @@ private:
   QPushButton* m_import = nullptr;
   std::string m_refused; // the name the store gate refused last, told once
 };
+
+// Runs `read` in the window a long read of a scale file shows ("Reading the scale file ..."), kept
+// and translated under the name of the import window `import` followed by "Reading": a bar of
+// how far it has come, and Cancel, which makes the progress `read` is given say stop. `read`
+// returns whether its rows landed.
+void readScaleFileWithProgress(Session& session, const WindowIdentity& import,
+                               const std::function<bool(const ScaleReadProgress&)>& read,
+                               QWidget* parent = nullptr);
 
 // The order of an import's validation browse: the rows marked `mark` by `key` (no row another
 // window wrote into the shared work file), found by typing the start of `codeField`.

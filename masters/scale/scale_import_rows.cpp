@@ -37,17 +37,22 @@ int ScaleImportRows::rowCount() {
 
 PostingResult ScaleImportRows::discard() {
   auto& w01 = m_session.access<FLW01>();
-  const std::vector<std::int64_t> rows = ownRows();
-  if (rows.empty())
-    return PostingResult::posted();
-  PostingResult removed = runPosting(w01.database(), [&]() {
-    DbResult r;
-    for (std::size_t i = 0; r && i < rows.size(); ++i)
-      r = w01.table().remove(rows[i]);
-    return r;
+  if (w01.useFile() != Level::Benign)
+    return PostingResult::failedQuietly();
+  // The mark as the work file holds it.
+  FLW01 marked;
+  marked.clear();
+  markRow(marked);
+  const PostingResult removed = runPosting(w01.database(), [&]() {
+    return w01.table().removeWhere(FLW01::desc().fieldIndex("Description"),
+                                   marked.Description.str());
   });
   w01.forgetPosition();
   w01.record.clear();
+  // A file of many rows leaves the store as small as it was; should that fail, the room stays
+  // free for the store's next records, and nothing is lost.
+  if (removed)
+    w01.database().giveBackSpace();
   return removed;
 }
 

@@ -34,7 +34,8 @@ public:
 
   // How many of this import's rows the work file holds.
   int rowCount();
-  // Deletes this import's rows (none of any other window's), in one transaction.
+  // Deletes this import's rows (none of any other window's), in one statement, and gives the
+  // room they took back to the file system.
   PostingResult discard();
 
 protected:

@@ -101,7 +101,8 @@ std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
 }
 
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
-                               const Picture& picture, bool afrikaans, const std::string& name) {
+                               const Picture& picture, bool afrikaans, const std::string& name,
+                               const std::optional<NumberLimits>& limits) {
   const int places = field.type == FieldType::Decimal ? field.places : picture.places;
   const std::string named = name.empty() ? std::string() : name + ": ";
   // More decimals than the entry shows would be kept rounded: the field says what it takes.
@@ -121,7 +122,10 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
   if (const std::string hint = number ? std::string() : decimalPointHint(picture, typed, afrikaans);
       !hint.empty())
     return text + "|" + hint;
-  if (const std::optional<Range> r = rangeOf(field)) {
+  std::optional<Range> r = rangeOf(field);
+  if (limits)
+    r = Range{limits->low, limits->high, 0};
+  if (r) {
     const std::string low = plainShown(r->low, r->places), high = plainShown(r->high, r->places);
     text += afrikaans ? "|Tik 'n getal van " + low + " tot " + high + "."
                       : "|Type a number from " + low + " to " + high + ".";
@@ -130,7 +134,8 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
 }
 
 void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
-                  const Picture& picture, const std::string& name) {
+                  const Picture& picture, const std::string& name,
+                  const std::optional<NumberLimits>& limits) {
   // Said once per keystroke: leaving the entry with Enter also presses OK, and the message box
   // itself takes the focus from the entry.
   static QPointer<QLineEdit> refusing;
@@ -139,7 +144,7 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
     const bool af = userReadsAfrikaans();
     if (UserPort* port = session.userPort())
       port->message(unfitNumberMessage(entry->text().trimmed().toStdString(), field, picture, af,
-                                       name.empty() ? fieldName(entry) : name),
+                                       name.empty() ? fieldName(entry) : name, limits),
                     productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     QTimer::singleShot(0, entry, [] { refusing = nullptr; });
   }

@@ -33,20 +33,28 @@ std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
 // number of the picture.
 bool showNumberThroughPicture(QLineEdit* entry, const std::string& picture);
 
+// The whole numbers a window lets a field take where they are fewer than the field holds (a mass
+// no weighing can carry is no mass).
+struct NumberLimits {
+  std::int64_t low = 0, high = 0;
+};
+
 // The message for `typed`, refused by the number field `field` read through `picture`: not a
 // number, or a number the field cannot hold (more digits than it has, or below 0 where it has no
-// sign). It names the field (`name`, when given) and the numbers the field takes, in English or
-// Afrikaans ("|" starts a new line).
+// sign). It names the field (`name`, when given) and the numbers the field takes (`limits` when
+// given), in English or Afrikaans ("|" starts a new line).
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
                                const Picture& picture, bool afrikaans,
-                               const std::string& name = {});
+                               const std::string& name = {},
+                               const std::optional<NumberLimits>& limits = {});
 
 // Tells the user that the entry's text is no value of the number field (through the session's
 // user port, in the windows' language, naming the field `name`, or by its prompt when empty) and
 // gives the entry the focus with its text selected. Asked again for the same entry before the
 // keystroke has been handled, it only gives the focus.
 void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
-                  const Picture& picture, const std::string& name = {});
+                  const Picture& picture, const std::string& name = {},
+                  const std::optional<NumberLimits>& limits = {});
 
 // The message for a field left at 0 where it wants an amount: "Mass: type a value above 0."
 std::string aboveZeroMessage(const std::string& name, bool afrikaans);

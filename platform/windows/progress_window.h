@@ -1,10 +1,11 @@
 #pragma once
 // A window that does one long pass when it opens, showing how far it has come, and closes itself
 // when the pass is done. The pass is the window's only content: the user waits (the other windows
-// still repaint but take no input).
+// still repaint but take no input), or, where the window offers Cancel, stops it.
 
 #include "platform/windows/procedure_window.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,9 @@ class ProgressWindow : public ProcedureWindow {
 
 public:
   // Reports how many of how many steps are done (the bar's value and upper bound); cheap enough
-  // to call for every step.
-  using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+  // to call for every step. False once the user has pressed Cancel: the pass then stops at its
+  // next step and returns what it came to.
+  using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
   // `work` is the pass: it tells the user nothing and returns what happened (a result that is
   // true when the work was done). `show` tells the user of it once, when the pass is over; the
@@ -42,8 +44,14 @@ public:
     };
   }
 
+  // Offers "Cancel" under the bar (Esc and closing the window press it): call before the window
+  // runs. Without it the pass cannot be stopped.
+  void offerCancel() { m_offerCancel = true; }
+  bool cancelled() const { return m_cancelled; }
+
 protected:
   bool init() override;
+  void reject() override;
 
 private:
   ProgressWindow(Session& session, WindowIdentity identity, QWidget* parent);
@@ -55,6 +63,11 @@ private:
   std::function<bool()> m_end;
   QProgressBar* m_bar = nullptr;
   int m_shownPercent = -1;
+  bool m_offerCancel = false;
+  bool m_cancelled = false;
+  bool m_passing = false;
+  // When the screen was last brought up to date.
+  std::chrono::steady_clock::time_point m_shownAt;
 };
 
 } // namespace ptl

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <utility>
 
@@ -45,6 +46,7 @@ struct UpdateForm::Binding {
   bool history = true;
   std::string unlisted = "\"%1\" is not in the list.|Choose one of its entries.";
   std::string unlistedCaption; // the product's title when empty
+  std::optional<NumberLimits> limits; // a whole number's, where they are fewer than the field's
 };
 
 struct UpdateForm::Lookup {
@@ -618,6 +620,11 @@ bool UpdateForm::take(Binding& b) {
   switch (b.kind) {
   case Kind::Entry: {
     auto* e = static_cast<QLineEdit*>(b.widget);
+    if (b.limits) {
+      const std::optional<std::int64_t> n = parseNumber(b.picture, e->text().toStdString(), 0);
+      if (n && (*n < b.limits->low || *n > b.limits->high))
+        return false;
+    }
     if (!typedInto(d, rec, b.field, b.picture, e->text().toStdString()))
       return false;
     e->setModified(false);
@@ -668,12 +675,20 @@ bool UpdateForm::holdsWhatItShows(const Binding& b) const {
          e->text().toStdString() == shownText(d, b.file->buffer(), b.field, b.picture);
 }
 
+void UpdateForm::limitNumber(QLineEdit* entry, std::int64_t low, std::int64_t high) {
+  if (Binding* b = bindingOf(entry))
+    b->limits = NumberLimits{low, high};
+}
+
 void UpdateForm::userChanged(Binding& b) {
   if (m_done || request() == ViewRecord)
     return;
   const FileDesc& d = b.file->desc();
   FieldValue before = getField(d, b.file->buffer(), b.field);
   if (!take(b)) {
+    // Left for Cancel: the form ends without the value, and there is nothing to refuse.
+    if (m_cancel && QApplication::focusWidget() == m_cancel)
+      return;
     // The text stays for the user to correct; the field keeps its value.
     refuse(b, false);
     return;
@@ -691,7 +706,8 @@ void UpdateForm::refuse(Binding& b, bool onOk) {
   // A number the field cannot hold is told, naming the field, as a date is.
   const FieldDesc& f = b.file->desc().fields[b.field];
   if (b.kind == Kind::Entry && !isText(f) && b.picture.kind != Picture::Kind::Time) {
-    refuseNumber(session(), static_cast<QLineEdit*>(b.widget), f, b.picture, nameOfField(b.widget));
+    refuseNumber(session(), static_cast<QLineEdit*>(b.widget), f, b.picture, nameOfField(b.widget),
+                 b.limits);
     return;
   }
   QApplication::beep();

@@ -11,6 +11,7 @@
 #include "platform/base/picture.h"
 #include "platform/windows/procedure_window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +144,10 @@ protected:
   // ends.
   using FieldCheck = std::function<Level(FileManager& file, int field, bool handleErrors)>;
   void checkFieldsFirst(FieldCheck check);
+
+  // The whole numbers the number entry `entry` takes, fewer than its field holds: a number
+  // outside them is refused as one the field cannot hold, naming these limits.
+  void limitNumber(QLineEdit* entry, std::int64_t low, std::int64_t high);
 
 private:
   enum class Kind { Entry, Display, Check, Options, DropList };

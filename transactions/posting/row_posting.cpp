@@ -2,12 +2,17 @@
 
 #include "data/check_date.h"
 #include "data/posting_runner.h"
+#include "platform/base/user_language.h"
 #include "transactions/posting/posting_model.h"
 
 #include <optional>
 #include <vector>
 
 namespace ptl {
+
+std::string notInHerdReason() {
+  return userReadsAfrikaans() ? "Nie meer in die trop nie" : "No longer in the herd";
+}
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
                                         const CampAsker& askCamp, RowResult& result) {
@@ -16,6 +21,11 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
     // An animal gone meanwhile is told as that; a read that failed is never taken for it.
     result.posting = r.status == DbStatus::NotFound ? PostingResult::refused(r.text)
                                                     : PostingResult::failed(r);
+    return std::nullopt;
+  }
+  if (animal.Status != kInHerd) {
+    result.reason = notInHerdReason();
+    result.posting = PostingResult::refused(std::string(animalCode) + ": " + result.reason + ".");
     return std::nullopt;
   }
   std::vector<DateDecision> decisions;
@@ -28,6 +38,7 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
     return std::nullopt;
   }
   const DateDecision& d = decisions.front();
+  result.reason = d.reason;
   if (!d.posts()) {
     // Passed over at the user's answer, there is nothing more to tell.
     result.posting =
@@ -43,10 +54,12 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (row.refusal) {
     result.posting = PostingResult::refused(*row.refusal);
+    result.reason = *row.refusal;
     return result;
   }
   if (!row.complete) {
     result.posting = PostingResult::refused(row.incomplete);
+    result.reason = row.incomplete;
     return result;
   }
   if (PostingResult open = refusedInClosedYear(session, row.date); !open) {
@@ -96,6 +109,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   });
   if (unfit) {
     result.posting = PostingResult::refused(row.incomplete);
+    result.reason = row.incomplete;
     return result;
   }
   result.posting = reported.value_or(posted);

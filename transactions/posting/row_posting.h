@@ -25,7 +25,15 @@ namespace ptl {
 struct RowResult {
   PostingResult posting{PostingResult::Outcome::Failed, {}};
   std::int64_t position = 0; // the line written
+  // Why the row was not posted, or what was noted of the line posted, in a few words for a
+  // posting of many rows to gather into one message (PassedOver); empty when there is nothing to
+  // tell (posted plainly, or passed over at the user's answer).
+  std::string reason = {};
 };
+
+// Why a line cannot be posted for an animal no longer in the herd, a reason of a posting's one
+// message, in the user's language.
+std::string notInHerdReason();
 
 // What one kind of row gives the frame.
 struct AnimalRowPosting {
@@ -50,7 +58,7 @@ struct AnimalRowPosting {
 };
 
 // Posts the row: with a `refusal` that refusal, without what it needs the message `incomplete`
-// (under the product's title); else the date check, then the line written with the animal's code,
+// (under the product's title); else the date check (checkRowDate), then the line written with the animal's code,
 // the date, the code and the camp the check chose (the animal stays in its camp) and its own
 // values, and the animal's figures refreshed - all in one transaction, so a file error leaves
 // every file as it was. Nothing is shown: the window that posted the row asks the camp question
@@ -61,7 +69,7 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row);
 // The date check of one animal's row, before the row's own transaction: the camp its line carries
 // (the earlier camp when the user chose it; the animal itself stays where it is), the result
 // posted with the check's note; or nothing when the row is refused (the result says why) or the
-// animal cannot be read.
+// animal cannot be read. An animal no longer in the herd is refused: it gets no more lines.
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,
                                         const CampAsker& askCamp, RowResult& result);
 

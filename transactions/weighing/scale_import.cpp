@@ -1,6 +1,7 @@
 #include "transactions/weighing/scale_import.h"
 
 #include "masters/scale/scale_file_reading.h"
+#include "platform/base/user_language.h"
 #include "platform/base/store_files.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
@@ -8,9 +9,14 @@
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/weighings.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace ptl {
 
@@ -129,33 +135,69 @@ ScaleImport::ScaleImport(Session& session, std::string mark)
     : ScaleImportRows(session, std::move(mark), FLW01::AnimCodeTrDateKey) {}
 
 ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSpec& spec,
-                                      LONG weighDate) {
+                                      LONG weighDate, const ScaleReadProgress& progress,
+                                      std::uintmax_t largest) {
   ScaleReadResult out;
+  // A file far beyond any yard's is refused before it is read (its size taken with stat, which
+  // opens nothing), and again should it have grown meanwhile.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > largest) {
+    out.posting = PostingResult::refused(scaleFileTooLargeText(path, size, largest));
+    return out;
+  }
   GatedRead read = readThroughGate(path);
   if (!read.refusal.empty()) {
     out.posting = PostingResult::refused(read.refusal);
     return out;
   }
   if (!read.bytes) {
-    out.posting = PostingResult::refused("The scale file " + path + " could not be opened.");
+    out.posting = PostingResult::refused(scaleFileNotOpenedText(path));
     return out;
   }
+  if (read.bytes->size() > largest) {
+    out.posting = PostingResult::refused(scaleFileTooLargeText(path, read.bytes->size(), largest));
+    return out;
+  }
+
+  // Taking the lines apart is the first half of the way, writing the rows the second.
+  bool stopped = false;
+  int told = -1;
+  auto tell = [&](int percent) {
+    if (percent != told && progress && !stopped) {
+      told = percent;
+      stopped = !progress(percent);
+    }
+    return !stopped;
+  };
+  const std::size_t total = read.bytes->size();
   std::istringstream in(std::move(*read.bytes));
+  read.bytes.reset();
+  ScaleFileReading::NextLine lines = ScaleFileReading::linesOf(in);
+  std::size_t consumed = 0;
+  auto next = [&](std::string& line) {
+    if (!tell(total == 0 ? 0 : static_cast<int>(50 * consumed / total)) || !lines(line))
+      return false;
+    consumed += line.size() + 1;
+    return true;
+  };
   // The rows are gathered first, so that the data set is held only while they are written.
   std::vector<FLW01> rows;
   ScaleFileReading reading;
-  reading.read(ScaleFileReading::linesOf(in), spec.lineStart, [&](std::string_view line) {
+  reading.read(next, spec.lineStart, [&](std::string_view line) {
     ScaleLine taken = readScaleFileLine(line, spec);
+    const bool af = userReadsAfrikaans();
     if (taken.identifier.find(',') != std::string::npos)
-      return ScaleLineYield::refused(taken.identifier + kIdInconsistent);
+      return ScaleLineYield::refused(taken.identifier + (af ? kIdInconsistentAf : kIdInconsistent));
     if (!taken.mass)
-      return ScaleLineYield::refused(taken.identifier + kMassInconsistent);
+      return ScaleLineYield::refused(taken.identifier +
+                                     (af ? kMassInconsistentAf : kMassInconsistent));
     FLW01 row;
     row.clear();
     row.AnimalCode = scaleAnimalCode(taken.identifier);
     // Nothing the user could correct into a weighing: no row.
     if (row.AnimalCode.str().empty() && *taken.mass == 0)
-      return ScaleLineYield::refused(kNoCodeNoMass);
+      return ScaleLineYield::refused(af ? kNoCodeNoMassAf : kNoCodeNoMass);
     row.TrDate = weighDate;
     row.SoldMass = *taken.mass;
     row.TrCode = 0;
@@ -163,8 +205,12 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     rows.push_back(row);
     return ScaleLineYield::row();
   });
+  if (stopped) {
+    out.posting = PostingResult::stopped();
+    return out;
+  }
   if (in.bad()) {
-    out.posting = PostingResult::refused("The scale file " + path + " could not be read.");
+    out.posting = PostingResult::refused(scaleFileNotReadText(path));
     return out;
   }
   out.skipped = reading.problems().count();
@@ -180,21 +226,38 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   }
   const PostingResult posted = runPosting(w01.database(), [&]() {
     DbResult r;
-    for (std::size_t i = 0; r && i < rows.size(); ++i)
+    for (std::size_t i = 0; r && i < rows.size(); ++i) {
+      if (!tell(50 + static_cast<int>(50 * i / rows.size())))
+        return failedWrite("");
       r = w01.table().insert(&rows[i]);
+    }
     return r;
   });
   w01.forgetPosition();
+  if (stopped) {
+    out.posting = PostingResult::stopped();
+    return out;
+  }
   if (!posted) {
     out.posting = posted;
     return out;
   }
+  tell(100);
   out.rows = static_cast<int>(rows.size());
   out.warning = reading.warning(path);
   return out;
 }
 
-ScaleUpdateResult ScaleImport::update() {
+std::string noSuchAnimalReason() {
+  return userReadsAfrikaans() ? "Geen dier met hierdie kode nie" : "No animal with this code";
+}
+
+std::string scaleWeighingsPostedText(int animals) {
+  const std::string n = animalsText(static_cast<std::size_t>(std::max(animals, 0)));
+  return userReadsAfrikaans() ? "Wegings gepos vir " + n + "." : "Weighings posted for " + n + ".";
+}
+
+ScaleUpdateResult ScaleImport::update(const CampAsker& askCamp) {
   ScaleUpdateResult out;
   auto& a01 = m_session.access<FLA01>();
   auto& t10 = m_session.access<FLT10>();
@@ -204,75 +267,106 @@ ScaleUpdateResult ScaleImport::update() {
     out.posting = PostingResult::failedQuietly();
     return out;
   }
-  const std::vector<std::int64_t> rows = ownRows();
-  if (rows.empty())
-    return out;
 
-  GainWalkOptions options;
-  options.zeroMassCounts = true;
-  options.setAnimalGains = false;
-  std::optional<PostingResult> walkFailed; // how the walk of an animal failed
-  const PostingResult result = runPosting(w01.database(), [&]() {
-    DbResult r;
-    for (std::size_t i = 0; r && i < rows.size(); ++i) {
-      FLW01 row;
-      if (r = w01.table().read(rows[i], &row); !r)
-        break;
-      if (!owns(row))
-        continue; // no longer ours
-      if (row.SoldMass == 0) {
-        // No weighing of 0 kg: it would become the animal's last mass and spoil its gains. The
-        // row stays for the user to give it a mass.
-        ++out.remaining;
-        ++out.massless;
+  // This import's rows and their animals, read before anything is written.
+  struct Taken {
+    std::int64_t position;
+    FLW01 row;
+    bool found;
+  };
+  std::vector<Taken> taken;
+  // The animals whose weigh date lies before their last camp change are asked about once for
+  // each date, before the data set is held: the posting of each row then only takes the answer.
+  std::map<LONG, DateChecks> checks;
+  std::set<std::pair<LONG, std::string>> checked;
+  for (std::int64_t position : ownRows()) {
+    Taken t{position, {}, false};
+    if (DbResult r = w01.table().read(position, &t.row); !r) {
+      if (r.status == DbStatus::NotFound)
         continue;
-      }
-      FLA01 animal;
-      animal.clear();
-      animal.AnimalCode = row.AnimalCode.str();
-      DbResult found = row.AnimalCode.str().empty()
-                           ? DbResult{DbStatus::NotFound, "", 0}
-                           : a01.table().fetch(FLA01::AnimalCodeKey, &animal);
-      if (!found) {
-        if (found.status != DbStatus::NotFound) {
-          r = found;
-          break;
-        }
-        ++out.remaining; // stays for the user to correct
-        continue;
-      }
-      FLT10 line;
-      line.clear();
-      line.AnimalCode = animal.AnimalCode.str();
-      line.Date = row.TrDate;
-      line.TrCode = kTrWeighing;
-      if (!line.Weight.tryAssign(Number(static_cast<unsigned long>(row.SoldMass)))) {
-        ++out.remaining; // a mass no weighing can hold: left to be corrected
-        continue;
-      }
-      if (r = t10.table().insert(&line); !r)
-        break;
-      GainWalkResult walked = walkWeighingGains(m_session, animal.AnimalCode.str(), options);
-      if (walked.level != Level::Benign) {
-        walkFailed = walked.posting;
-        r = failedWrite("");
-        break;
-      }
-      if (r = w01.table().remove(rows[i]); !r)
-        break;
-      ++out.posted;
+      out.posting = PostingResult::failed(r);
+      return out;
     }
-    return r;
+    if (!owns(t.row))
+      continue; // no longer ours
+    const std::string code = t.row.AnimalCode.str();
+    FLA01 animal;
+    animal.clear();
+    animal.AnimalCode = code;
+    if (!code.empty()) {
+      DbResult found = a01.table().fetch(FLA01::AnimalCodeKey, &animal);
+      if (!found && found.status != DbStatus::NotFound) {
+        out.posting = PostingResult::failed(found);
+        return out;
+      }
+      t.found = static_cast<bool>(found);
+    }
+    if (t.found && animal.Status == kInHerd && checked.emplace(t.row.TrDate, code).second)
+      checks.try_emplace(t.row.TrDate, m_session, t.row.TrDate).first->second.add(animal);
+    taken.push_back(t);
+  }
+  if (taken.empty())
+    return out;
+  std::map<LONG, CampAnswer> answers;
+  for (auto& [date, dateChecks] : checks) {
+    DbResult r = dateChecks.answer([&, date = date](const CampQuestion& q) {
+      const CampAnswer a = askCamp ? askCamp(q) : CampAnswer::Skip;
+      answers[date] = a;
+      return a;
+    });
+    if (!r) {
+      out.posting = PostingResult::failed(r);
+      return out;
+    }
+  }
+  const CampAsker answered = [&answers](const CampQuestion& q) {
+    auto it = answers.find(q.date);
+    return it == answers.end() ? CampAnswer::Skip : it->second;
+  };
+
+  // Each row is posted as a weighing is, by the weighing's own rules; the rows it passes over
+  // stay for the user to correct. A failed write undoes every row.
+  std::set<std::string> weighed;
+  PassedOver passed;
+  std::optional<PostingResult> rowFailed;
+  const PostingResult result = runPosting(w01.database(), [&]() {
+    for (const Taken& t : taken) {
+      const std::string code = t.row.AnimalCode.str();
+      if (!t.found) {
+        passed.add(noSuchAnimalReason(), code.empty() ? "?" : code);
+        ++out.remaining;
+        continue;
+      }
+      const WeighingRowResult posted = postWeighingRow(
+          m_session,
+          {code, 0, t.row.TrDate, Number(static_cast<unsigned long>(t.row.SoldMass)), answered});
+      if (posted.posting.outcome == PostingResult::Outcome::Failed) {
+        rowFailed = posted.walk.isPosted() ? posted.posting : posted.walk;
+        return failedWrite("");
+      }
+      if (!posted.reason.empty())
+        passed.add(posted.reason, code);
+      if (!posted.posting.isPosted()) {
+        ++out.remaining;
+        continue;
+      }
+      if (DbResult r = w01.table().remove(t.position); !r)
+        return r;
+      ++out.posted;
+      weighed.insert(code);
+    }
+    return DbResult::ok();
   });
   w01.forgetPosition();
   if (!result) {
     ScaleUpdateResult rolledBack;
-    rolledBack.posting = walkFailed ? *walkFailed : result;
-    rolledBack.remaining = static_cast<int>(rows.size());
+    rolledBack.posting = rowFailed ? *rowFailed : result;
+    rolledBack.remaining = static_cast<int>(taken.size());
     return rolledBack;
   }
-  if (out.remaining > 0)
-    out.warning = scaleRowsRemainingText("The animals remaining could not be found", out.massless);
+  out.passedOver = std::move(passed);
+  const std::string text = scaleWeighingsPostedText(static_cast<int>(weighed.size()));
+  out.posting = out.posted > 0 ? PostingResult::posted(text) : PostingResult::postedNothing(text);
   return out;
 }
 

@@ -14,8 +14,11 @@
 //
 // The windows of the import are in transactions/weighing/scale_import_windows.h.
 
+#include "data/check_date.h"
 #include "data/dictionary.h"
+#include "data/passed_over.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_import_rows.h"
 #include "platform/base/types.h"
 
@@ -57,20 +60,32 @@ std::string scaleAnimalCode(std::string_view identifier);
 // half away from zero, blank is 0. Nothing for a sign, letters, or a value too large.
 std::optional<ULONG> scaleMassOf(std::string_view text);
 
+// Why a line gave no row, told after its identifier (the last after nothing), in English and
+// Afrikaans.
 inline constexpr const char* kIdInconsistent = " id inconsistent, ignored!";
+inline constexpr const char* kIdInconsistentAf = " id inkonsekwent, oorgeslaan!";
 inline constexpr const char* kMassInconsistent = " mass inconsistent, ignored!";
+inline constexpr const char* kMassInconsistentAf = " massa inkonsekwent, oorgeslaan!";
 inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
+inline constexpr const char* kNoCodeNoMassAf = "geen dierkode en geen massa nie, oorgeslaan!";
 
 // ---- one import ----
 
-// How posting the rows ended: a failure is rolled back; nothing was posted and every row remains.
+// How posting the rows ended: posted, saying for how many animals (a posting of nothing told as
+// a warning); a failure is rolled back, nothing was posted and every row remains.
 struct ScaleUpdateResult {
   PostingResult posting;
   int posted = 0;    // rows posted as weighings and removed from the work file
-  int remaining = 0; // rows left: no such animal, a mass of 0, or one too large for a weighing
-  int massless = 0;  // of them, rows left because their mass is 0
-  std::string warning = {}; // rows left: the warning of them (warnScaleRowsRemaining shows it)
+  int remaining = 0; // rows left for the user to correct
+  // The rows passed over (no such animal, and what the weighing's own checks refused) and what
+  // was noted of rows posted, told in one message with the result.
+  PassedOver passedOver = {};
 };
+
+// Why a row was passed over for want of an animal with its code, in the user's language.
+std::string noSuchAnimalReason();
+// The result of an update: "Weighings posted for N animals.", in the user's language.
+std::string scaleWeighingsPostedText(int animals);
 
 // One import: its mark and the rows it wrote, in W01:AnimCodeTrDateKey order.
 class ScaleImport : public ScaleImportRows {
@@ -82,15 +97,20 @@ public:
   // Reads the file at `path` into this import's rows, all dated `weighDate`, in one transaction.
   // A line that gives neither an animal code nor a mass gives no row. The lines that cannot be
   // taken apart are listed in one warning; a file that gives no row, or cannot be read, is
-  // refused saying so and writes nothing.
-  ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate);
+  // refused saying so and writes nothing, and so is a file of more than `largest` bytes, before
+  // it is read. `progress` is told how far the reading has come; when it says stop, nothing is
+  // written and the result is stopped.
+  ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate,
+                           const ScaleReadProgress& progress = {},
+                           std::uintmax_t largest = kLargestScaleFile);
 
-  // "&Update": each of this import's rows, in animal code and date order, whose animal is on file
-  // becomes a weighing line, its animal is walked (the last mass and date follow the last mass
-  // line; the last gains stay) and the row leaves the work file - all in one transaction. A row
-  // of 0 kg is never posted: it stays for the user to give it a mass. When rows remain the result
-  // carries one warning of them, with how many have no mass.
-  ScaleUpdateResult update();
+  // "&Update": each of this import's rows, in animal code and date order, is posted as a weighing
+  // typed in the weighings list is (postWeighingRow: no mass of 0, the date check, the camp on
+  // the line, an animal out of the herd refused, the gain walk), and a posted row leaves the
+  // work file - all in one transaction. The date check's camp question is asked through
+  // `askCamp` before it begins, once for the animals of each weigh date (without it they are
+  // passed over). What was passed over is gathered for one message with the result; its rows stay.
+  ScaleUpdateResult update(const CampAsker& askCamp = {});
 };
 
 } // namespace ptl

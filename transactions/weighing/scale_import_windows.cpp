@@ -9,6 +9,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
+#include "transactions/posting/camp_question_window.h"
 
 #include <QLineEdit>
 
@@ -24,9 +25,11 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
            .markSlot = kScaleImportMarkSlot,
            .validate = VIEWIMPORTEDMASSES,
            .read =
-               [](Session& s, const std::string& name, LONG date, const FLW90& program) {
+               [](Session& s, const std::string& name, LONG date, const FLW90& program,
+                  const ScaleReadProgress& progress) {
                  ScaleImport run(s);
-                 return scaleFileTaken(run, run.readFile(name, scaleFileSpecOf(program), date));
+                 return scaleFileTaken(
+                     run, run.readFile(name, scaleFileSpecOf(program), date, progress));
                },
            .discard =
                [](Session& s, const std::string& mark) {
@@ -39,15 +42,11 @@ ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
 
 namespace {
 
-// "&Update" of the validation browse.
+// "&Update" of the validation browse: how many animals were weighed, with what was passed over,
+// in one message.
 void updateImportedMasses(Session& session, const std::string& mark) {
-  ScaleUpdateResult r;
-  {
-    WaitCursor wait;
-    r = ScaleImport(session, mark).update();
-  }
-  warnScaleRowsRemaining(session.userPort(), r.warning);
-  showPostingResult(session.userPort(), r.posting);
+  ScaleUpdateResult r = ScaleImport(session, mark).update(campQuestionInWindow(session));
+  showPostingResult(session.userPort(), r.passedOver, r.posting);
 }
 
 } // namespace
@@ -72,14 +71,17 @@ std::unique_ptr<BrowseWindow> makeValidateMassesWindow(Session& session) {
 
 namespace {
 
+// The largest whole mass a weighing line (T10:Weight) carries.
+constexpr std::int64_t kLargestWeighedMass = 99'999;
+
 // The row's form. A row without an animal code, a date or a mass of more than 0 kg is refused on
 // OK: "&Update" never posts it, so the row could only stay behind.
 class EditImportedMassForm : public UpdateForm {
 public:
   explicit EditImportedMassForm(Session& session)
       : UpdateForm(session,
-                   WindowIdentity{"EditImportedMasses", "Changing a FLW01 Record", "QuickWindow",
-                                  "PTL08", "EditImportedMasses"},
+                   WindowIdentity{"EditImportedMasses", "Changing an Imported Mass",
+                                  "QuickWindow", "PTL08", "EditImportedMasses"},
                    session.access<FLW01>()) {
     const FileDesc& d = FLW01::desc();
     m_codeField = d.fieldIndex("AnimalCode");
@@ -87,7 +89,9 @@ public:
     m_massField = d.fieldIndex("SoldMass");
     m_code = addEntry("Animal Code .:", "?W01:AnimalCode", m_codeField, "@s8");
     m_date = addEntry("Weigh date .:", "?W01:TrDate", m_dateField, "@d17");
-    addEntry("Mass .:", "?W01:SoldMass", m_massField, "@n13");
+    QLineEdit* mass = addEntry("Mass .:", "?W01:SoldMass", m_massField, "@n13");
+    // The row becomes a weighing: a mass no weighing line can carry is refused as it is typed.
+    limitNumber(mass, 0, kLargestWeighedMass);
   }
 
 protected:

@@ -39,7 +39,8 @@ protected:
         .markSlot = kSlot,
         .validate = [this](Session& s) { validatedMark = runningImportMark(s, kSlot); },
         .read =
-            [this](Session&, const std::string& name, LONG date, const FLW90&) {
+            [this](Session&, const std::string& name, LONG date, const FLW90&,
+                   const ScaleReadProgress&) {
               reads.push_back({name, date});
               return taken;
             },

@@ -54,10 +54,14 @@ protected:
     WindowTest<BrowseWindow>::TearDown();
   }
 
-  void addAnimal(const char* code, const char* mass = "200") {
+  void addAnimal(const char* code, const char* mass = "200", const char* camp = "",
+                 BYTE status = kInHerd, LONG lastCampChange = 0) {
     auto& a = session.access<FLA01>();
     a.record.clear();
     a.record.AnimalCode = code;
+    a.record.CampCode = camp;
+    a.record.Status = status;
+    a.record.LastCampChangeDate = lastCampChange;
     a.record.PurchaseDate = kBought;
     a.record.PurchaseMass = num(mass);
     a.record.LastMass = num(mass);
@@ -70,6 +74,16 @@ protected:
     t.record.TrCode = kTrPurchase;
     t.record.Date = kBought;
     t.record.Weight = num(mass);
+    ASSERT_EQ(t.insert(), Level::Benign);
+  }
+  // The animal's move on `date` out of the camp `from`.
+  void addCampChange(const char* code, LONG date, const char* from) {
+    auto& t = session.access<FLT10>();
+    t.record.clear();
+    t.record.AnimalCode = code;
+    t.record.TrCode = kTrCampChange;
+    t.record.Date = date;
+    t.record.CampChangedFrom = from;
     ASSERT_EQ(t.insert(), Level::Benign);
   }
   // A row another window wrote into the shared work file.

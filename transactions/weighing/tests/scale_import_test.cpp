@@ -3,12 +3,15 @@
 #include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_file_window.h"
 #include "platform/records/testing/fail_writes.h"
+#include "platform/windows/progress_window.h"
 #include "platform/windows/qt_user_port.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -193,19 +196,18 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   EXPECT_EQ(r.posted, 3);
   EXPECT_EQ(r.remaining, 1);
   EXPECT_TRUE(port.shown.empty());
-  warnScaleRowsRemaining(session.userPort(), r.warning);
-  EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
-  EXPECT_EQ(port.shown[0].caption, "Warning!");
+  showPostingResult(session.userPort(), r.passedOver, r.posting);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"Weighings posted for 2 animals.|No animal with "
+                                                   "this code - 1 animal: ZZ00009."});
 
-  // Two rows of one animal and date are two weighings; the walk sets the last mass only.
+  // Two rows of one animal and date are two weighings, walked as the weighings list walks them.
   std::vector<FLT10> a = weighings("AB00123");
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].ADG, num("2.00"));
   EXPECT_EQ(a[1].ADG, num("2.50"));
-  EXPECT_TRUE(a[0].CampCode.str().empty());
   FLA01 first = animal("AB00123");
   EXPECT_EQ(first.LastMassDate, kWeighed);
-  EXPECT_EQ(first.LastADG, num("0.75"));
+  EXPECT_EQ(first.LastADG, num("2.50"));
   ASSERT_EQ(weighings("AB00124").size(), 1u);
   EXPECT_EQ(animal("AB00124").LastMass, num("310"));
 
@@ -227,6 +229,75 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00123=0 (other)"});
 }
 
+// Each row is posted as a weighing typed in the weighings list is: a date before the purchase and
+// an animal out of the herd are passed over and their rows stay, the line carries the animal's
+// camp (or, for a date before its last camp change, the camp the user chooses, asked once), and
+// one message tells what was posted and what was passed over.
+TEST_F(ScaleImportTest, UpdatePostsEachRowByTheWeighingsOwnRules) {
+  addAnimal("AB00001", "200", "K1");
+  addAnimal("AB00002", "200", "K1", kOutOfHerd);
+  addAnimal("AB00003", "200", "NEW", kInHerd, kBought + 15);
+  addCampChange("AB00003", kBought + 15, "OLD");
+  addAnimal("AB00004", "200", "NEW", kInHerd, kBought + 15);
+  addCampChange("AB00004", kBought + 15, "OLD");
+  auto ask = [this](const CampQuestion& q) { return askCampForAll(&port, q); };
+
+  // A file read for a date a month before the purchase posts nothing and asks nothing.
+  ScaleImport early(session);
+  ASSERT_EQ(early.readFile(writeFile("early.csv", "AB1,240\nAB2,250\n"), commaSpec(0, 1, 2),
+                           kBought - 30)
+                .rows,
+            2);
+  port.shown.clear();
+  ScaleUpdateResult r = early.update(ask);
+  EXPECT_TRUE(port.shown.empty());
+  EXPECT_EQ(r.posted, 0);
+  EXPECT_EQ(r.remaining, 2);
+  EXPECT_TRUE(r.posting.nothingPosted);
+  showPostingResult(session.userPort(), r.passedOver, r.posting);
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{"Weighings posted for 0 animals.|Transaction before animal "
+                                     "purchase date - 1 animal: AB00001.|No longer in the herd - "
+                                     "1 animal: AB00002."});
+  EXPECT_TRUE(weighings("AB00001").empty());
+  EXPECT_TRUE(weighings("AB00002").empty());
+  EXPECT_EQ(workRows(early), (std::vector<std::string>{"AB00001=240", "AB00002=250"}));
+  EXPECT_TRUE(early.discard());
+
+  // Before the last camp change of two animals: one question for both, answered "&Yes".
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("s.csv", "AB1,240\nAB3,230\nAB2,250\nAB4,260\n"),
+                         commaSpec(0, 1, 2), kBought + 10)
+                .rows,
+            4);
+  port.shown.clear();
+  port.answerChoice(1);
+  r = run.update(ask);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "choose");
+  EXPECT_NE(port.shown[0].text.find("AB00004"), std::string::npos);
+  EXPECT_EQ(r.posted, 3);
+  EXPECT_EQ(r.remaining, 1);
+  EXPECT_EQ(r.posting.message, "Weighings posted for 3 animals.");
+  EXPECT_EQ(r.passedOver.text(), "No longer in the herd - 1 animal: AB00002.");
+  ASSERT_EQ(weighings("AB00001").size(), 1u);
+  EXPECT_EQ(weighings("AB00001")[0].CampCode.str(), "K1");
+  EXPECT_EQ(animal("AB00001").LastADG, num("4.00"));
+  ASSERT_EQ(weighings("AB00003").size(), 1u);
+  EXPECT_EQ(weighings("AB00003")[0].CampCode.str(), "OLD");
+  EXPECT_EQ(animal("AB00003").CampCode.str(), "NEW");
+  ASSERT_EQ(weighings("AB00004").size(), 1u);
+  EXPECT_EQ(weighings("AB00004")[0].CampCode.str(), "OLD");
+  EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00002=250"});
+
+  // In Afrikaans.
+  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  r = run.update(ask);
+  EXPECT_EQ(r.posting.message, "Wegings gepos vir 0 diere.");
+  EXPECT_EQ(r.passedOver.text(), "Nie meer in die trop nie - 1 dier: AB00002.");
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+}
+
 // A row whose mass is not more than 0 kg stays for the user to give it a mass: a weighing of 0 kg
 // would become the animal's last mass and spoil its gains.
 TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
@@ -237,24 +308,23 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
       1);
   ASSERT_EQ(earlier.update().posted, 1);
   const std::string before = booksOf("AB00124");
-  const char* const english = "The animals remaining could not be found|1 of them have no mass: "
-                              "a mass must be more than 0 kg.";
-  const char* const afrikaans = "Die diere wat oor is kon nie gekry word nie|1 daarvan het geen "
-                                "massa nie: 'n massa moet meer as 0 kg wees.";
+  const char* const english =
+      "Weighings posted for 0 animals.|No date or weight inserted - 1 animal: AB00124.";
+  const char* const afrikaans =
+      "Wegings gepos vir 0 diere.|Geen datum of massa ingevoer nie - 1 dier: AB00124.";
   struct Case {
     const char* name;
     const char* text;
     ScaleFileSpec spec;
     SHORT language;
     const char* told;
-    const char* caption;
   } cases[] = {
-      {"zero.csv", "AB124,0\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
-      {"blank.csv", "AB124,\n", commaSpec(0, 1, 2), 1, english, "Warning!"},
-      {"blanks.csv", "AB124,   \n", commaSpec(0, 1, 2), 2, afrikaans, "Waarskuwing!"},
-      {"tiny.csv", "AB124,0.4\n", commaSpec(0, 1, 2), 1, english, "Warning!"}, // rounds to 0
-      {"zero.txt", "AB124  0000\n", fixedSpec(1, 6, 8, 4), 2, afrikaans, "Waarskuwing!"},
-      {"blank.txt", "AB124\n", fixedSpec(1, 6, 8, 4), 1, english, "Warning!"},
+      {"zero.csv", "AB124,0\n", commaSpec(0, 1, 2), 1, english},
+      {"blank.csv", "AB124,\n", commaSpec(0, 1, 2), 1, english},
+      {"blanks.csv", "AB124,   \n", commaSpec(0, 1, 2), 2, afrikaans},
+      {"tiny.csv", "AB124,0.4\n", commaSpec(0, 1, 2), 1, english}, // rounds to 0
+      {"zero.txt", "AB124  0000\n", fixedSpec(1, 6, 8, 4), 2, afrikaans},
+      {"blank.txt", "AB124\n", fixedSpec(1, 6, 8, 4), 1, english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,22 +336,175 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
     EXPECT_TRUE(r.posting.isPosted());
     EXPECT_EQ(r.posted, 0);
     EXPECT_EQ(r.remaining, 1);
-    EXPECT_EQ(r.massless, 1);
-    EXPECT_EQ(r.warning, c.told);
     EXPECT_TRUE(port.shown.empty());
-    warnScaleRowsRemaining(session.userPort(), r.warning);
+    showPostingResult(session.userPort(), r.passedOver, r.posting);
     EXPECT_EQ(shownTexts(), std::vector<std::string>{c.told});
-    if (!port.shown.empty()) {
-      EXPECT_EQ(port.shown[0].caption, c.caption);
-    }
     EXPECT_EQ(booksOf("AB00124"), before);
     // Still in the validation list, for the user to give it a mass.
     EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00124=0"});
     EXPECT_TRUE(run.discard());
   }
   globals().update([](Globals& g) { g.LANGUAGENO = 1; });
-  QMessageBox box(QMessageBox::Warning, "Warning!", messageText(english));
+  QMessageBox box(QMessageBox::Warning, "Pastrel", messageText(english));
   picture(box, "scale_rows_remaining.png");
+}
+
+// A file far beyond any yard's is refused before it is read, saying its size; one within the
+// limit is read. (The limit is the import's; the test gives a small one.)
+TEST_F(ScaleImportTest, AFileLargerThanTheLimitIsRefusedWithItsSize) {
+  std::string text;
+  for (int i = 1; i <= 400; ++i)
+    text += "AB" + std::to_string(i) + ",300\n";
+  const std::string path = writeFile("huge.csv", text); // 3,892 bytes
+  struct Case {
+    std::uintmax_t largest;
+    SHORT language;
+    const char* refusal; // nothing: read
+  } cases[] = {
+      {2048, 1, "The scale file huge.csv is 4 kB: a scale's export file is never larger than 2 kB."
+                "|It was not read."},
+      {2048, 2, "Die skaallêer huge.csv is 4 kB: 'n skaal se uitvoerlêer is nooit groter as 2 kB "
+                "nie.|Dit is nie gelees nie."},
+      {std::uintmax_t{3} << 20, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largest);
+    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    ScaleImport run(session);
+    int told = 0;
+    ScaleReadResult r = run.readFile(
+        path, commaSpec(0, 1, 2), kWeighed, [&](int) { return ++told, true; }, c.largest);
+    if (c.refusal) {
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message, c.refusal);
+      EXPECT_EQ(told, 0) << "refused before it is read";
+      EXPECT_EQ(run.rowCount(), 0);
+    } else {
+      EXPECT_TRUE(r.posting.isPosted());
+      EXPECT_EQ(r.rows, 400);
+      EXPECT_GT(told, 2);
+      EXPECT_TRUE(run.discard());
+    }
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  EXPECT_EQ(scaleFileTooLargeText("/x/big.csv", 52'428'800u + 314'573u, kLargestScaleFile),
+            "The scale file big.csv is 50.3 MB: a scale's export file is never larger than 8 MB."
+            "|It was not read.");
+}
+
+// A long read tells how far it has come; cancelled while the lines are taken apart or while the
+// rows are written, it writes nothing.
+TEST_F(ScaleImportTest, AReadTheUserCancelsWritesNothing) {
+  std::string text;
+  for (int i = 1; i <= 3000; ++i)
+    text += "AB" + std::to_string(i) + "," + std::to_string(200 + i % 100) + "\n";
+  const std::string path = writeFile("long.csv", text);
+  for (int stopAt : {20, 75, -1}) {
+    SCOPED_TRACE(stopAt);
+    ScaleImport run(session);
+    std::vector<int> told;
+    ScaleReadResult r = run.readFile(path, commaSpec(0, 1, 2), kWeighed, [&](int percent) {
+      told.push_back(percent);
+      return stopAt < 0 || percent < stopAt;
+    });
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each percent once";
+    if (stopAt < 0) {
+      EXPECT_TRUE(r.posting.isPosted());
+      EXPECT_EQ(told.back(), 100);
+      EXPECT_EQ(run.rowCount(), 3000);
+      EXPECT_TRUE(run.discard());
+    } else {
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Stopped);
+      EXPECT_EQ(told.back(), stopAt);
+      EXPECT_EQ(r.rows, 0);
+      EXPECT_EQ(run.rowCount(), 0);
+    }
+  }
+}
+
+// The rows of a large file go in one statement, other windows' rows stay, and the store gives
+// the room they took back.
+TEST_F(ScaleImportTest, DiscardingALargeFilesRowsGivesTheStoreItsSizeBack) {
+  addForeignRow("R1");
+  ScaleImport other(session);
+  ASSERT_EQ(other.readFile(writeFile("o.csv", "AB1,300\n"), commaSpec(0, 1, 2), kWeighed).rows, 1);
+  const std::filesystem::path store = dir / "data" / "pastrel.db";
+  const bool fileStore = std::filesystem::exists(store);
+  auto& w = session.access<FLW01>();
+  ASSERT_EQ(w.useFile(), Level::Benign);
+  ASSERT_TRUE(w.database().giveBackSpace());
+  const std::uintmax_t before = fileStore ? std::filesystem::file_size(store) : 0;
+
+  std::string text;
+  for (int i = 0; i < 60000; ++i)
+    text += "AB" + std::to_string(i % 99999) + "," + std::to_string(100 + i % 700) + "\n";
+  ScaleImport run(session);
+  ASSERT_EQ(run.readFile(writeFile("big.csv", text), commaSpec(0, 1, 2), kWeighed).rows, 60000);
+  ASSERT_TRUE(w.database().giveBackSpace());
+  if (fileStore) {
+    EXPECT_GT(std::filesystem::file_size(store), before + (std::uintmax_t{2} << 20));
+  }
+
+  ASSERT_TRUE(run.discard());
+  EXPECT_EQ(run.rowCount(), 0);
+  EXPECT_EQ(other.rowCount(), 1);
+  EXPECT_EQ(workRows(run), (std::vector<std::string>{"AB00001=300 (other)", "R1=0 (other)"}));
+  if (fileStore) {
+    EXPECT_LT(std::filesystem::file_size(store), before + (std::uintmax_t{256} << 10));
+  }
+}
+
+// Through the window a large file is read in a window that shows how far it has come; its Cancel
+// stops the read, nothing is written and the import window stays for another file.
+TEST_F(ScaleImportTest, TheWindowReadsALargeFileWithProgressAndCancel) {
+  std::string text;
+  for (int i = 1; i <= 20000; ++i)
+    text += "AB" + std::to_string(i) + "," + std::to_string(200 + i % 100) + "\n";
+  const std::string path = writeFile("large.csv", text);
+  FLW90& program = session.buffer<FLW90>();
+  program.clear();
+  program.ImportType = 1;
+  program.IDFieldNo = 1;
+  program.MassFieldNo = 2;
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    port.shown.clear();
+    ScaleImportWindow w(session);
+    w.progressFrom = 1024;
+    w.chooseFile = [&](const std::string&, const std::string&) { return path; };
+    bool validated = false;
+    int rows = 0;
+    w.validate = [&](Session& s) {
+      validated = true;
+      rows = ScaleImport(s, runningImportMark(s, kScaleImportMarkSlot)).rowCount();
+    };
+    w.open(nullptr);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents();
+    typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kWeighed));
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ProgressWindow*>(top); p && p->isVisible()) {
+          progressShown = true;
+          if (auto* c = p->findChild<QPushButton*>("?PROGRESS:CANCEL"); c && cancel)
+            c->click();
+        }
+    });
+    watch.start(0);
+    w.findChild<QPushButton*>("?UPDATEMASS")->click();
+    watch.stop();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(validated, !cancel);
+    EXPECT_EQ(rows, cancel ? 0 : 20000);
+    EXPECT_TRUE(port.shown.empty()) << (port.shown.empty() ? "" : port.shown[0].text);
+    EXPECT_EQ(w.isVisible(), cancel);
+    if (w.isVisible())
+      w.finish(RequestCancelled);
+    EXPECT_TRUE(workRows(ScaleImport(session)).empty());
+  }
 }
 
 TEST_F(ScaleImportTest, AFailedWriteWhilePostingLeavesEveryFileAsItWas) {

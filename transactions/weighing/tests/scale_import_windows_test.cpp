@@ -50,13 +50,14 @@ TEST_F(ScaleImportTest, TheImportWindowReadsTheFileRunsTheValidationAndLeavesNoR
       picture(*raw, "validate_imported_masses.png");
       port.shown.clear();
       raw->findChild<QPushButton*>("?Update")->click();
-      EXPECT_EQ(shownTexts(), std::vector<std::string>{"The animals remaining could not be found"});
+      EXPECT_EQ(shownTexts(), std::vector<std::string>{"Weighings posted for 1 animal.|No animal "
+                                                       "with this code - 1 animal: QQ00001."});
       // The list follows the posted rows once they are told.
       test::letTimersDueWithin(0);
       EXPECT_EQ(raw->model()->rowCount(), 1); // QQ00001 is not on file
       // The row's form, as "&Edit" opens it.
       whenShown("EditImportedMasses", [&](UpdateForm& f) {
-        EXPECT_EQ(f.windowTitle(), "Changing a FLW01 Record");
+        EXPECT_EQ(f.windowTitle(), "Changing an Imported Mass");
         picture(f, "edit_imported_masses.png");
         f.cancelForm();
       });
@@ -107,6 +108,42 @@ TEST_F(ScaleImportTest, TheImportWindowStaysOpenForAnotherFileWhenOneGivesNothin
   w.finish(RequestCancelled);
 }
 
+// In Afrikaans the import tells what the file gave, and asks for the file, in Afrikaans.
+TEST_F(ScaleImportTest, TheImportWindowSpeaksAfrikaans) {
+  const std::string path = writeFile("leeg.csv", "\n---,\nAB1,x\n");
+  FLW90& program = session.buffer<FLW90>();
+  program.clear();
+  program.FileExt = "csv";
+  program.ImportType = 1;
+  program.IDFieldNo = 1;
+  program.MassFieldNo = 2;
+  speak(2);
+  ScaleImportWindow w(session);
+  std::string title, filter;
+  w.chooseFile = [&](const std::string& t, const std::string& f) {
+    title = t;
+    filter = f;
+    return path;
+  };
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents(); // the file look-up comes up by itself
+  w.findChild<QPushButton*>("?UPDATEMASS")->click();
+  EXPECT_EQ(title, "Kies asseblief die massalêer ...");
+  EXPECT_EQ(filter, "csv-lêers (*.csv)");
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{
+                "Die skaallêer leeg.csv het niks gegee om in te voer nie.|2 reëls is "
+                "oorgeslaan:|reël 2: geen dierkode en geen massa nie, oorgeslaan!|reël 3: AB1 "
+                "massa inkonsekwent, oorgeslaan!"});
+  port.shown.clear();
+  ScaleImport run(session);
+  EXPECT_EQ(run.readFile((dir / "geen.csv").string(), commaSpec(0, 1, 2), kWeighed).posting.message,
+            "Die skaallêer " + (dir / "geen.csv").string() + " kon nie oopgemaak word nie.");
+  speak(1);
+  w.finish(RequestCancelled);
+}
+
 // The row's form refuses a row without an animal code, a date or a mass of more than 0 kg, naming
 // the field, with the focus there; given them, the row posts.
 TEST_F(ScaleImportTest, TheRowFormRefusesABlankCodeDateOrMassAndTheRowGivenThemPosts) {
@@ -138,13 +175,17 @@ TEST_F(ScaleImportTest, TheRowFormRefusesABlankCodeDateOrMassAndTheRowGivenThemP
           {"?W01:SoldMass", "0", "'n Massa moet meer as 0 kg wees.", 2},
           // The field holds no sign: told as well, not only refused.
           {"?W01:SoldMass", "-5",
-           "Mass: \"-5\" does not fit the field.|Type a number from 0 to 4,294,967,295."},
+           "Mass: \"-5\" does not fit the field.|Type a number from 0 to 99,999."},
+          // No weighing carries a mass of 100,000 kg.
+          {"?W01:SoldMass", "100000",
+           "Mass: \"100000\" does not fit the field.|Type a number from 0 to 99,999."},
       };
       for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
         typeInto(f, "?W01:AnimalCode", "AB00124");
         typeInto(f, "?W01:TrDate", date);
         typeInto(f, "?W01:SoldMass", "310");
+        test::letTimersDueWithin(0); // the last refusal has been handled
         port.shown.clear();
         typeInto(f, c.field, c.typed);
         if (!*c.typed) // emptied as the user empties it
@@ -170,14 +211,14 @@ TEST_F(ScaleImportTest, TheRowFormRefusesABlankCodeDateOrMassAndTheRowGivenThemP
     port.shown.clear();
     view.findChild<QPushButton*>("?Update")->click();
     test::letTimersDueWithin(0);
-    EXPECT_TRUE(port.shown.empty());
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Weighings posted for 1 animal."});
     EXPECT_EQ(view.model()->rowCount(), 0);
     view.closeWindow();
   });
   setRunningImportMark(session, kScaleImportMarkSlot, "");
   EXPECT_TRUE(formShown);
   EXPECT_EQ(refusals, (std::vector<std::string>{"Pastrel", "Velmoraan", "Pastrel", "Pastrel",
-                                                "Pastrel", "Velmoraan", "Pastrel"}));
+                                                "Pastrel", "Velmoraan", "Pastrel", "Pastrel"}));
   EXPECT_NE(booksOf("AB00124"), before);
   ASSERT_EQ(weighings("AB00124").size(), 1u);
   EXPECT_EQ(weighings("AB00124")[0].Weight, num("310"));
