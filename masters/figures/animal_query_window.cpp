@@ -191,7 +191,12 @@ AnimalQueryWindow::AnimalQueryWindow(Session& session, std::shared_ptr<PurchaseS
   eip.columns.assign(animalColumns(m_shares).size(), ColumnEdit{false, false});
   eip.columns[0].editable = true; // the code
   eip.columns[1].editable = true; // the sex
+  eip.columns[1].name = "Sex (1-F 2-M)";
   eip.complete = [](const void* r) { return animalEditComplete(animal(r)); };
+  // The cell to put right: the code when it is blank, else the sex.
+  eip.wanting = [](const void* r) {
+    return animalEditComplete(animal(r)) ? -1 : clipped(animal(r).AnimalCode.view()).empty() ? 0 : 1;
+  };
   eip.incompleteMessage = kAnimalEditRefused;
   setEditInPlace(std::move(eip));
   BrowseButtons buttons;

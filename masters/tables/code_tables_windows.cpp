@@ -17,6 +17,8 @@ struct CodeTable {
   std::vector<ListColumn> columns;
   std::function<bool(const void*)> complete;
   std::string incompleteMessage;
+  // The first columns a row may not be written without.
+  int required = 2;
 };
 
 const std::vector<std::string> kTips = {
@@ -33,6 +35,8 @@ std::unique_ptr<BrowseWindow> makeCodeTable(Session& session, CodeTable t, int k
   // The code is the first column; upper-cased where the member says so.
   eip.columns.assign(t.columns.size(), ColumnEdit{});
   eip.columns[0].upperCase = t.upperCaseCode;
+  for (int c = 0; c < t.required && c < static_cast<int>(eip.columns.size()); ++c)
+    eip.columns[static_cast<std::size_t>(c)].required = true;
   eip.complete = t.complete;
   eip.incompleteMessage = t.incompleteMessage;
   w->setEditInPlace(std::move(eip));
@@ -78,7 +82,8 @@ std::unique_ptr<BrowseWindow> makeGradesWindow(Session& session) {
               {text(d, "Code", "GradeCode", "@s2", 19),
                text(d, "Description", "Description", "@s25", 80), price},
               [](const void* r) { return gradeComplete(*static_cast<const FLG01*>(r)); },
-              "No Gradecode/description/unit price inserted. Action cancelled"};
+              "No Gradecode/description/unit price inserted. Action cancelled",
+              3};
   return makeCodeTable<FLG01>(session, std::move(t), FLG01::GradeCodeKey,
                               d.fieldIndex("GradeCode"));
 }

@@ -34,6 +34,8 @@ public:
     eip.columns[TCode].upperCase = true;
     // Reaching the unit cost completes the row: it is computed, never typed.
     eip.columns[TUnitCost].editable = false;
+    for (int c : {TCode, TDescription, TCost, TUnits})
+      eip.columns[c].required = true;
     eip.complete = [](const void* row) {
       return treatmentComplete(*static_cast<const FLV01*>(row));
     };

@@ -104,7 +104,13 @@ void BrowseWindow::buildControls() {
     e.setAlignment(m_columns[index.column()].align);
   };
   owner.fill = [this](QLineEdit& e, const QModelIndex& index) {
-    e.setText(QString::fromStdString(cellText(index.column())));
+    const QString text = QString::fromStdString(cellText(index.column()));
+    // The list fills the cell again whenever its row changes (a value worked out, a description
+    // read): what the user typed over the cell stays unless the cell's own value changed.
+    if (e.isVisible() && e.isModified() && text == m_cellFilled)
+      return;
+    m_cellFilled = text;
+    e.setText(text);
   };
   owner.event = [this](QLineEdit& e, QEvent* event) -> std::optional<bool> {
     return &e == editor() && editorEvent(event);
@@ -115,6 +121,13 @@ void BrowseWindow::buildControls() {
   // The message of a row refused as incomplete is a text of the window's own.
   if (m_eip && m_eip->complete)
     m_incompleteText = translatedText(m_eip->incompleteMessage, "IncompleteRow");
+  m_cellNames.clear();
+  if (m_eip)
+    for (std::size_t c = 0; c < m_eip->columns.size(); ++c)
+      m_cellNames.push_back(m_eip->columns[c].name.empty()
+                                ? std::string()
+                                : translatedText(m_eip->columns[c].name,
+                                                 "CellName" + std::to_string(c + 1)));
   m_list->verticalHeader()->hide();
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
   m_list->horizontalHeader()->setStretchLastSection(true);
@@ -406,8 +419,8 @@ void BrowseWindow::selectCurrent() {
 }
 
 void BrowseWindow::closeWindow() {
-  std::string typed;
-  if (editing() && !(takeTypedCell(typed) && completeRow()))
+  // A row typed and not saved asks first, as closing the window any other way does.
+  if (editing() && !leaveEditToClose())
     return;
   finish(request() == SelectRecord ? RequestCancelled : RequestCompleted);
 }
@@ -510,6 +523,11 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return ProcedureWindow::eventFilter(watched, event);
+}
+
+QWidget* BrowseWindow::keysTarget() {
+  // The keys typed for a selection locate its record.
+  return m_list;
 }
 
 int BrowseWindow::defaultWidth() const {

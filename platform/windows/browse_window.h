@@ -13,6 +13,8 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/record_list.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,11 +74,21 @@ struct ColumnEdit {
   // A day-number field edited as the date itself, through this picture ("@d17"); empty for the
   // other fields.
   std::string date = {};
+  // The row is not written while the cell is blank (or 0): the user is told, naming the column,
+  // and the row stays in editing in that cell.
+  bool required = false;
+  // The cell's name in messages where its heading alone does not say what it holds (a code under
+  // a group's heading): the English text, translated as the window's text "CellName<column>".
+  std::string name = {};
 };
 
 struct EditInPlace {
   std::vector<ColumnEdit> columns;               // one per list column
   std::function<bool(const void* row)> complete; // the row may be written
+  // The column whose cell keeps the row from being written (-1 when the row may be written): set,
+  // it stands for `complete` and the required cells, and a refused row is told naming that
+  // column's heading and stays in editing there, as typed.
+  std::function<int(const void* row)> wanting;
   // Shown (the product's title) when it may not, in the user's language: the English text,
   // translated as the window's text "IncompleteRow".
   std::string incompleteMessage;
@@ -182,6 +194,7 @@ protected:
   // first whether to save them (Cancel keeps the window open and the row in edit).
   void closeEvent(QCloseEvent* event) override;
   int defaultWidth() const override;
+  QWidget* keysTarget() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The list was read again (a tab, a write, a lookup): windows with totals recompute them here.
@@ -227,6 +240,9 @@ protected:
   // From writeRow(): the completed row that was not written shows as it was read again, a new one
   // leaves the list (nothing was written: nothing is read).
   void putBackRow(bool isNew);
+  // From writeRow(): the completed row that was refused (and told) stays in editing as typed, in
+  // `column` for the user to put right (-1: the cell the user left it from); false when it is gone.
+  bool keepRow(int column = -1);
   // Tells the user that the date cell of `column` wants a date, naming its column and the form
   // the cell reads.
   void tellDateWanted(int column);
@@ -259,13 +275,15 @@ private:
   // changes asks "Save the changes?". False when the row stays in edit (Cancel, or a save that
   // was refused).
   bool leaveEditToClose();
-  // Takes the edit of the new row being completed up again, as typed; false when it is gone.
-  bool resumeNewRow();
   // Puts `record` in the list's row, as the row's record shown.
   void showInRow(int row, const void* record);
   // The list's row edited but not written goes back to what was read; a new one leaves the list.
   void putBack(int row, bool isNew);
   void cancelEdit();
+  // The message of a row that is not written for want of what the cell of `column` holds.
+  std::string wantedCellMessage(const void* row, int column) const;
+  // The column of the row's cell that keeps it from being written (-1 for none).
+  int wantedColumn(const void* row) const;
   const ColumnEdit* columnEdit(int column) const;
   // The least width of a column: as designed, and a date cell edited in the list as wide as the
   // form it reads.
@@ -276,6 +294,7 @@ private:
   std::vector<BrowseOrder> m_orders;
   std::optional<EditInPlace> m_eip;
   std::string m_incompleteText; // the incomplete row's message in the user's language
+  std::vector<std::string> m_cellNames; // the cells' names in messages, translated ("": heading)
   std::function<BYTE(Session&)> m_form;
   std::string m_formProcedure;
   BrowseButtons m_buttonTexts;
@@ -298,10 +317,13 @@ private:
   int m_editColumn = 0;
   bool m_editNew = false;
   std::vector<char> m_editOriginal;
+  // The text the cell being edited was given, to tell a value typed over it from one put there.
+  QString m_cellFilled;
   CellEditDelegate* m_delegate = nullptr;
   bool m_completing = false;
-  // The list row being written by completeRow, -1 otherwise.
+  // The list row being written by completeRow, -1 otherwise, and whether it is new.
   int m_completedRow = -1;
+  bool m_completingNew = false;
   bool m_editEndsWithRow = false;
 };
 

@@ -14,10 +14,12 @@
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -91,6 +93,9 @@ void BrowseWindow::startEdit(int row, int column, bool isNew) {
 
 void BrowseWindow::showEditor() {
   closeEditor();
+  // The kept editor starts the cell as given it, not as typed in the cell before.
+  if (QLineEdit* e = editor())
+    e->setModified(false);
   enteringCell(m_editColumn, m_model->editableRecord(m_editRow));
   QModelIndex index = m_model->index(m_editRow, m_editColumn);
   m_list->scrollTo(index);
@@ -249,9 +254,11 @@ bool BrowseWindow::editorEvent(QEvent* event) {
   if (event->type() == QEvent::FocusOut && !m_completing) {
     auto reason = static_cast<QFocusEvent*>(event)->reason();
     // Clicking another control of the window completes the row; a message box or a look-up
-    // window does not.
-    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-        reason == Qt::BacktabFocusReason) {
+    // window does not, nor the window's frame, nor Close, which asks whether to save it.
+    QWidget* to = QApplication::focusWidget();
+    const bool inWindow = to && isAncestorOf(to) && to != static_cast<QWidget*>(m_close);
+    if (inWindow && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                     reason == Qt::BacktabFocusReason)) {
       std::string text;
       if (!takeTypedCell(text))
         return false;
@@ -381,6 +388,7 @@ bool BrowseWindow::completeRow() {
   std::vector<char> row(edited, edited + d.recordSize);
   std::int64_t position = m_model->position(m_editRow);
   bool isNew = m_editNew;
+  m_completingNew = isNew;
   closeEditor();
   m_completedRow = m_editRow;
   m_editRow = -1;
@@ -392,11 +400,14 @@ bool BrowseWindow::completeRow() {
 }
 
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
-  if (m_eip->complete && !m_eip->complete(row)) {
-    if (session().userPort())
-      session().userPort()->message(m_incompleteText, windowMessageTitle(), Icon::Exclamation,
-                                    ButtonOk, ButtonOk);
-    // Nothing written: the row goes back to what was read, a new one out of the list.
+  const int wanted = wantedColumn(row);
+  if (wanted >= 0 || (!m_eip->wanting && m_eip->complete && !m_eip->complete(row))) {
+    if (UserPort* port = session().userPort())
+      port->message(wanted >= 0 ? wantedCellMessage(row, wanted) : m_incompleteText,
+                    windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    // Nothing written, nothing lost: the row stays as typed, in the cell to put right.
+    if (keepRow(wanted))
+      return false;
     putBackRow(isNew);
     m_list->setFocus();
     return false;
@@ -426,7 +437,7 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
       m_file.cancelAutoInc();
       // Not stored (its key is on file already, or the data set cannot be saved now): the new
       // row stays as typed, in the cell the user was in, to be put right or taken out with Esc.
-      if (resumeNewRow())
+      if (keepRow())
         return false;
     }
   }
@@ -459,15 +470,56 @@ void BrowseWindow::showInRow(int row, const void* record) {
   m_model->rowChanged(row);
 }
 
-bool BrowseWindow::resumeNewRow() {
+bool BrowseWindow::keepRow(int column) {
   const int at = m_completedRow;
   if (at < 0 || !m_model->record(at))
     return false;
   m_editRow = at;
-  m_editNew = true;
+  // Still new while it has not been written; the edit of a stored row goes on as it was.
+  m_editNew = m_completingNew;
+  if (column >= 0 && column < static_cast<int>(m_columns.size()))
+    m_editColumn = column;
   selectRow(at);
   showEditor();
   return true;
+}
+
+int BrowseWindow::wantedColumn(const void* row) const {
+  if (m_eip->wanting)
+    return m_eip->wanting(row);
+  for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+    const ColumnEdit* e = columnEdit(c);
+    if (!e || !e->required || m_columns[c].field < 0)
+      continue;
+    const FieldValue v = getField(m_file.desc(), row, m_columns[c].field);
+    const auto* whole = std::get_if<std::int64_t>(&v);
+    const auto* real = std::get_if<double>(&v);
+    const auto* text = std::get_if<std::string>(&v);
+    if ((whole && *whole == 0) || (real && *real == 0.0) || (text && trimmed(*text).empty()))
+      return c;
+  }
+  return -1;
+}
+
+std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
+  const std::string heading =
+      column < static_cast<int>(m_cellNames.size()) && !m_cellNames[column].empty()
+          ? m_cellNames[column]
+          : trimmed(m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+  const bool af = userReadsAfrikaans();
+  const int field = column < static_cast<int>(m_columns.size()) ? m_columns[column].field : -1;
+  std::string value;
+  if (field >= 0) {
+    const FieldValue v = getField(m_file.desc(), row, field);
+    const auto* whole = std::get_if<std::int64_t>(&v);
+    const auto* real = std::get_if<double>(&v);
+    if (!(whole && *whole == 0) && !(real && *real == 0.0))
+      value = trimmed(shownText(column, fieldText(m_file.desc(), row, field)));
+  }
+  if (value.empty())
+    return heading + (af ? ": die ry word nie daarsonder gestoor nie."
+                         : ": the row is not saved without it.");
+  return heading + ": \"" + value + (af ? "\" kan nie gestoor word nie." : "\" cannot be saved.");
 }
 
 void BrowseWindow::cancelEdit() {

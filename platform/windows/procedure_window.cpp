@@ -3,6 +3,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/picker_keys.h"
 #include "platform/windows/screen_place.h"
 #include "platform/windows/tab_order.h"
 #include "platform/windows/user_actions.h"
@@ -119,6 +120,19 @@ BYTE ProcedureWindow::run() {
   // selection opens beside it, the first time as every time.
   QPointer<QWidget> field = askingField();
   const QRect part = field ? askingPart(*field) : QRect();
+  // A selection holds the keys typed while it opens, for its list; a second one asked for while
+  // it is still opening (one move into a field seen twice) does not open.
+  const bool selection = m_session.GLOBALREQUEST == SelectRecord;
+  const PickerStart picker =
+      selection ? startPicker(QApplication::focusWidget(), this) : PickerStart::Nested;
+  if (picker == PickerStart::Refused) {
+    m_session.GLOBALREQUEST = 0;
+    return m_session.GLOBALRESPONSE = RequestCancelled;
+  }
+  struct Finish {
+    PickerStart how;
+    ~Finish() { finishPicker(how); }
+  } finish{picker};
   // A result before the window shows tells that it ended while it opened.
   setResult(kNotEnded);
   if (!start())
@@ -145,6 +159,9 @@ BYTE ProcedureWindow::run() {
         placeBeside(*this, *field, part);
     });
   }
+  // Once shown: what was typed while it opened goes on in it.
+  if (picker == PickerStart::Own || picker == PickerStart::Asked)
+    QTimer::singleShot(0, this, [this] { pickerListReady(keysTarget()); });
   exec();
   end();
   return m_response;

@@ -89,6 +89,9 @@ protected:
   // user's language and font (a list as wide as its columns); never more than the screen or the
   // workspace has room for, and always enough for its title.
   virtual int defaultWidth() const { return width(); }
+  // Where the keys typed while the window opened as a selection go once it shows (a list, for its
+  // locator); by default the control that has the focus.
+  virtual QWidget* keysTarget() { return focusWidget() ? focusWidget() : this; }
 
 private:
   bool start();

@@ -154,6 +154,7 @@ protected:
   void listReset() override { enable(); }
 
   bool rowValid(const FLA01& row) const override { return !row.SlaughterMass.value().isZero(); }
+  int wantingColumn(const FLA01&) const override { return ESlaughter; }
 
 private:
   void enable() {

@@ -172,6 +172,11 @@ protected:
   }
 
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
+  int wantingColumn(const FLA01& row) const override {
+    if (row.GradeDate == 0 || row.GradeDate < m_outDate)
+      return ADate;
+    return row.GradeCode.blank() ? AGrade : ASlaughtered;
+  }
   // Entering the date of a row not yet graded offers the group's out date.
   void enteringCell(int column, void* row) override {
     auto* animal = static_cast<FLA01*>(row);
@@ -183,10 +188,11 @@ protected:
 
   bool leavingCell(int column, Leave& how, std::string& text) override {
     if (column == ADate) {
+      // A date before the out date is told, and stays as typed to be put right.
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
-      if (date != 0 && date < m_outDate) {
+      if (date != 0 && date < m_outDate && how != Leave::Backward) {
         tell(session(), kGradeDateBeforeOutText, kGradeDateBeforeOutAfrikaans);
-        text = std::to_string(m_outDate);
+        return false;
       }
       return true;
     }
@@ -195,13 +201,16 @@ protected:
       std::optional<FLG01> grade = findGrade(session(), upperCase(std::string(clipped(text))));
       if (!grade)
         grade = lookUpGrade();
+      // The grades closed without a choice: the code stays as typed, the row as it was.
+      if (!grade)
+        return false;
       // The grade's price replaces a price typed before; a price typed after it stays.
       if (row) {
         row->SalesUnitPrice = grade ? grade->SalesUnitPrice.value() : Number();
         model()->rowChanged(editRow());
       }
-      text = grade ? grade->GradeCode.str() : std::string();
-      return grade.has_value();
+      text = grade->GradeCode.str();
+      return true;
     }
     return CellEditBrowse::leavingCell(column, how, text);
   }

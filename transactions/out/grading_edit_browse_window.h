@@ -54,11 +54,17 @@ public:
 protected:
   // The row may be written; a row that may not is told and not written.
   virtual bool rowValid(const FLA01& row) const = 0;
+  // The column to put right in a row rowValid() refuses.
+  virtual int wantingColumn(const FLA01& row) const = 0;
 
   // Editing in the list: a row rowValid() refuses is told as every list tells its incomplete row,
-  // in the window's own words.
+  // naming the cell to put right, and stays in editing there.
   void setGradingCells(EditInPlace eip) {
     eip.complete = [this](const void* row) { return rowValid(*static_cast<const FLA01*>(row)); };
+    eip.wanting = [this](const void* row) {
+      const auto& animal = *static_cast<const FLA01*>(row);
+      return rowValid(animal) ? -1 : wantingColumn(animal);
+    };
     eip.incompleteMessage = kNoValidGradingText;
     setCells(std::move(eip), {});
   }
@@ -88,7 +94,7 @@ protected:
   // A graded row shows through the list's follower once the row is complete.
   bool writeRow(const void* edited, std::int64_t position, bool isNew) override {
     const FLA01 row = *static_cast<const FLA01*>(edited);
-    // An incomplete row is refused by the list itself: told, nothing written, the row put back.
+    // An incomplete row is refused by the list itself: told, nothing written, the row kept.
     if (!rowValid(row))
       return CellEditBrowse::writeRow(edited, position, isNew);
     GradingInput in;
@@ -101,7 +107,8 @@ protected:
     const PostingResult posting = gradeAnimal(session(), in).posting;
     showPostingResult(session().userPort(), posting);
     const bool graded = posting.isPosted();
-    if (!graded)
+    // Not graded: the row stays as typed, to be put right or taken back with Esc.
+    if (!graded && !keepRow())
       putBackRow(isNew);
     return graded;
   }

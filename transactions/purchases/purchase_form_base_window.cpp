@@ -155,8 +155,11 @@ void PurchaseFormBase::fieldAccepted(int field) {
       continue;
     QLineEdit* entry = c.entry;
     std::size_t i = static_cast<std::size_t>(&c - m_codes.data());
-    // After the accept has finished: the look-up is a window of its own.
+    // After the accept has finished: the look-up is a window of its own. A code accepted as
+    // its list opens (the entry left with Tab) has that list already: it opens no second one.
     QTimer::singleShot(0, this, [this, i, entry] {
+      if (m_inLookup || codeOnFile(m_codes[i]) != CodeFound::NotOnFile)
+        return;
       if (!lookUp(m_codes[i]))
         entry->setFocus();
     });

@@ -49,6 +49,7 @@ public:
     EditInPlace eip;
     eip.columns.assign(2, ColumnEdit{});
     eip.columns[0].upperCase = true;
+    eip.columns[0].required = eip.columns[1].required = true;
     eip.complete = [](const void* row) {
       const auto& b = *static_cast<const FLR01*>(row);
       return !b.BreedCode.blank() && !b.BreedDesc.blank();
@@ -79,6 +80,8 @@ public:
                          session.access<FLU01>(), columns(), storedOrder("Tab 1"), UCode) {
     EditInPlace eip;
     eip.columns.assign(3, ColumnEdit{});
+    for (int c : {UCode, UDescription, UPerTon})
+      eip.columns[c].required = true;
     eip.complete = [](const void* row) { return unitRowComplete(*static_cast<const FLU01*>(row)); };
     eip.incompleteMessage = "No code/description/units per ton inserted. Action cancelled!";
     setCells(std::move(eip), {"", "", ""});

@@ -39,6 +39,8 @@ public:
     EditInPlace eip;
     eip.columns.assign(11, ColumnEdit{});
     eip.columns[FCode].upperCase = true;
+    for (int c : {FCode, FDescription, FUnit, FCostPerUnit})
+      eip.columns[c].required = true;
     // Derived from the cost per unit, never typed.
     eip.columns[FCostPerTon].editable = false;
     eip.complete = [](const void* row) { return feedRowComplete(*static_cast<const FLF01*>(row)); };

@@ -316,6 +316,7 @@ public:
     eip.columns.assign(4, ColumnEdit{});
     eip.columns[RCode].upperCase = true;
     eip.columns[RCost].editable = false;
+    eip.columns[RCode].required = eip.columns[RDescription].required = true;
     eip.complete = [](const void* row) {
       return rationRowComplete(*static_cast<const FLF02*>(row));
     };

@@ -268,6 +268,9 @@ public:
     eip.columns[MAccDescription].editable = false;
     // The cost per animal comes from the composition, never from the keyboard.
     eip.columns[MCost].editable = false;
+    for (int c : {MCode, MDescription, MAccCode})
+      eip.columns[c].required = true;
+    eip.columns[MAccCode].name = "Account code";
     eip.complete = [](const void* row) { return mixRowComplete(*static_cast<const FLP01*>(row)); };
     eip.incompleteMessage = kMixIncompleteText;
     setCells(std::move(eip), {});

@@ -104,6 +104,12 @@ protected:
     return true;
   }
 
+  int refusedColumn(const FLT10& row) const override {
+    if (row.Date != 0 && row.AccountCode.blank())
+      return LAccCode;
+    return row.Date != 0 && row.Dosage.value() <= Number(0) ? LDosage : LDate;
+  }
+
   RowResult postRow(const FLT10& row, std::int64_t position) override {
     return postTreatmentRow(session(),
                             {animalCode(), position, row.Date, row.AccountCode.str(),

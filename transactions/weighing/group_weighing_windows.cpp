@@ -242,9 +242,11 @@ bool GroupWeighingWindow::writeRow(const void* row, std::int64_t position, bool 
       list()->model()->headerData(kWeightColumn, Qt::Horizontal).toString().toStdString();
   if (std::optional<std::string> refusal = massBelowZeroRefusal(line->Weight, column)) {
     showPostingResult(session().userPort(), PostingResult::refused(std::move(*refusal)));
-    // Nothing written: the list shows the weight as it was read.
-    putBackRow(isNew);
-    list()->setFocus();
+    // Nothing written: the weight stays as typed, to be put right (or taken back with Esc).
+    if (!keepRow(kWeightColumn)) {
+      putBackRow(isNew);
+      list()->setFocus();
+    }
     return false;
   }
   return BrowseWindow::writeRow(row, position, isNew);

@@ -301,9 +301,9 @@ void AnimalLinesBrowse::deleteLine() {
 bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool isNew) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
   showPostingResult(session().userPort(), r.posting);
-  // A row not posted shows as it was read; a posted one shows through the list's follower once
-  // the row is complete.
-  if (!r.posting.isPosted())
+  // A row not posted stays as typed, in the cell to put right; a posted one shows through the
+  // list's follower once the row is complete.
+  if (!r.posting.isPosted() && !keepRow(refusedColumn(*static_cast<const FLT10*>(edited))))
     putBackRow(isNew);
   return r.posting.isPosted();
 }
@@ -359,6 +359,10 @@ protected:
     fitColumn(this, animalList(), 4, longestDate());
     linesReset();
     return true;
+  }
+
+  int refusedColumn(const FLT10& row) const override {
+    return row.Date != 0 && row.Weight.value() <= Number(0) ? WMass : WDate;
   }
 
   bool leavingCell(int column, Leave& how, std::string& text) override {

@@ -71,6 +71,8 @@ protected:
   virtual RowResult postRow(const FLT10& row, std::int64_t position) = 0;
   // Deletes the stored line; the result is shown by deleteLine().
   virtual PostingResult deleteRow(std::int64_t position) = 0;
+  // The column to put right in a row that was not posted (-1: the cell the user left it from).
+  virtual int refusedColumn(const FLT10& /*row*/) const { return -1; }
   // After the lines were read again (a new animal, a posting, a delete).
   virtual void linesReset() {}
   // After the upper list was read again.

@@ -288,9 +288,13 @@ TEST_F(AnimalQueryTest, CodeAndSexAreCorrectedInTheList) {
   QTest::keyClicks(editor(), "3");
   QTest::keyClick(editor(), Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, kAnimalEditRefused);
+  EXPECT_EQ(port.shown[0].text, "Sex (1-F 2-M): \"3\" cannot be saved.");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(stored("Y").Sex, "1");
+  // The row stays as typed, the user in the sex to put it right, or Esc.
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editor()->text().toStdString(), "3");
+  QTest::keyClick(editor(), Qt::Key_Escape);
 
   // Esc leaves without a message.
   port.shown.clear();

@@ -37,17 +37,38 @@ TEST_F(CodeTablesTest, AGradeIsInsertedInPlaceWithItsCodeUpperCased) {
   EXPECT_EQ(window->model()->text(0, 2), "12.50");
 }
 
+// A row without a cell it needs is told naming the cell, and stays as typed with the user in that
+// cell (Esc drops it); Esc on its own is silent.
 TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
   open(makeGradesWindow(session));
   // Price 0 cannot be saved; a negative price can.
   window->insertRecord();
   typeRow({"b1", "Lean", "0"}, Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "No Gradecode/description/unit price inserted. Action cancelled");
+  EXPECT_EQ(port.shown[0].text, "Sales Unit Price: the row is not saved without it.");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
   EXPECT_EQ(session.access<FLG01>().records(), 0);
-  EXPECT_EQ(window->model()->rowCount(), 0) << "the new row is gone";
+  ASSERT_TRUE(window->editing()) << "the row stays as typed";
+  EXPECT_EQ(editColumn(), 2);
+  EXPECT_EQ(window->model()->text(0, 1), "Lean");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_EQ(window->model()->rowCount(), 0) << "Esc drops it";
+
+  // A camp without its description: the user is put in it.
+  open(makeCampsWindow(session));
+  port.shown.clear();
+  window->insertRecord();
+  typeRow({"K2"}, Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Description: the row is not saved without it.");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 1);
+  type("Kraal", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(session.access<FLC10>().records(), 1);
+  open(makeGradesWindow(session));
+  port.shown.clear();
 
   typeGrade("c1", "Reject", "-1");
   EXPECT_EQ(session.access<FLG01>().records(), 1);

@@ -50,11 +50,16 @@ TEST_F(TreatmentsTest, ATreatmentGetsItsUnitCostAndIsSavedWhenTheUnitCostIsReach
 }
 
 TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
+  // A refused row names the cell it lacks and stays as typed with the user in that cell.
   struct Case {
     const char* cost;
     const char* units;
     bool saved;
-  } cases[] = {{"300", "0", false}, {"0", "12", false}, {"-30", "-3", true}};
+    const char* message;
+    int cell;
+  } cases[] = {{"300", "0", false, "Units: the row is not saved without it.", 3},
+               {"0", "12", false, "Cost: the row is not saved without it.", 2},
+               {"-30", "-3", true, "", 0}};
   open(makeTreatmentsWindow(session));
   int expected = 0;
   for (const auto& c : cases) {
@@ -68,9 +73,12 @@ TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
       continue;
     }
     ASSERT_EQ(port.shown.size(), 1u) << c.cost << "/" << c.units;
-    EXPECT_EQ(port.shown[0].text, "No treatment code/description/cost. Action cancelled");
+    EXPECT_EQ(port.shown[0].text, c.message);
     EXPECT_EQ(port.shown[0].caption, "Pastrel");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+    ASSERT_TRUE(window->editing());
+    EXPECT_EQ(editColumn(), c.cell);
+    QTest::keyClick(editor(), Qt::Key_Escape);
   }
   port.shown.clear();
   window->insertRecord();

@@ -74,8 +74,9 @@ protected:
   }
 
   // A list of the file edited in place: the code is upper-cased, the third column is computed and
-  // passed over, and a row without a name may not be written.
-  BrowseWindow& open() {
+  // passed over, and a row without a name may not be written (`nameRequired`: the name's cell is
+  // required, else the completion test alone refuses the row).
+  BrowseWindow& open(bool nameRequired = false) {
     const FileDesc& d = TEDIT::desc();
     std::vector<ListColumn> columns = {
         {"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}},
@@ -90,6 +91,7 @@ protected:
     EditInPlace eip;
     eip.columns.assign(4, ColumnEdit{});
     eip.columns[CCode].upperCase = true;
+    eip.columns[CName].required = nameRequired;
     eip.complete = [](const void* r) { return !static_cast<const TEDIT*>(r)->Name.blank(); };
     eip.incompleteMessage = "No name. Action cancelled";
     window->setEditInPlace(std::move(eip));
@@ -386,22 +388,27 @@ TEST_F(EditInPlaceTest, ARefusedRowIsToldInTheUsersLanguage) {
             asked.end())
       << "asked for as the window opens";
   type("x", Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
+  EXPECT_TRUE(window->editing());
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "Geen naam nie. Aksie gekanselleer");
   EXPECT_FALSE(stored("X"));
 }
 
-// A row the completion test refuses is told (caption "Pastrel") and not written; Esc puts a
-// changed row back as it was and takes a new one out of the list, without a word.
+// A row the completion test refuses is told (caption "Pastrel") and not written: it stays in
+// editing as typed, in the cell it was left from. Esc puts a changed row back as it was and takes
+// a new one out of the list, without a word.
 TEST_F(EditInPlaceTest, ARefusedRowIsToldAndEscPutsEverythingBack) {
   open().insertRecord();
   type("x", Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text, "No name. Action cancelled");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_FALSE(stored("X"));
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), CCode);
+  EXPECT_EQ(editor()->text().toStdString(), "X");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "F"}));
 
@@ -546,17 +553,108 @@ TEST_F(EditInPlaceTest, AClickElsewhereWritesTheRow) {
   window->changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
   QTest::keyClicks(editor(), "Flea");
-  auto* close = window->findChild<QPushButton*>("?Close");
-  close->setFocusPolicy(Qt::StrongFocus);
-  close->setFocus(Qt::MouseFocusReason);
+  auto* insert = window->findChild<QPushButton*>("?Insert");
+  insert->setFocusPolicy(Qt::StrongFocus);
+  insert->setFocus(Qt::MouseFocusReason);
   EXPECT_FALSE(window->editing());
   EXPECT_EQ(stored("F")->Name.str(), "Flea");
 }
 
-// Closing the window (its frame, Ctrl+F4, the program closing it) while a row is edited: a row
-// with changes asks whether to save them; Yes writes it, No drops it, Cancel keeps the window
+// A row left without a cell it needs is told once, naming the cell's column, and stays in editing
+// as typed with the user in that cell, however it was completed; put right, it is written.
+TEST_F(EditInPlaceTest, ARowWithoutARequiredCellStaysInEditingInThatCell) {
+  struct Case {
+    const char* what;
+    int row; // -1: a new row
+    const char* code;
+    std::function<void()> complete;
+  };
+  const Case cases[] = {
+      {"new row, Enter in its code", -1, "x",
+       [this] { QTest::keyClick(editor(), Qt::Key_Return); }},
+      {"new row, Tab past its last cell", -1, "x",
+       [this] {
+         QTest::keyClick(editor(), Qt::Key_Tab);
+         QTest::keyClick(editor(), Qt::Key_Tab);
+         QTest::keyClicks(editor(), "7");
+         QTest::keyClick(editor(), Qt::Key_Tab);
+       }},
+      {"stored row, its name cleared, a click elsewhere", 2, nullptr,
+       [this] {
+         QTest::keyClick(editor(), Qt::Key_Tab);
+         editor()->selectAll();
+         QTest::keyClick(editor(), Qt::Key_Delete);
+         auto* insert = window->findChild<QPushButton*>("?Insert");
+         insert->setFocusPolicy(Qt::StrongFocus);
+         insert->setFocus(Qt::MouseFocusReason);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.shown.clear();
+    open(true);
+    if (c.row < 0) {
+      window->insertRecord();
+      QTest::keyClicks(editor(), c.code);
+    } else {
+      window->selectRow(c.row);
+      window->changeRecord();
+    }
+    c.complete();
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Name: the row is not saved without it.");
+    ASSERT_TRUE(window->editing());
+    EXPECT_EQ(editColumn(), CName);
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    EXPECT_EQ(rows(), 3) << "nothing written";
+    if (c.row < 0) {
+      EXPECT_EQ(column(CCode), (std::vector<std::string>{"X", "B", "D", "F"})) << "where it was put";
+      type("Xen", Qt::Key_Return);
+      EXPECT_FALSE(window->editing());
+      ASSERT_TRUE(stored("X"));
+      EXPECT_EQ(stored("X")->Name.str(), "Xen");
+      auto& f = session.access<TEDIT>();
+      f.record.Code = "X";
+      ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+      ASSERT_EQ(f.remove(), Level::Benign);
+    } else {
+      EXPECT_EQ(stored("F")->Name.str(), "Fly");
+      type("Flea", Qt::Key_Return);
+      EXPECT_EQ(stored("F")->Name.str(), "Flea");
+      auto& f = session.access<TEDIT>();
+      f.record.Code = "F";
+      ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+      f.record.Name = "Fly";
+      ASSERT_EQ(f.update(), Level::Benign);
+    }
+    EXPECT_EQ(port.shown.size(), 1u);
+    window.reset();
+  }
+}
+
+// The list fills the cell being edited again whenever its row changes (a value worked out from
+// another, a description read): what the user typed over the cell stays, unless the cell's own
+// value was changed.
+TEST_F(EditInPlaceTest, ARowChangingUnderTheCellKeepsWhatWasTypedInIt) {
+  open().selectRow(1);
+  window->changeRecord();
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  QTest::keyClicks(editor(), "Dame");
+  window->model()->rowChanged(window->editRow());
+  EXPECT_EQ(editor()->text().toStdString(), "Dame") << "typed, kept";
+  static_cast<TEDIT*>(window->editRecord())->Name = "Doe";
+  window->model()->rowChanged(window->editRow());
+  EXPECT_EQ(editor()->text().toStdString(), "Doe") << "the cell's own value changed";
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  EXPECT_EQ(editor()->text().toStdString(), "4") << "the next cell starts from its own value";
+  QTest::keyClick(editor(), Qt::Key_Escape);
+}
+
+// Closing the window (its frame, Close, Ctrl+F4, the program closing it) while a row is edited: a
+// row with changes asks whether to save them; Yes writes it, No drops it, Cancel keeps the window
 // open with the row as typed. A row as it was read goes without a word.
 TEST_F(EditInPlaceTest, ClosingWhileARowIsEditedAsksToSaveItsChanges) {
+  enum class How { Frame, CloseButton, CtrlF4 };
   struct Case {
     const char* what;
     const char* typed; // the name typed; null: nothing typed
@@ -570,8 +668,10 @@ TEST_F(EditInPlaceTest, ClosingWhileARowIsEditedAsksToSaveItsChanges) {
       {"kept in edit", "Flea", ButtonCancel, false, "Fly"},
       {"unchanged", nullptr, std::nullopt, true, "Fly"},
   };
+  for (How how : {How::Frame, How::CloseButton, How::CtrlF4})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(how == How::Frame ? "its frame" : how == How::CloseButton ? "Close" : "Ctrl+F4");
     auto& f = session.access<TEDIT>();
     f.record.Code = "F";
     ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
@@ -587,7 +687,18 @@ TEST_F(EditInPlaceTest, ClosingWhileARowIsEditedAsksToSaveItsChanges) {
       editor()->selectAll();
       QTest::keyClicks(editor(), c.typed);
     }
-    EXPECT_EQ(window->close(), c.closes);
+    switch (how) {
+    case How::Frame:
+      EXPECT_EQ(window->close(), c.closes);
+      break;
+    case How::CloseButton:
+      // Pressed with the mouse: the button takes the focus from the cell first.
+      QTest::mouseClick(window->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+      break;
+    case How::CtrlF4:
+      QTest::keyClick(editor(), Qt::Key_F4, Qt::ControlModifier);
+      break;
+    }
     if (c.answer) {
       ASSERT_EQ(port.shown.size(), 1u);
       EXPECT_EQ(port.shown[0].text, "Save the changes?");
@@ -693,9 +804,9 @@ TEST_F(CellHooksTest, APostingWindowGetsTheCompletedRowsAndDownEndsTheEdit) {
   w.changeRecord();
   QTest::keyClick(editor(), Qt::Key_Tab);
   QTest::keyClick(editor(), Qt::Key_Tab);
-  auto* close = window->findChild<QPushButton*>("?Close");
-  close->setFocusPolicy(Qt::StrongFocus);
-  close->setFocus(Qt::MouseFocusReason);
+  auto* insert = window->findChild<QPushButton*>("?Insert");
+  insert->setFocusPolicy(Qt::StrongFocus);
+  insert->setFocus(Qt::MouseFocusReason);
   EXPECT_FALSE(w.editing());
   EXPECT_EQ(w.finished.back(), "Dam:click");
   EXPECT_EQ(w.posted.back(), "D@" + std::to_string(dateFromYmd(2024, 3, 1)));

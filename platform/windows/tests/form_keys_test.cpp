@@ -197,3 +197,87 @@ TEST(LookupEntry, TabFromAnEmptyCodeOpensItsOwnListAndGoesOnOnlyWithACode) {
 }
 
 } // namespace
+
+#include "platform/windows/tests/codes_window_test.h"
+
+#include <QTimer>
+
+namespace {
+
+// A form whose client code opens the list of codes as the user moves into it while it is blank.
+class PickerKeysTest : public test::CodesWindowTest {
+protected:
+  PickerKeysTest() : CodesWindowTest("ptl-picker-keys") {}
+
+  void SetUp() override {
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (int i = 0; i < 40; ++i)
+      codes.emplace_back("C" + std::to_string(100 + i), "Code number " + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(addCodes(codes));
+    attach(session);
+    auto* rows = new QVBoxLayout(&form);
+    for (const char* name : {"first", "client"}) {
+      entries[name] = named<QLineEdit>(&form, name);
+      rows->addWidget(entries[name]);
+    }
+    QLineEdit* client = entries["client"];
+    attachLookup(client, {[client] { return client->text().isEmpty(); },
+                          [this, client] {
+                            ++opened;
+                            // What the clerk types while the list is read and shown: queued
+                            // for the field the keyboard is still in.
+                            for (QChar c : QString("c12"))
+                              QCoreApplication::postEvent(
+                                  client, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+                            QCoreApplication::postEvent(
+                                client, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                            Session ps(&port);
+                            attach(ps);
+                            auto list = codesList(ps, "PkPick", {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}}});
+                            ps.GLOBALREQUEST = SelectRecord;
+                            if (list->run() != RequestCompleted)
+                              return false;
+                            client->setText(QString::fromStdString(ps.access<test::TCODE>().record.Code.str()));
+                            return true;
+                          }});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    entries["first"]->setFocus(Qt::OtherFocusReason);
+  }
+  void TearDown() override {
+    // A list left open (the keys lost on the way) is closed, for the next test.
+    if (QWidget* modal = QApplication::activeModalWidget())
+      modal->close();
+  }
+
+  Session session{&port};
+  QWidget form;
+  std::map<std::string, QLineEdit*> entries;
+  int opened = 0;
+};
+
+// The clerk tabs into the blank client and types the code and Enter at once, while its list is
+// read and shown: the keys go to the list's locator in order, the code is found and chosen, and
+// the list opened once.
+TEST_F(PickerKeysTest, KeysTypedWhileAFieldsListOpensFindTheCodeInIt) {
+  QTimer stuck;
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget())
+      modal->close();
+  });
+  stuck.start(5000);
+  QLineEdit* client = entries["client"];
+  QTest::keyClick(entries["first"], Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), client);
+  ASSERT_TRUE(test::waitUntil([&] { return opened == 1 && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(client->text().toStdString(), "C120");
+  EXPECT_EQ(opened, 1);
+  // Once the list has closed, the keys are the form's again.
+  client->clear();
+  entries["first"]->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(entries["first"], "ab");
+  EXPECT_EQ(entries["first"]->text().toStdString(), "ab");
+}
+
+} // namespace

@@ -170,6 +170,44 @@ TEST_F(WorkspaceWindowTest, ANewWindowIsActiveEscClosesABrowseAndCtrlF4TheActive
   EXPECT_TRUE(oldest && oldest->isVisible());
 }
 
+// A list in the workspace with a row typed in it and not saved asks before it closes, by Ctrl+F4
+// in the cell as by its frame's Close; Cancel keeps it open with the row as typed.
+TEST_F(WorkspaceWindowTest, AListWithATypedRowAsksBeforeItsFrameOrCtrlF4ClosesIt) {
+  auto session = std::make_unique<Session>(&port);
+  attach(*session);
+  Session& s = *session;
+  sessions.push_back(std::move(session));
+  QPointer<BrowseWindow> w = codesList(s, "Codes",
+                                       {{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                                        {"Description", "@s20", 1, 80, Qt::AlignLeft, {}}})
+                                 .release();
+  EditInPlace eip;
+  eip.columns.assign(2, ColumnEdit{});
+  w->setEditInPlace(std::move(eip));
+  w->open(&workspace);
+  w->insertRecord();
+  ASSERT_TRUE(w->editing());
+  auto* cell = w->findChild<QLineEdit*>("?EditInPlace");
+  QTest::keyClicks(cell, "D");
+  for (const char* how : {"Ctrl+F4", "its frame's Close"}) {
+    SCOPED_TRACE(how);
+    port.shown.clear();
+    port.answerButton(ButtonCancel);
+    if (how[0] == 'C')
+      QTest::keyClick(cell, Qt::Key_F4, Qt::ControlModifier);
+    else
+      frameOf(w)->close();
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, "Save the changes?");
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(w->editing());
+    EXPECT_EQ(cell->text().toStdString(), "D");
+  }
+  port.answerButton(ButtonNo);
+  QTest::keyClick(cell, Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_TRUE(gone(w));
+}
+
 TEST_F(WorkspaceWindowTest, CtrlF4ClosesAWindowOfItsOwnAsWell) {
   Session s(&port);
   attach(s);

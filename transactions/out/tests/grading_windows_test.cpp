@@ -4,6 +4,7 @@
 
 #include "masters/tests/masters_test.h"
 
+#include "platform/base/user_language.h"
 #include "platform/windows/testing/event_waits.h"
 #include "platform/windows/window_services.h"
 #include "transactions/out/tests/grading_fixture.h"
@@ -108,9 +109,12 @@ TEST_F(GradingWindowsTest, GradingARowInTheListBooksItsIncomeAndTheGroupFollows)
   ASSERT_EQ(editColumn(), 2);
   // Entering the date of an ungraded row offers the out date.
   EXPECT_EQ(editor()->text().toStdString(), dateText(may(10)));
-  // A date before the out date is told and becomes the out date.
+  // A date before the out date is told and stays as typed, the user in it to put it right.
   type(QString::fromStdString(dateText(may(9))), Qt::Key_Tab);
   EXPECT_EQ(messages(), (std::vector<std::string>{kGradeDateBeforeOutText}));
+  ASSERT_EQ(editColumn(), 2);
+  EXPECT_EQ(editor()->text().toStdString(), dateText(may(9)));
+  type(QString::fromStdString(dateText(may(10))), Qt::Key_Tab);
   ASSERT_EQ(editColumn(), 3);
   // The grade brings its price, replacing the one the row had.
   type("a2", Qt::Key_Tab);
@@ -186,16 +190,21 @@ TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
   open(makeGradingWindow(session, picker(false)));
   window->changeRecord();
   type(QString::fromStdString(dateText(may(11))), Qt::Key_Tab);
-  // An unknown grade opens the grades list; closed without a choice the edit stays in the grade.
+  // An unknown grade opens the grades list; closed without a choice the edit stays in the grade,
+  // with the code as typed.
   type("ZZ", Qt::Key_Tab);
   EXPECT_EQ(picked, 1);
   EXPECT_EQ(editColumn(), 3);
-  EXPECT_EQ(editor()->text().toStdString(), "");
-  // Completed without a slaughter mass: told, nothing written.
+  EXPECT_EQ(editor()->text().toStdString(), "ZZ");
+  // Completed without a slaughter mass: told naming it, nothing written, the row kept as typed
+  // with the user in the mass.
   typeRow({"A2", "28.50", ""});
-  EXPECT_FALSE(window->editing());
-  EXPECT_EQ(messages(), (std::vector<std::string>{kNoValidGradingText}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Slaughtered: the row is not saved without it."}));
   EXPECT_EQ(port.shown.back().caption, "Pastrel");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 5);
+  EXPECT_EQ(window->model()->text(window->editRow(), 3), "A2");
+  QTest::keyClick(editor(), Qt::Key_Escape);
   FLA01 b1 = animal(session, "B1");
   EXPECT_TRUE(b1.GradeCode.blank());
   EXPECT_EQ(b1.GradeDate, 0);
@@ -208,13 +217,14 @@ TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
   EXPECT_TRUE(linesOf(session, "B1").empty());
 }
 
-// Both grading lists refuse an incomplete row as every list does: with a text of the window's
-// own, in the user's language as the translator gives it.
+// Both grading lists refuse an incomplete row as every list does: naming the cell it lacks, in
+// the user's language, the row kept as typed.
 TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
   struct Case {
     const char* procedure;
     std::function<std::unique_ptr<BrowseWindow>()> make;
     std::function<void()> refuse; // completes a row the list may not write
+    const char* told;
   };
   const std::vector<Case> cases{
       {"Grading", [this] { return makeGradingWindow(session, picker(false)); },
@@ -222,7 +232,8 @@ TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
          window->changeRecord();
          type(QString::fromStdString(dateText(may(11))), Qt::Key_Tab);
          typeRow({"A2", "28.50", ""});
-       }},
+       },
+       "Slaughtered: die ry word nie daarsonder gestoor nie."},
       {"GradeGroupEdit",
        [this] {
          session.access<FLS10>().record = salesGroup(session, 7);
@@ -236,7 +247,8 @@ TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
          window->selectRow(0);
          window->changeRecord();
          type("0", Qt::Key_Return);
-       }},
+       },
+       "Slaughter: die ry word nie daarsonder gestoor nie."},
   };
   const auto before = windowServices().translateText;
   for (const Case& c : cases) {
@@ -255,11 +267,12 @@ TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
     EXPECT_EQ(asked,
               (std::vector<std::string>{std::string(c.procedure) + ": " + kNoValidGradingText}))
         << "asked for once, as the window opens";
+    tellUserLanguage(kAfrikaans);
     c.refuse();
-    EXPECT_FALSE(window->editing());
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!"}));
-    EXPECT_EQ(port.shown.back().caption, "Pastrel");
+    tellUserLanguage(kEnglish);
+    ASSERT_TRUE(window->editing());
+    EXPECT_EQ(messages(), (std::vector<std::string>{c.told}));
+    QTest::keyClick(editor(), Qt::Key_Escape);
     EXPECT_TRUE(animal(session, "B1").SlaughterIncome.value().isZero());
     EXPECT_TRUE(linesOf(session, "B1").empty());
     window.reset();
@@ -400,12 +413,14 @@ TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose
   EXPECT_EQ(lines[0].SalesGroup, 8);
   EXPECT_EQ(lines[0].AccountCode.str(), "S1");
 
-  // A mass of 0 is refused.
+  // A mass of 0 is refused, naming it; the row stays as typed until Esc.
   port.shown.clear();
   window->selectRow(1);
   window->changeRecord();
   type("0", Qt::Key_Return);
-  EXPECT_EQ(messages(), (std::vector<std::string>{kNoValidGradingText}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Slaughter: the row is not saved without it."}));
+  ASSERT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
 
   window->findChild<QPushButton*>("?Close")->click();
   EXPECT_EQ(animal(session, "B1").GradeCode.str(), "A2");

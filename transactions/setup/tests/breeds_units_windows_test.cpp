@@ -83,12 +83,14 @@ TEST_F(BreedsTest, ABlankCodeHoldsTheEditorAndAnIncompleteRowIsRefused) {
 
   window->insertRecord();
   typeRow({"BR", ""}, Qt::Key_Return);
-  EXPECT_FALSE(window->editing());
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text, "No code/description inserted. Action cancelled");
+  EXPECT_EQ(port.shown[0].text, "Description: the row is not saved without it.");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
   EXPECT_FALSE(hasBreed("BR"));
+  ASSERT_TRUE(window->editing()) << "the row stays as typed, in the cell it lacks";
+  EXPECT_EQ(editColumn(), 1);
+  QTest::keyClick(editor(), Qt::Key_Escape);
   EXPECT_EQ(window->model()->rowCount(), 0);
 }
 
@@ -168,7 +170,7 @@ TEST_F(UnitsTest, AUnitCodeIsStoredAsTypedAndUnitsPerTonMayNotBeZeroOrLess) {
     bool saved;
     const char* told = nullptr; // said in the cell, which keeps the editor
   } cases[] = {{"Bag", "40", true},
-               {"Drum", "0", false},
+               {"Drum", "0", false, "Units Per Ton: the row is not saved without it."},
                {"Neg", "-3", false, "Units Per Ton: type a value above 0."},
                {"lb", "2204.6226", true}};
   int rows = 3;
@@ -196,11 +198,6 @@ TEST_F(UnitsTest, AUnitCodeIsStoredAsTypedAndUnitsPerTonMayNotBeZeroOrLess) {
       EXPECT_EQ(u.record.UnitCode.str(), c.code) << "not upper-cased";
       EXPECT_EQ(u.record.UnitsPerTon.toString(), Number::parse(c.perTon)->toString(4));
       EXPECT_TRUE(port.shown.empty());
-    } else {
-      ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text,
-                "No code/description/units per ton inserted. Action cancelled!");
-      EXPECT_EQ(port.shown[0].caption, "Pastrel");
     }
   }
 }

@@ -162,20 +162,58 @@ TEST_F(FeedsTest, TheCostPerTonFollowsTheUnitOnlyWhenTheCostPerUnitIsPassedAgain
   EXPECT_EQ(feed("MLT").FeedCost.toString(), "2000.00");
 }
 
+// A row without a cell it needs is told naming that cell and stays as typed, the user in that
+// cell: put right, it is written; a blank code holds the editor.
 TEST_F(FeedsTest, AnIncompleteRowIsRefusedAndABlankCodeHoldsTheEditor) {
   openFeeds();
   window->insertRecord();
   type("", Qt::Key_Tab);
   EXPECT_EQ(editColumn(), FCode);
   typeFeed("MLT", "t", "0");
-  EXPECT_FALSE(window->editing());
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].text,
-            "No code/description/unit/cost per unit inserted. Action cancelled");
+  EXPECT_EQ(port.shown[0].text, "Cost Per Unit: the row is not saved without it.");
   EXPECT_EQ(port.shown[0].caption, "Pastrel");
   EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
   EXPECT_EQ(session.access<FLF01>().records(), 0);
-  EXPECT_EQ(window->model()->rowCount(), 0);
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), FCostPerUnit);
+  EXPECT_EQ(window->model()->text(0, FUnit), "t") << "what was typed stays";
+
+  // A description cleared: the row goes back to it.
+  QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+  for (int c = FUnit; c > 1; --c)
+    QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+  editor()->selectAll();
+  QTest::keyClick(editor(), Qt::Key_Delete);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[1].text, "Description: the row is not saved without it.");
+  EXPECT_EQ(editColumn(), 1);
+  type("Maize", Qt::Key_Tab);
+  for (int c = 2; c < FCostPerUnit; ++c)
+    QTest::keyClick(editor(), Qt::Key_Tab);
+  type("1200", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(feed("MLT").Description.str(), "Maize");
+  EXPECT_EQ(feed("MLT").FeedCost.toString(), "1200.00");
+  EXPECT_EQ(port.shown.size(), 2u);
+}
+
+// The clerk leaves the unit with Tab and types the cost per unit straight away, pausing before
+// Enter: the cost is the feed's.
+TEST_F(FeedsTest, ACostTypedRightAfterTheUnitIsTaken) {
+  openFeeds();
+  window->insertRecord();
+  typeRow({"MLT", "Some feed", "", "", "", "", "", ""});
+  ASSERT_EQ(editColumn(), FUnit);
+  QTest::keyClicks(QApplication::focusWidget(), "t");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "1200");
+  QTest::qWait(100);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(feed("MLT").CostPerUnit.toString(), "1200.00");
+  EXPECT_TRUE(port.shown.empty());
 }
 
 TEST_F(FeedsTest, AFeedInARationCannotBeDeletedAndTheListServesAsAPicker) {

@@ -218,7 +218,7 @@ TEST_F(TreatmentMixWindowsTest, TheMixListAsksForCodeDescriptionAndAccount) {
   EXPECT_EQ(w.windowTitle(), "Vetenary treatment-mix");
   EXPECT_TRUE(w.findChild<QPushButton*>("?BUTTON7")->isEnabled());
 
-  // A row without an account is refused with the window's message.
+  // A row without an account is refused naming it, and stays as typed with the user in it.
   w.insertRecord();
   auto* e = w.findChild<QLineEdit*>("?EditInPlace");
   ASSERT_TRUE(e);
@@ -227,7 +227,10 @@ TEST_F(TreatmentMixWindowsTest, TheMixListAsksForCodeDescriptionAndAccount) {
   QTest::keyClicks(e, "New mix");
   QTest::keyClick(e, Qt::Key_Return);
   ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, "No code/description/account inserted. Action cancelled");
+  EXPECT_EQ(port.shown.back().text, "Account code: the row is not saved without it.");
+  ASSERT_TRUE(w.editing());
+  EXPECT_EQ(w.editColumn(), 2);
+  QTest::keyClick(e, Qt::Key_Escape);
   auto& p = session.access<FLP01>();
   p.record.clear();
   p.record.ProcessCode = "NEW";

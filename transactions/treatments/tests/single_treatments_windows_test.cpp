@@ -46,13 +46,29 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
   EXPECT_EQ(w.model()->rowCount(), 2);
   picture(w, "animal_treatments.png");
 
-  // A row without a dosage is refused with the message and not written.
-  port.shown.clear();
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 4).c_str(), "VET", "DIP", "0"}, Qt::Key_Return);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, kNoDateAccountDosage);
-  EXPECT_EQ(singles("A1").size(), 1u);
+  // A row refused (without a dosage, dated before the purchase) is told and not written, and
+  // stays as typed with the user in the cell to put right.
+  struct Refused {
+    LONG date;
+    const char* dosage;
+    int cell;
+  };
+  for (const Refused& r : {Refused{kBought + 4, "0", 6}, Refused{kBought - 4, "2", 0}}) {
+    SCOPED_TRACE(r.cell);
+    port.shown.clear();
+    w.insertRecord();
+    typeRow({formatDate("@d17", r.date).c_str(), "VET", "DIP", r.dosage}, Qt::Key_Return);
+    ASSERT_EQ(port.shown.size(), 1u);
+    if (r.cell == 6) {
+      EXPECT_EQ(port.shown.back().text, kNoDateAccountDosage);
+    }
+    EXPECT_EQ(singles("A1").size(), 1u);
+    ASSERT_TRUE(w.editing());
+    EXPECT_EQ(editColumn(), r.cell);
+    EXPECT_EQ(w.model()->text(w.editRow(), 3), "DIP");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(w.editing());
+  }
 
   // A date left empty is asked for, naming the column and the form it reads, and the user stays
   // in the cell.

@@ -143,6 +143,11 @@ TEST_F(GroupWeighingTest, TheWindowTellsAWeightBelowZeroAndATotalItCannotSplit) 
   type("-5", Qt::Key_Return);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"Weight: -5 cannot be below 0."});
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
+  // The weight stays as typed, the user in it to put it right; Esc puts it back.
+  ASSERT_TRUE(w.editing());
+  EXPECT_EQ(editor()->text().trimmed().toStdString(), "-5.00");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(w.editing());
   EXPECT_EQ(w.model()->text(0, 2), "");
 
   w.findChild<QCheckBox*>("?LOC:SPLIT")->setChecked(true);

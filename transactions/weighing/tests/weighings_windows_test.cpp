@@ -36,15 +36,28 @@ TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnima
       << w.model()->text(0, 2);
   EXPECT_NE(w.animalModel()->text(0, 5).find("230"), std::string::npos);
 
-  // A row without a mass is refused with the message.
-  port.shown.clear();
-  w.insertRecord();
-  typeRow({formatDate("@d17", kBought + 40).c_str(), "0"}, Qt::Key_Return);
-  ASSERT_FALSE(port.shown.empty());
-  EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
-  EXPECT_EQ(lines("A1").size(), 1u);
-  EXPECT_FALSE(w.editing());
-  picture(w, "animal_weighing.png");
+  // A row refused (without a mass, dated before the purchase) is told and not written, and stays
+  // as typed with the user in the cell to put right.
+  for (LONG date : {kBought + 40, kBought - 3}) {
+    port.shown.clear();
+    w.insertRecord();
+    const std::string typed = formatDate("@d17", date);
+    typeRow({typed.c_str(), date > kBought ? "0" : "240"}, Qt::Key_Return);
+    ASSERT_EQ(port.shown.size(), 1u);
+    if (date > kBought) {
+      EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
+    }
+    EXPECT_EQ(lines("A1").size(), 1u);
+    ASSERT_TRUE(w.editing());
+    EXPECT_EQ(editColumn(), date > kBought ? 1 : 0);
+    if (date < kBought) {
+      EXPECT_EQ(w.model()->text(w.editRow(), 1), "240.00") << "the mass as typed";
+    }
+    if (date > kBought)
+      picture(w, "animal_weighing.png");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(w.editing());
+  }
 
   // A date left empty is asked for, naming the column and the form it reads, and the user stays
   // in the cell.
