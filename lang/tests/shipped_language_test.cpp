@@ -526,6 +526,8 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
   const std::set<QString> englishWords = englishOnlyWords(readShippedSources(PTL_LANG_SOURCES));
   std::vector<std::string> english;
   std::set<std::string> worked;
+  // A row without its slaughter mass, told naming that column as the list heads it.
+  std::map<std::string, std::string> noMass;
   WalkSettings settings;
   settings.programDir = dir / "prog";
   settings.language = 2;
@@ -536,6 +538,10 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
         (what.procedure != "Grading" && what.procedure != "GradeGroupEdit") ||
         !worked.insert(what.procedure).second)
       return;
+    const int massColumn = what.procedure == "Grading" ? 5 : 3;
+    noMass[what.procedure] =
+        browse->model()->headerData(massColumn, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().toStdString() +
+        ": die ry word nie daarsonder gestoor nie.";
     auto edit = [w] { return w->findChild<QLineEdit*>("?EditInPlace"); };
     auto type = [&](const std::string& text, Qt::Key then) {
       QLineEdit* e = edit();
@@ -547,13 +553,17 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
     const std::string beforeOut = formatDate("@d17", test::grading::may(9));
     if (what.procedure == "Grading") {
       ASSERT_EQ(browse->model()->rowCount(), 2);
-      // A date before the out date is told; the grade brings its price; no slaughter mass.
+      // A date before the out date is told and put right; the grade brings its price; no
+      // slaughter mass is told, and the row is taken back with Esc.
       browse->selectRow(0);
       browse->changeRecord();
       type(beforeOut, Qt::Key_Tab);
+      type(formatDate("@d17", test::grading::may(10)), Qt::Key_Tab);
       type("A2", Qt::Key_Tab);
       QTest::keyClick(edit(), Qt::Key_Tab);
       type("", Qt::Key_Return);
+      EXPECT_TRUE(browse->editing());
+      QTest::keyClick(edit(), Qt::Key_Escape);
       // The next animal graded whole, and its grading cleared again.
       browse->selectRow(1);
       browse->changeRecord();
@@ -578,6 +588,8 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
       browse->selectRow(0);
       browse->changeRecord();
       type("0", Qt::Key_Return);
+      EXPECT_TRUE(browse->editing());
+      QTest::keyClick(edit(), Qt::Key_Escape);
     }
     EXPECT_FALSE(browse->editing()) << what.procedure;
     QApplication::processEvents();
@@ -622,12 +634,12 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
   for (const auto& m : walk.port.shown)
     messages.push_back(m.caption + ": " + m.text);
   const std::string title = walk.port.shown.empty() ? "" : walk.port.shown[0].caption;
-  const std::string incomplete =
-      title + ": Geen geldige datum/graad/massa ingevoer nie. Aksie gekanselleer!";
   EXPECT_EQ(messages, (std::vector<std::string>{
                           title + ": Graderingsdatum kan nie voor die uitdatum wees nie!",
-                          incomplete, "Bevestig skrap: Is jy seker jy wil die gradering skoonmaak?",
-                          title + ": Graderingsdatum moet ná die uitdatum wees.", incomplete,
+                          title + ": " + noMass["Grading"],
+                          "Bevestig skrap: Is jy seker jy wil die gradering skoonmaak?",
+                          title + ": Graderingsdatum moet ná die uitdatum wees.",
+                          title + ": " + noMass["GradeGroupEdit"],
                           "Bevestig skuif: Is jy seker jy wil die diere na geskiedenis skuif?"}));
   for (const auto& m : walk.port.shown)
     for (const std::string& t : {m.caption, m.text})
