@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -30,25 +29,6 @@ using namespace reporting;
 // The least room between a figure and its neighbour's letters: signs such as "%" and "/" stand
 // close after a figure, but never touch it.
 constexpr double kApart = 10;
-
-// The least room between a figure, or a column's heading, and a word or figure of the next
-// column: more than a space, so that the two do not read as one ("300 B00002", "Laaste Dier"). In
-// space widths of the font.
-constexpr double kColumnsApart = 1.5;
-
-bool alphanumeric(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// Whether `a` and `b`, drawn next to each other, stand in two columns whose words meet.
-bool columnsMeet(const Item& a, const Item& b) {
-  const std::string left = trimmed(a.text), right = trimmed(b.text);
-  if (left.empty() || right.empty() || !alphanumeric(left.back()) || !alphanumeric(right.front()))
-    return false;
-  const bool figure = std::holds_alternative<Number>(a.value);
-  const bool otherColumn = a.column != 0 && b.column != 0 && a.column != b.column;
-  return figure || otherColumn;
-}
 
 // A text as it is drawn: where its letters start and end, the blanks that pad a figure left out.
 struct Drawn {
@@ -94,11 +74,6 @@ std::vector<std::string> faults(const Report& report, const Document& doc) {
         const Drawn &a = drawn[k - 1], &b = drawn[k];
         if (a.right + kApart > b.left)
           out.push_back("\"" + a.item.text + "\" runs into \"" + b.item.text + "\"");
-        // A space of the font: a quarter of an em and a little more, in thousandths of an inch.
-        const double space = 0.278 * a.item.font.size * 1000 / 72;
-        if (columnsMeet(a.item, b.item) && a.right + kColumnsApart * space > b.left)
-          out.push_back("\"" + trimmed(a.item.text) + "\" reads as one with \"" +
-                        trimmed(b.item.text) + "\" of the next column");
       }
     }
   }

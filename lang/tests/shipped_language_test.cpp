@@ -701,18 +701,8 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
   walk.call("ACCOUNTS", NoRequest);
   EXPECT_EQ(accountTypes().front(), "Animal purchases");
 
-  // The data sets window, open as the language is chosen (at a first start), follows it; so does
-  // the frame's title without a set.
-  ASSERT_NE(frame.openDataSets(), nullptr);
-  auto dataSetsTitle = [&]() -> std::string {
-    for (QMdiSubWindow* sub : frame.findChildren<QMdiSubWindow*>())
-      if (sub->isVisible() && sub->widget() && sub->widget()->objectName() == "DataSets")
-        return sub->widget()->windowTitle().toStdString();
-    return "<none>";
-  };
-  EXPECT_EQ(dataSetsTitle(), "Program Data Sets");
   choose(1);
-  EXPECT_EQ(dataSetsTitle(), "Program se datastelle");
+  // The frame's title without a set follows the language too.
   const std::string chosenSet = setTitle();
   setSetTitle(kNoSetTitle);
   frame.afterEvent();

@@ -132,15 +132,15 @@ std::unique_ptr<Report> campList(const Camp& camp) {
 
   const Mils mass = 390; // a "n4" column, as wide as its heading in Afrikaans
   const Mils across = 2000;
-  // An animal, three across, under two rows of headings. The last mass ends well short of the
-  // next animal's code, so that neither the figures nor the headings read as one ("300 B00002").
-  const ColumnTable firstHeadings(
-      r->font.size,
-      {{"Animal", {}, "", 20}, {"Purchase", {}, "", 500}, numberFrom("Last", {}, "", 1450, mass)});
-  const ColumnTable columns(r->font.size, {{"", "A01:AnimalCode", "s8", 20},
-                                           {"Date", "A01:PurchaseDate", "d17", 500},
-                                           numberFrom("Mass", "A01:PurchaseMass", "n4", 1050, mass),
-                                           numberFrom("Mass", "A01:LastMass", "n4", 1450, mass)});
+  // An animal, three across, under two rows of headings.
+  const ColumnTable firstHeadings(r->font.size, {{"Animal", {}, "", 20},
+                                                 {"Purchase", {}, "", 560},
+                                                 numberFrom("Last", {}, "", 1600, mass)});
+  const ColumnTable columns(r->font.size,
+                            {{"", "A01:AnimalCode", "s8", 20},
+                             {"Date", "A01:PurchaseDate", "d17", 560},
+                             numberFrom("Mass", "A01:PurchaseMass", "n4", 1200, mass),
+                             numberFrom("Mass", "A01:LastMass", "n4", 1600, mass)});
   Mils y = r->standardPageHeader("Page ");
   Band& ph = r->pageHeader();
   for (int i = 0; i < 3; ++i) {
