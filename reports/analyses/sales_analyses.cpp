@@ -30,9 +30,9 @@ using reporting::Take;
 
 namespace {
 
-// A stored mass or feed intake in whole kilograms, its fraction dropped.
+// A stored mass or feed intake in whole kilograms, rounded half away from zero.
 template <class D> std::int64_t wholeKg(const D& d) {
-  return d.value().integerPart().toInt();
+  return d.value().rounded(0).toInt();
 }
 
 // The quotient's whole part; nothing when there is nothing to divide by.
@@ -40,6 +40,16 @@ std::optional<std::int64_t> wholeAverage(std::int64_t sum, std::int64_t count) {
   if (count == 0)
     return std::nullopt;
   return sum / count;
+}
+
+// An average mass in whole kilograms, rounded half away from zero; nothing when there is nothing
+// to divide by.
+std::optional<std::int64_t> wholeMassAverage(std::int64_t sum, std::int64_t count) {
+  if (count == 0)
+    return std::nullopt;
+  return (Number(static_cast<long long>(sum)) / Number(static_cast<long long>(count)))
+      .rounded(0)
+      .toInt();
 }
 
 std::optional<Number> average(const Number& sum, std::int64_t count, int places = 2) {
@@ -127,10 +137,10 @@ namespace {
 SalesFigures averagedFigures(const SalesSums& s, std::int64_t all, std::int64_t sold,
                              const Number& otherCosts, std::int64_t gained, std::int64_t days) {
   SalesFigures f;
-  f.avePurchMass = wholeAverage(s.purchaseMass, all);
-  f.aveSoldMass = wholeAverage(s.soldMass, sold);
-  f.aveSlaughMass = wholeAverage(s.slaughterMass, sold);
-  f.aveKgFeed = wholeAverage(s.kgFeed, all);
+  f.avePurchMass = wholeMassAverage(s.purchaseMass, all);
+  f.aveSoldMass = wholeMassAverage(s.soldMass, sold);
+  f.aveSlaughMass = wholeMassAverage(s.slaughterMass, sold);
+  f.aveKgFeed = wholeMassAverage(s.kgFeed, all);
   f.avePurchCosts = average(s.purchasePrice, all);
   f.aveFeedCosts = average(s.feedCosts, all);
   f.aveOtherCosts = average(otherCosts, all);

@@ -28,8 +28,9 @@ class Session;
 
 namespace analyses {
 
-// The sums of one printed row over its animals. Masses and feed are added in whole kilograms, the
-// fraction of each animal's figure dropped; days add no day for the purchase day. Wide enough for
+// The sums of one printed row over its animals. Masses and feed are added in whole kilograms, each
+// animal's figure rounded half away from zero (as are the average masses); days add no day for
+// the purchase day. Wide enough for
 // any herd: nothing is cut to a work-file field.
 struct SalesSums {
   std::int64_t animals = 0; // the month's animals; a purchase group's animals that have left

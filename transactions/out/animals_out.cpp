@@ -424,7 +424,7 @@ ListedAnimals listedAnimals(Session& session) {
 }
 
 ULONG wholeKilograms(const Number& mass) {
-  return mass.isNegative() ? 0 : static_cast<ULONG>(mass.integerPart().toInt());
+  return mass.isNegative() ? 0 : static_cast<ULONG>(mass.rounded(0).toInt());
 }
 
 PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {

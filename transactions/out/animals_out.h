@@ -44,7 +44,7 @@ ListedAnimals listedAnimals(Session& session);
 inline bool listedAnimal(const FLA01& animal) {
   return animal.Checked == 1;
 }
-// A sum of masses in whole kilograms, the fraction cut; nothing below 0.
+// A sum of masses in whole kilograms, rounded half away from zero; nothing below 0.
 ULONG wholeKilograms(const Number& mass);
 
 // Tags the animals the form starts with, in one transaction: with group 0 every animal is untagged

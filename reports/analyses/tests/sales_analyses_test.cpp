@@ -32,13 +32,14 @@ TEST_F(SalesAnalysesTest, MonthsPrintInDateOrderWithTheirSumsAveragesGainAndRent
                                      "Days In :|64|Veterinary Costs :|0.00|0.00",
                                      "Sales Income :|6,500.00|6,500.00|# of Animals :|1",
                                      "ADG :|-0.156|Profit :|-1,020.00", "Rentability % :|-77.36"}));
-  // April: two animals, their fractions of a kilogram dropped; 10 March to 30 April is 51 days.
+  // April: two animals, each mass rounded to whole kilograms (200.7 is 201, 160.5 is 161), and
+  // so are the averages (225.5 is 226); 10 March to 30 April is 51 days.
   EXPECT_EQ(block(b, "2024-04"),
             (std::vector<std::string>{"2024-04|Total|Average|Total|Average",
-                                      "Purchase Mass :|450|225|Purchase Costs :|11,000.00|5,500.00",
-                                      "Sold Mass :|610|305|Feed Costs :|3,500.00|1,750.00",
-                                      "Slaughter Mass :|330|165|Other Costs :|70.00|35.00",
-                                      "Kg feed :|1,700|850|Interest Costs :|180.00|90.00",
+                                      "Purchase Mass :|451|226|Purchase Costs :|11,000.00|5,500.00",
+                                      "Sold Mass :|611|306|Feed Costs :|3,500.00|1,750.00",
+                                      "Slaughter Mass :|331|166|Other Costs :|70.00|35.00",
+                                      "Kg feed :|1,701|851|Interest Costs :|180.00|90.00",
                                       "Days In :|40|Veterinary Costs :|35.50|17.75",
                                       "Sales Income :|17,000.00|8,500.00|# of Animals :|2",
                                       "ADG :|2.000|Profit :|2,214.50", "Rentability % :|136.67"}));

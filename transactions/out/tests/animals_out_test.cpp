@@ -545,6 +545,21 @@ TEST_F(AnimalsOutTest, AFailedWriteLeavesEveryFileAsItWasAndIsReportedOnce) {
   EXPECT_EQ(recordsOf(*s, FLS10::desc()), 0);
 }
 
+// The listed animals' mass becomes whole kilograms as every mass does, rounded half away from
+// zero: 1,309.61 kg is sold as 1,310, in the list's total, the sale document and the group.
+TEST_F(AnimalsOutTest, TheSoldMassIsTheListedMassRoundedToWholeKilograms) {
+  animal("A1", "654.80");
+  animal("A2", "654.81");
+  EXPECT_EQ(listedAnimals(*s).totalMass, 1310u);
+  AnimalsOutResult r = postAnimalsOut(*s, sold("9000.00", 1));
+  ASSERT_TRUE(r.anyBookedOut());
+  EXPECT_EQ(r.totalMass, 1310u);
+  EXPECT_EQ(documentOf(*s, r.documentNumber).TotalMass, 1310u);
+  EXPECT_EQ(group().SoldMass, 1310u);
+  EXPECT_EQ(wholeKilograms(num("1309.49")), 1309u);
+  EXPECT_EQ(wholeKilograms(num("-3")), 0u);
+}
+
 TEST_F(AnimalsOutTest, TheFormStartsWithNoTagsForANewGroupAndTheGroupsAnimalsForAChange) {
   animal("A1", "300");
   animal("A2", "200");

@@ -513,7 +513,7 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
     EXPECT_EQ(cell(*list, 0, 0), "A1");
     EXPECT_EQ(cell(*list, 0, 1), "300.60");
     EXPECT_EQ(text(form, "?LISTCOUNT"), "1");
-    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "300");
+    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "301") << "300.60 kg in whole kilograms, rounded";
     EXPECT_TRUE(enabled(form, "?ENTERWEIGHTS"));
 
     // Without an out date nothing is booked nor weighed: the date is asked for.
