@@ -40,14 +40,6 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
         "geskryf word nie.|Niks is gestoor nie.");
   if (r.status == DbStatus::Unreachable)
     return serverAway(r);
-  if (r.status == DbStatus::Busy)
-    // Another program's writes held what the posting needed for longer than it waits: rolled
-    // back whole, it is refused, so that the form keeps its input to be posted again.
-    return PostingResult::refused(
-        "Nothing of this posting was saved: another user was writing to the same records and "
-        "had not finished in time.|Post it again in a moment.",
-        "Niks van hierdie transaksie is gestoor nie: 'n ander gebruiker het na dieselfde rekords "
-        "geskryf en was nie betyds klaar nie.|Pos dit oor 'n oomblik weer.");
   if (r.status == DbStatus::NotFound)
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.

@@ -80,8 +80,7 @@ struct PostingResult {
 // writes succeeded and rolls everything back otherwise. A value that does not fit its field
 // (DecimalOverflow) fails the posting with `overflowText` followed by the overflow's own text.
 // A store error fails it with the driver's text; a data set that can be read but not saved
-// refuses it, saying so; a server out of reach refuses it (serverAway), and so does another
-// program's write that held it up past its wait, saying nothing was saved. Nothing is shown: the
+// refuses it, saying so; a server out of reach refuses it (serverAway). Nothing is shown: the
 // caller shows the result once the data set is no longer held.
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");

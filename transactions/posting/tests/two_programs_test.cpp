@@ -166,19 +166,10 @@ TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
     Transaction posting(*held);
     ASSERT_TRUE(posting.began());
     secondPort.answerButton(ButtonCancel);
-    const PostingResult given = postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting;
-    EXPECT_NE(given.outcome, PostingResult::Outcome::Posted);
+    EXPECT_NE(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting.outcome,
+              PostingResult::Outcome::Posted);
     ASSERT_FALSE(secondPort.shown.empty());
     EXPECT_EQ(secondPort.shown.front().caption, "Data Set In Use");
-    // Told as not saved, to be posted again: a warning with OK, never a stop whose Ignore
-    // would suggest it went on.
-    secondPort.shown.clear();
-    showPostingResult(&secondPort, given);
-    ASSERT_EQ(secondPort.shown.size(), 1u);
-    EXPECT_EQ(secondPort.shown[0].kind, "message");
-    EXPECT_EQ(secondPort.shown[0].text,
-              "Nothing of this posting was saved: another user was writing to the same records "
-              "and had not finished in time.|Post it again in a moment.");
     ASSERT_TRUE(posting.commit());
   }
   EXPECT_EQ(weighingLines(*first), 0) << "the refused posting left nothing";
