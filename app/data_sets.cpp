@@ -95,11 +95,19 @@ std::string proposeFolder(const std::string& programDir, int count,
              fs::path(folder).lexically_normal();
     });
   };
+  // Anything in it (a deleted set's store, settings or backups, or whatever else): not free. A
+  // folder that cannot be looked into is not taken either.
+  auto holdsFiles = [](const std::string& folder) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec)))
+      return ec && ec != std::errc::no_such_file_or_directory;
+    return !fs::is_directory(folder, ec) || !fs::is_empty(folder, ec) || ec;
+  };
   for (int n = std::max(count, 1);; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "/DATA%03d", n);
     std::string folder = withoutTrailingSeparator(programDir) + name;
-    if (!used(folder))
+    if (!used(folder) && !holdsFiles(folder))
       return folder;
   }
 }
@@ -115,6 +123,13 @@ namespace {
 DataSetLock& heldDataSetLock() {
   static DataSetLock lock;
   return lock;
+}
+
+// The chosen set's store on its server, kept open while the set is chosen: its connection's
+// hold on the set is what a restore or a year end on another computer asks, window or none.
+std::shared_ptr<Database>& heldServerStore() {
+  static std::shared_ptr<Database> store;
+  return store;
 }
 
 } // namespace
@@ -191,6 +206,15 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
              "finished: the data set is the one restored, its settings included.";
     return std::nullopt;
   case CutOffReplace::Busy:
+    // A server holds the set alone for a restore's session until that session ends, also when
+    // the backup program that began it was stopped: the server is then still undoing it.
+    if (serverStoreOf(folder))
+      return refused(af ? "'n Herstel hou hierdie datastel alleen op sy bediener: die "
+                          "rugsteunprogram herstel dit, of die bediener maak nog 'n herstel "
+                          "ongedaan wat gestop is.|Probeer oor 'n minuut weer."
+                        : "A restore holds this data set alone on its server: the backup program "
+                          "is restoring it, or the server is still undoing a restore that was "
+                          "stopped.|Try again in a minute.");
     return refused(af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer "
                         "dit klaar is."
                       : "The backup program is restoring this data set.|Try again when it has "
@@ -301,7 +325,8 @@ void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
     m_services.chosen(folder);
 }
 
-DbResult DataSetChoice::storedVersion(const std::string& folder, std::string& version) {
+DbResult DataSetChoice::storedVersion(const std::string& folder, std::string& version,
+                                      std::shared_ptr<Database>* keep) {
   const std::string inFolder = text(IniFile(settingsFileIn(folder)).get("SPECS", "Version", ""));
   version = inFolder.empty() ? "1" : inFolder;
   if (!serverStoreOf(folder))
@@ -310,6 +335,8 @@ DbResult DataSetChoice::storedVersion(const std::string& folder, std::string& ve
   auto db = Database::open(folder, &opened);
   if (!db)
     return opened;
+  if (keep)
+    *keep = db;
   std::optional<std::string> kept;
   if (DbResult r = readServerVersion(*db, kept); !r)
     return r;
@@ -469,19 +496,31 @@ SetChoice DataSetChoice::choose(const OVS90& set) {
 SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& folder) {
   // Held from here on, so that no restore starts between the check and the use. A lock file
   // that cannot be made (a read-only folder) keeps nobody out: a restore there fails anyway.
+  // A lock that cannot be taken (a link or a folder in the lock file's place) would leave the set
+  // open to a restore.
   DataSetLock lock = DataSetLock::shared(folder);
   if (lock.outcome() == DataSetLock::Outcome::InUse)
-    return refused(
-        userReadsAfrikaans()
-            ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
-              "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
-            : "Another program is using this data set alone: the backup program is "
-              "restoring it, or a year end is moving it.|Try again when it has finished.");
+    return refused(userReadsAfrikaans()
+                       ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
+                         "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
+                       : "Another program is using this data set alone: the backup program is "
+                         "restoring it, or a year end is moving it.|Try again when it has finished.");
+  if (!lock.held())
+    return refused(userReadsAfrikaans() ? "Hierdie datastel kan nie vir hierdie program gehou word nie:|" +
+                                     lock.error() +
+                                     "|Dit word nie oopgemaak nie: sonder sy slot kan 'n herstel "
+                                     "of 'n jaareinde dit vervang terwyl dit hier oop is."
+                               : "This data set cannot be held for this program:|" + lock.error() +
+                                     "|It is not opened: without its lock a restore or a year "
+                                     "end could replace it while it is open here.");
+  // Held, no restore is at work in it: what a restore cut off left behind goes.
+  removeRestoreLeftovers(folder);
   // Looked at while no restore can replace it.
   if (std::optional<SetChoice> lost = lostStore(folder))
     return std::move(*lost);
   std::string stored;
-  if (DbResult r = storedVersion(folder, stored); !r) {
+  std::shared_ptr<Database> server;
+  if (DbResult r = storedVersion(folder, stored, &server); !r) {
     // A server that is away is only away: the set is opened once it is back.
     m_outcome = VersionOutcome::Unreachable;
     SetChoice away = refused(serverFailure(r));
@@ -505,6 +544,7 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   recordChoice(set, folder);
   // The set chosen before is let go of only now.
   heldDataSetLock() = std::move(lock);
+  heldServerStore() = std::move(server);
   VersionCheck checked = checkVersion(folder);
   m_outcome = checked.outcome;
   // After the notice that the set cannot be saved, what the check found.

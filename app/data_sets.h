@@ -11,6 +11,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/records/store.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ bool makeNewDataSet(const std::string& folder, std::string* why = nullptr);
 
 // The folder offered to a new set: the program directory, "/DATA" and a three-digit number,
 // counting from the number of registered sets (the new one included) up to the first folder no
-// set uses.
+// set uses and that holds nothing: a set deleted from the list keeps its folder and its files, which
+// a new set must never open as its own.
 std::string proposeFolder(const std::string& programDir, int count,
                           const std::vector<std::string>& usedFolders);
 
@@ -109,7 +111,9 @@ private:
   // The version the set was last brought up to date by ("1" when none is recorded). A set kept
   // on a server keeps it in its schema; one whose schema keeps none yet takes its folder's, once.
   // Fails when the server cannot be reached or the set cannot be opened there.
-  DbResult storedVersion(const std::string& folder, std::string& version);
+  // `keep`, when given, keeps the store opened on a server (null for a store file).
+  DbResult storedVersion(const std::string& folder, std::string& version,
+                         std::shared_ptr<Database>* keep = nullptr);
   // Records this program's version as the set's.
   DbResult recordVersion(const std::string& folder);
   // Whether `folder` is the set the program has open now.

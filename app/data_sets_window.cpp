@@ -215,13 +215,15 @@ bool DataSetsWindow::addFirstSet() {
   set.clear();
   set.DataSetNumber = 1;
   set.SetName = userReadsAfrikaans() ? "Datastel 1" : "Data set 1";
-  set.SetDirectory = m_services.programDir + "/DATA001";
+  // DATA001 unless a set deleted earlier left its files there.
+  const std::string folder = proposeFolder(m_services.programDir, 1, {});
+  set.SetDirectory = folder;
   if (file.insert() != Level::Benign)
     return false;
   // Added here: the one moment a set's store is made.
   std::string why;
-  if (!makeNewDataSet(m_services.programDir + "/DATA001", &why))
-    m_held->message(m_services.programDir + "/DATA001|" + why, "Error Creating Directory",
+  if (!makeNewDataSet(folder, &why))
+    m_held->message(folder + "|" + why, "Error Creating Directory",
                     Icon::Exclamation, ButtonOk, ButtonOk);
   return true;
 }

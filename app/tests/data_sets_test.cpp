@@ -10,6 +10,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/set_replace.h"
 #include "platform/records/testing/cut_off_replace.h"
@@ -18,6 +19,7 @@
 #include "platform/records/testing/test_stores.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 
 using namespace ptl;
@@ -226,6 +229,24 @@ TEST_F(DataSetsTest, ANewSetIsOfferedAFolderNoOtherSetUses) {
   EXPECT_EQ(proposeFolder(p, 3, {p + "/DATA001", p + "/DATA002"}), p + "/DATA003");
   EXPECT_EQ(proposeFolder(p, 1, {}), p + "/DATA001");
   EXPECT_EQ(proposeFolder(p + "/", 2, {p + "/DATA002/"}), p + "/DATA003");
+}
+
+// A set deleted from the list keeps its folder with its files: a set added later is never given
+// that folder, nor any other that holds something, and so never opens on another set's data.
+TEST_F(DataSetsTest, ANewSetIsNeverOfferedAFolderThatHoldsFiles) {
+  const std::string p = prog.string();
+  // Set 1 added, then deleted from the list: its folder stays, with its store.
+  added(prog / "DATA001");
+  EXPECT_EQ(proposeFolder(p, 1, {}), p + "/DATA002");
+  // Set 2's folder holds only its settings (a set kept on a server), set 3's a file of the user's.
+  fs::create_directories(prog / "DATA002");
+  std::ofstream(prog / "DATA002" / "Orvan.ini") << "[SERVER]\nSchema=north\n";
+  fs::create_directories(prog / "DATA003");
+  std::ofstream(prog / "DATA003" / "notes.txt") << "notes";
+  // A folder there, but empty, is free; so is one not there.
+  fs::create_directories(prog / "DATA004");
+  EXPECT_EQ(proposeFolder(p, 1, {}), p + "/DATA004");
+  EXPECT_EQ(proposeFolder(p, 2, {p + "/DATA004"}), p + "/DATA005");
 }
 
 TEST_F(DataSetsTest, OldVersionsAreTwoOrLess) {
@@ -429,6 +450,62 @@ TEST_F(DataSetsTest, TheOpenSetIsHeldAgainstARestore) {
   EXPECT_FALSE(restorePossible(south)) << "the set open before stays open";
   restoring.release();
   EXPECT_TRUE(chosen(choice, set(west.string(), "West yard")));
+}
+
+// A lock that cannot be taken is told, and the set is not opened as if it were free: a restore
+// or a year end elsewhere would not see that it is open here.
+TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
+  writeChecker(0);
+  const fs::path north = dir / "north", south = dir / "south";
+  added(north);
+  added(south);
+  DataSetChoice choice(services);
+  ASSERT_TRUE(chosen(choice, set(south.string(), "South yard")));
+  fs::create_symlink(dir / "nowhere", north / kDataSetLockFile);
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    port.shown.clear();
+    chosenFolders.clear();
+    EXPECT_FALSE(chosen(choice, set(north.string())));
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& text = port.shown[0].text;
+    EXPECT_EQ(text.rfind(language == 2 ? "Hierdie datastel kan nie vir hierdie program gehou word "
+                                         "nie:|"
+                                       : "This data set cannot be held for this program:|",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(kDataSetLockFile), std::string::npos) << text;
+    EXPECT_TRUE(chosenFolders.empty());
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  EXPECT_FALSE(fs::exists(dir / "nowhere")) << "the link is never followed";
+  EXPECT_FALSE(DataSetLock::exclusive(south.string()).held()) << "the set open before stays open";
+  // The link gone, the set opens.
+  fs::remove(north / kDataSetLockFile);
+  EXPECT_TRUE(chosen(choice, set(north.string())));
+}
+
+// What restores cut off left in the set's folder (their unpacking folders) goes when the set is
+// next chosen, not only at the next restore.
+TEST_F(DataSetsTest, WhatACutOffRestoreLeftGoesWhenTheSetIsChosen) {
+  writeChecker(0);
+  const fs::path north = dir / "north";
+  added(north);
+  for (const char* left : {".ptl-restore-Ab12Cd", ".ptl-restore-Ef34Gh"}) {
+    fs::create_directories(north / left / "files");
+    std::ofstream(north / left / "archive.zip") << "a copy of an archive";
+  }
+  std::ofstream(north / ".ptl-restore-notes") << "not a restore's folder";
+  settingsOf(north).put("SPECS", "Version", FCVERSION());
+  DataSetChoice choice(services);
+  ASSERT_TRUE(chosen(choice, set(north.string())));
+  EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+  EXPECT_FALSE(fs::exists(north / ".ptl-restore-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(north / ".ptl-restore-Ef34Gh"));
+  EXPECT_TRUE(fs::exists(north / ".ptl-restore-notes"));
+  EXPECT_TRUE(fs::exists(north / kStoreFileName));
 }
 
 // A choice says what came of it and tells nothing itself: a refusal carries its message for the
@@ -650,6 +727,33 @@ TEST_F(DataSetsTest, ASetOnAServerIsNotTakenForOneThatLostItsStore) {
   EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
   EXPECT_FALSE(fs::exists(folder / kStoreFileName));
   EXPECT_EQ(chosenFolders, std::vector<std::string>{folder.string()});
+}
+
+// A set on a server chosen with every window closed is still held there: a restore from another
+// computer is refused until another set is chosen.
+TEST_F(DataSetsTest, ASetOnAServerChosenWithoutAWindowIsHeldAgainstARestore) {
+  if (const auto& unavailable = test::ServerSchema::unavailable())
+    GTEST_SKIP() << *unavailable;
+  writeChecker(0);
+  const fs::path here = dir / "here", there = dir / "there", local = dir / "local";
+  fs::create_directories(here);
+  fs::create_directories(there);
+  test::ServerSchema schema(here.string());
+  ASSERT_TRUE(recordServerStore(there.string(), schema.store()));
+  settingsOf(here).put("SPECS", "Version", FCVERSION());
+  added(local);
+  DataSetChoice choice(services);
+  ASSERT_TRUE(chosen(choice, set(here.string())));
+  EXPECT_EQ(serverStoreFree(there.string()).status, DbStatus::Busy)
+      << "the other computer's restore is refused";
+  ASSERT_TRUE(chosen(choice, set(local.string(), "Local yard")));
+  // The server lets go of a closed connection's hold a moment later.
+  DbResult free = serverStoreFree(there.string());
+  for (int tries = 0; free.status == DbStatus::Busy && tries < 50; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    free = serverStoreFree(there.string());
+  }
+  EXPECT_TRUE(free) << free.text;
 }
 
 TEST_F(DataSetsTest, DefaultUnitsGoIntoAnEmptyUnitTableOnly) {

@@ -5,6 +5,10 @@
 // The locks are the system's advisory locks of an open file: they go with the process, also when
 // it dies, and with nothing else: no other descriptor of the file opened and closed in the process
 // lets go of them.
+// Every holder also holds the set's folder itself (a shared lock on the folder, which no rename of
+// a file in it takes away), and taking the set alone asks the folder as well as the lock file: a
+// lock file renamed, removed or replaced lets no restore or year end past a program that has the
+// set chosen.
 
 #include "platform/base/store_files.h"
 
@@ -26,7 +30,7 @@ public:
     None,  // no lock asked for, or released
     Held,  // the lock is ours
     InUse, // another holder keeps us out
-    Failed // the lock file cannot be made or opened; see error()
+    Failed // the lock file or the folder cannot be opened or locked; see error()
   };
 
   DataSetLock() = default;
@@ -62,6 +66,7 @@ private:
   static DataSetLock take(const std::string& folder, bool alone);
 
   int m_fd = -1;
+  int m_folderFd = -1; // the set's folder, held shared
   // The gate refuses the lock file under any name while it is held.
   std::unique_ptr<HeldStoreFile> m_held;
   Outcome m_outcome = Outcome::None;

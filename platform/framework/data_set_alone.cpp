@@ -2,6 +2,7 @@
 
 #include "platform/framework/session.h"
 #include "platform/records/server_store.h"
+#include "platform/records/set_replace.h"
 
 #include <filesystem>
 #include <system_error>
@@ -36,8 +37,17 @@ DataSetAlone::DataSetAlone(Session& session) {
   } else {
     m_own = DataSetLock::exclusive(session.dataDir);
     file = m_own.outcome();
+    // A lock that cannot be taken (a link in the lock file's place) keeps nobody out.
+    if (file == DataSetLock::Outcome::Failed) {
+      m_error = "the data set cannot be held alone: " + m_own.error();
+      return;
+    }
   }
-  if (file == DataSetLock::Outcome::InUse) {
+  // A program that has the store open without holding the set (one that never takes its lock)
+  // shows in the system's list of locks on the store, as it does to a restore.
+  if (file == DataSetLock::Outcome::InUse ||
+      (!serverStoreOf(session.dataDir) && storeOpenElsewhere(session.dataDir))) {
+    letGo();
     m_outcome = Outcome::InUse;
     return;
   }

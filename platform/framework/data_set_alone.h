@@ -1,7 +1,7 @@
 #pragma once
 // Work that moves a data set whole (the year end) needs it alone, as a restore does: refused while
-// any other program has the set open, on either store, and, on a store file, no other program
-// opens the set until the work is done. This program's own windows do not count: they are the
+// any other program has the set chosen or its store open, on either store, whatever became of the
+// set's lock file, and, on a store file, no other program opens the set until the work is done. This program's own windows do not count: they are the
 // program's.
 
 #include "platform/base/data_set_lock.h"
@@ -24,10 +24,10 @@ struct OpenSetLock {
 class DataSetAlone {
 public:
   enum class Outcome {
-    Alone, // held alone (or a lock file that cannot be made keeps nobody out, as when opening)
+    Alone, // held alone
     InUse, // another program has the set open: nothing is held
-    Failed // the set's server could not be asked, or the program's own lock on the set could
-           // not be taken alone; see error()
+    Failed // the set's server could not be asked, or the set's lock could not be taken (alone);
+           // see error()
   };
 
   explicit DataSetAlone(Session& session);

@@ -432,6 +432,21 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
   return settled;
 }
 
+void removeRestoreLeftovers(const std::string& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  struct stat marker {};
+  if (::lstat((dir / kReplaceMarker).c_str(), &marker) == 0 || errno != ENOENT)
+    return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().filename().string().rfind(kRestoreFolderPrefix, 0) != 0 ||
+        entry.is_symlink(ec) || !entry.is_directory(ec))
+      continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+  }
+}
+
 bool storeOpenElsewhere(const std::string& folder) {
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   // The store and its index, by their identity: stat opens neither.

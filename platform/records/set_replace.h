@@ -78,6 +78,15 @@ namespace detail {
 SettledReplace settleCutOffFileReplace(const std::string& folder);
 } // namespace detail
 
+// The folders a restore unpacks an archive in, beside the store (named with this and six letters).
+inline constexpr const char* kRestoreFolderPrefix = ".ptl-restore-";
+
+// Removes what restores cut off (killed, or the computer switched off) left in `folder`: their
+// unpacking folders, each with a copy of an archive and what it unpacked. Only by a program that
+// holds the set, after it has settled a replacement cut off (whose marker names the folder its
+// old files wait in: while a marker is there, nothing is removed).
+void removeRestoreLeftovers(const std::string& folder);
+
 // Whether a process other than this one has the store of `folder` open (false for a folder
 // without a store file, or where the system does not tell).
 bool storeOpenElsewhere(const std::string& folder);

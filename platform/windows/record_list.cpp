@@ -34,6 +34,17 @@ bool RecordListModel::keepsRowsAfterFailedRead(const RangeBounds& read) const {
   return !m_rows.empty() && read == m_rowsRange;
 }
 
+void RecordListModel::tellReading(bool failed) {
+  if (!failed) {
+    m_failureTold = false;
+    return;
+  }
+  if (m_failureTold)
+    return;
+  m_failureTold = true;
+  m_file.errors().report(Msg::GetFailed, storeFailure(m_file.name(), m_readFailure));
+}
+
 Cursor viewCursor(Table& table, const SortOrder& order) {
   Cursor c = order.fields.empty() ? Cursor(table, order.key) : Cursor(table, order.fields);
   if (RangeBounds b = rangeBounds(table.desc(), order); !b.low.empty())
@@ -58,8 +69,11 @@ int RecordListModel::readInto(Cursor& c, bool forward, int rows, std::vector<Row
   while (rows <= 0 || n < rows) {
     const DbResult r = forward ? c.next(rec.data()) : c.previous(rec.data());
     if (!r) {
-      if (failed && r.status != DbStatus::NotFound)
-        *failed = true;
+      if (r.status != DbStatus::NotFound) {
+        m_readFailure = r;
+        if (failed)
+          *failed = true;
+      }
       break;
     }
     out.push_back({c.position(), rec});
@@ -78,6 +92,7 @@ void RecordListModel::reload() {
     int got = readInto(c, true, want, rows, &failed);
     atEnd = m_fileLoaded || got < want;
   }
+  tellReading(failed);
   // A reading the store broke off (its server out of reach) leaves the rows shown as they were:
   // an empty list would say the records are gone. Rows of another range go: they would show
   // under the range chosen now as if they were its own.
@@ -123,6 +138,7 @@ int RecordListModel::reloadAt(const void* keyRecord) {
     int gotUp = failed ? 0 : readInto(up, false, above, before, &failed);
     atStart = gotUp < above;
   }
+  tellReading(failed);
   // As in reload(): a broken-off reading leaves the rows shown, if they are of this range.
   if (failed && keepsRowsAfterFailedRead(range))
     return -1;

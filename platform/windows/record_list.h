@@ -80,7 +80,9 @@ public:
   bool columnEditable(int column) const;
   void setPageSize(int rows) { m_pageSize = rows; }
 
-  // Reads the list afresh from the start of the order.
+  // Reads the list afresh from the start of the order. A reading the store breaks off (a damaged
+  // table, a column gone, its server out of reach) is told through the file's error handler, once
+  // until a reading succeeds again: an empty list would say the file holds no records.
   void reload();
   // Reads the list afresh from the first row whose key is not below the values in `keyRecord`
   // (with a few rows before it), and returns that row's number (-1 when the order has none).
@@ -137,6 +139,9 @@ private:
   // broke the reading off, rather than the rows coming to an end.
   int readInto(Cursor& c, bool forward, int rows, std::vector<Row>& out,
                bool* failed = nullptr) const;
+  // Tells the failure of the last reading (when one failed and has not been told yet), or
+  // notes that reading works again.
+  void tellReading(bool failed);
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;
@@ -149,6 +154,8 @@ private:
   RangeBounds m_rowsRange; // the range the rows were read in
   bool m_atEnd = true;
   bool m_atStart = true;
+  mutable DbResult m_readFailure; // why the last reading broke off
+  bool m_failureTold = false;
   // The text each computed cell showed last, by its record's position and its column.
   mutable std::map<std::pair<std::int64_t, int>, std::string> m_shown;
 };

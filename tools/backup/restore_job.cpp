@@ -50,7 +50,7 @@ constexpr const char* kUserSection = "USER";
 constexpr const char* kSpecsSection = "SPECS";
 constexpr const char* kPathKey = "Path";
 // The folders a restore unpacks in, beside the store.
-constexpr const char* kUnpackPrefix = ".ptl-restore-";
+constexpr const char* kUnpackPrefix = kRestoreFolderPrefix;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -307,20 +307,6 @@ const char* archiveFault(const GatedFile& in) {
   if (at == std::string::npos || at + 22 > tail.size())
     return "ArchiveCutShort";
   return "ArchiveDamaged";
-}
-
-// Removes the folders that restores cut off (killed, or the computer switched off) left in the
-// data set's folder, each with a copy of an archive and what it unpacked. Only while the data set
-// is held for a restore alone: then no other restore is at work in one.
-void removeUnpackLeftovers(const std::string& dataDir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
-    if (entry.path().filename().string().rfind(kUnpackPrefix, 0) != 0 || !entry.is_directory(ec) ||
-        entry.is_symlink(ec))
-      continue;
-    std::error_code removed;
-    fs::remove_all(entry.path(), removed);
-  }
 }
 
 // Why a store seen is not a sound store of a data set; nothing when it is.
@@ -657,7 +643,7 @@ RestoreOutcome BackupRestorer::restore(const RegisterRow& row, const std::string
       if (outcome != RestoreOutcome::Done)
         return outcome;
       // What a restore cut off left beside the store: nobody else restores while we hold it.
-      removeUnpackLeftovers(m_settings.dataDir);
+      removeRestoreLeftovers(m_settings.dataDir);
       outcome = unpackCheckAndSwap(archive, why);
       if (outcome == RestoreOutcome::Refused || outcome == RestoreOutcome::InUse ||
           outcome == RestoreOutcome::Cancelled)

@@ -16,11 +16,12 @@ namespace ptl {
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
                                                int closeDelay) {
   return makeCheckerWindow(checker.report(), ok, closeDelay, checker.language(),
-                           checker.serverAway());
+                           checker.serverAway(), checker.checkedSet());
 }
 
 std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
-                                               int closeDelay, int language, bool serverAway) {
+                                               int closeDelay, int language, bool serverAway,
+                                               const std::string& checkedSet) {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
   window->setWindowTitle(QString::fromStdString(
@@ -35,6 +36,17 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
 
   auto* central = new QWidget(window.get());
   auto* layout = new QVBoxLayout(central);
+  // Which set: started by hand, the user sees that it is the one meant.
+  if (!checkedSet.empty()) {
+    auto* set = new QLabel(QString::fromStdString(checkedSet), central);
+    set->setObjectName("?Set");
+    set->setWordWrap(true);
+    set->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = set->font();
+    bold.setBold(true);
+    set->setFont(bold);
+    layout->addWidget(set);
+  }
   // A damaged data set can give many findings: they scroll, each line wrapped to the window.
   auto* scroll = new QScrollArea(central);
   scroll->setWidgetResizable(true);

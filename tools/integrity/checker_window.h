@@ -19,9 +19,11 @@ inline constexpr int kCheckerCloseDelay = 1500;
 std::unique_ptr<QMainWindow> makeCheckerWindow(const IntegrityChecker& checker, bool ok,
                                                int closeDelay = kCheckerCloseDelay);
 // The same from the checker's report lines (one per finding or converted file), its own texts in
-// `language` (2 is Afrikaans); `serverAway` when the data set's server could not be reached.
+// `language` (2 is Afrikaans); `serverAway` when the data set's server could not be reached;
+// `checkedSet` names the data set checked, above the report.
 std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& report, bool ok,
                                                int closeDelay = kCheckerCloseDelay,
-                                               int language = 1, bool serverAway = false);
+                                               int language = 1, bool serverAway = false,
+                                               const std::string& checkedSet = {});
 
 } // namespace ptl

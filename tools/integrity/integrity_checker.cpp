@@ -3,11 +3,13 @@
 #include "data/data_set_folder.h"
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
+#include "platform/framework/ini_manager.h"
 #include "platform/records/server_store.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace ptl {
 
@@ -106,6 +108,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
     return false;
   }
   bool ok = true;
+  const auto firstOfStore = m_files.size();
   for (const TableCheck& t : found.tables) {
     FileCheck c;
     c.label = t.file.desc->label;
@@ -128,10 +131,47 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
       c.result = shape.result;
       c.findings = std::move(shape.findings);
     }
-    ok = ok && c.sound();
     m_files.push_back(std::move(c));
   }
+  keepLosses(dir, firstOfStore);
+  for (auto i = firstOfStore; i < m_files.size(); ++i)
+    ok = ok && m_files[i].sound();
   return ok;
+}
+
+namespace {
+
+// Where the files a check made again, empty, are recorded: the folder's settings file.
+constexpr const char* kLossSection = "CHECKER";
+constexpr const char* kLossKey = "LostFiles";
+
+} // namespace
+
+void IntegrityChecker::keepLosses(const std::string& dir,
+                                  std::vector<FileCheck>::size_type firstOfStore) {
+  const std::string settings = settingsFileIn(dir);
+  std::vector<std::string> lost;
+  std::istringstream recorded(IniFile(settings).get(kLossSection, kLossKey, ""));
+  for (std::string label; std::getline(recorded, label, ',');)
+    if (!label.empty())
+      lost.push_back(label);
+  bool added = false;
+  for (auto i = firstOfStore; i < m_files.size(); ++i) {
+    FileCheck& f = m_files[i];
+    const bool known = std::find(lost.begin(), lost.end(), f.label) != lost.end();
+    if (f.recreated && !known) {
+      lost.push_back(f.label);
+      added = true;
+    } else if (!f.recreated && known) {
+      f.lostBefore = true;
+    }
+  }
+  if (!added)
+    return;
+  std::string list;
+  for (const std::string& label : lost)
+    list += (list.empty() ? "" : ",") + label;
+  IniManager(settings).update(kLossSection, kLossKey, list);
 }
 
 bool IntegrityChecker::run() {
@@ -176,8 +216,18 @@ std::vector<std::string> IntegrityChecker::report() const {
       left = true;
     } else if (f.recreated) {
       lines.push_back(f.label + say(m_language,
-                                    ": the file was missing; it has been made again, empty",
-                                    ": die lêer het ontbreek; dit is weer gemaak, leeg"));
+                                    ": the file was missing; it has been made again, empty: its "
+                                    "records are lost",
+                                    ": die lêer het ontbreek; dit is weer gemaak, leeg: sy "
+                                    "rekords is verlore"));
+      left = true;
+    } else if (f.lostBefore) {
+      lines.push_back(f.label + say(m_language,
+                                    ": the file went missing before and was made again, empty: "
+                                    "its records are still lost",
+                                    ": die lêer het vantevore ontbreek en is weer gemaak, leeg: "
+                                    "sy rekords is steeds verlore"));
+      left = true;
     } else if (f.converted) {
       lines.push_back(f.label + say(m_language, ": brought to the current layout",
                                     ": na die huidige uitleg gebring"));
@@ -196,10 +246,22 @@ std::vector<std::string> IntegrityChecker::report() const {
   return lines;
 }
 
+std::string IntegrityChecker::checkedSet() const {
+  const std::string name = IniFile(settingsFileIn(m_dataDir)).get("SPECS", "User", "");
+  return say(m_language, "Data set checked: ", "Datastel nagegaan: ") +
+         (name.empty() ? m_dataDir : name + say(m_language, ", in ", ", in ") + m_dataDir);
+}
+
 CheckerFolders checkerFolders(const std::string& currentDir) {
   CheckerFolders f;
-  f.programDir = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", currentDir);
-  f.dataDir = IniFile(settingsFileIn(f.programDir)).get("USER", "Datadrive", currentDir);
+  const IniFile here(settingsFileIn(currentDir));
+  const std::string path = here.get("Specs", "Path", "");
+  f.programDir = path.empty() ? currentDir : path;
+  // Started in a data set's folder (by the main program, or by hand), it checks that set, not
+  // the one the main program chose last.
+  f.dataDir = !path.empty() ? currentDir
+                            : IniFile(settingsFileIn(f.programDir)).get("USER", "Datadrive",
+                                                                        currentDir);
   return f;
 }
 

@@ -25,6 +25,10 @@ struct FileCheck {
   std::string location; // folder and table
   bool converted = false;
   bool recreated = false; // the store had lost the file: it was made again, empty
+  // Made again, empty, by an earlier check: its records are still lost, until a backup of the set
+  // is restored (the record of the loss is kept in the folder's settings, which a restore
+  // replaces with the backup's).
+  bool lostBefore = false;
   // The store had lost the file under its name, but another table holds its fields: most likely
   // the file renamed. Nothing is made in its place.
   std::string foundAs;
@@ -37,7 +41,7 @@ struct FileCheck {
   // there: an index built again from its key's description, or one removed that belonged to no
   // key, leaves the file as sound as if it had never been found.
   bool sound() const {
-    return result && !recreated && foundAs.empty() &&
+    return result && !recreated && !lostBefore && foundAs.empty() &&
            std::all_of(findings.begin(), findings.end(),
                        [](const ShapeFinding& f) { return f.mended; });
   }
@@ -60,6 +64,9 @@ public:
   int language() const { return m_language; }
   // Whether the last run found the data set's server out of reach (and so checked nothing).
   bool serverAway() const { return m_serverAway; }
+  // The data set checked, by its name (as the main program last recorded it in its folder) and
+  // its folder.
+  std::string checkedSet() const;
   // One line per finding in a store left as it is, and per file that was converted, made again or
   // failed.
   std::vector<std::string> report() const;
@@ -67,6 +74,9 @@ public:
 private:
   // `dataSet`: the data set's folder, where a lost store is never made again.
   bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables, bool dataSet);
+  // Records the files of the store in `dir` made again, empty, this run, and marks those an
+  // earlier run made again.
+  void keepLosses(const std::string& dir, std::vector<FileCheck>::size_type firstOfStore);
 
   std::string m_dataDir;
   std::string m_programDir;
@@ -78,8 +88,10 @@ private:
 };
 
 // The folders the checker works on, as the main program leaves them: the data set's settings file
-// in the current directory names the program directory ("Path" of "Specs"), whose settings file
-// names the data directory ("Datadrive" of "USER", the current directory by default).
+// in the current directory names the program directory ("Path" of "Specs"), and the data set is
+// the one in the current directory. Started in a folder that is no data set's (the program's own),
+// the program directory's settings file names the data directory ("Datadrive" of "USER", the
+// current directory by default).
 struct CheckerFolders {
   std::string dataDir;
   std::string programDir;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -135,13 +137,96 @@ TEST_F(DataSetLockTest, MovingOrReleasingTheLockLetsGoOfTheOldSet) {
   EXPECT_TRUE(DataSetLock::exclusive(other.string()).held());
 }
 
+// Another program that has the set chosen, idle: a process of its own holding its shared lock
+// until the test lets it go.
+class OtherProgram {
+public:
+  explicit OtherProgram(const std::string& folder) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0)
+      return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      DataSetLock lock = DataSetLock::shared(folder);
+      char c = lock.held() ? 1 : 0;
+      if (::write(ready[1], &c, 1) == 1)
+        while (::read(go[0], &c, 1) < 0) {
+        }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    m_go = go[1];
+    char c = 0;
+    m_held = ::read(ready[0], &c, 1) == 1 && c == 1;
+    ::close(ready[0]);
+  }
+  ~OtherProgram() {
+    if (m_go >= 0)
+      ::close(m_go);
+    if (m_pid > 0)
+      ::waitpid(m_pid, nullptr, 0);
+  }
+  bool held() const { return m_held; }
+
+private:
+  pid_t m_pid = -1;
+  int m_go = -1;
+  bool m_held = false;
+};
+
+// The set's folder holds it too: a lock file renamed, removed or replaced while a program has the
+// set chosen lets neither a restore nor a year end take it alone.
+TEST_F(DataSetLockTest, ASetChosenElsewhereIsNeverTakenAloneWhateverBecameOfItsLockFile) {
+  const fs::path lockFile = m_dir / kDataSetLockFile;
+  struct Case {
+    const char* what;
+    std::function<void()> toLockFile;
+  };
+  const Case cases[] = {
+      {"renamed away", [&] { fs::rename(lockFile, m_dir / "old.lock"); }},
+      {"removed", [&] { fs::remove(lockFile); }},
+      {"replaced by another file",
+       [&] {
+         std::ofstream(m_dir / "notes.txt") << "notes";
+         fs::rename(m_dir / "notes.txt", lockFile);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      OtherProgram clerk(folder());
+      ASSERT_TRUE(clerk.held());
+      c.toLockFile();
+      EXPECT_EQ(DataSetLock::exclusive(folder()).outcome(), Outcome::InUse) << "a restore";
+      EXPECT_EQ(inAnotherProcess(true), Outcome::InUse);
+      // This program chose the set after the change, and its year end asks for it alone.
+      DataSetLock mine = DataSetLock::shared(folder());
+      ASSERT_TRUE(mine.held());
+      EXPECT_EQ(mine.holdAlone(), Outcome::InUse);
+      EXPECT_TRUE(mine.held()) << "refused, the set stays open here";
+      EXPECT_EQ(inAnotherProcess(false), Outcome::Held) << "and shared, as it was";
+    }
+    // The other program has gone: the set is free.
+    EXPECT_TRUE(DataSetLock::exclusive(folder()).held());
+    DataSetLock mine = DataSetLock::shared(folder());
+    EXPECT_EQ(mine.holdAlone(), Outcome::Held);
+    fs::remove(m_dir / "old.lock");
+  }
+}
+
 TEST_F(DataSetLockTest, ALockFileThatCannotBeMadeIsAFailureNotInUse) {
   const DataSetLock missing = DataSetLock::exclusive((m_dir / "no such folder").string());
   EXPECT_EQ(missing.outcome(), Outcome::Failed);
   EXPECT_FALSE(missing.error().empty());
   // A link in place of the lock file is never followed.
   fs::create_symlink(m_dir / "elsewhere", m_dir / kDataSetLockFile);
-  EXPECT_EQ(DataSetLock::shared(folder()).outcome(), Outcome::Failed);
+  const DataSetLock linked = DataSetLock::shared(folder());
+  EXPECT_EQ(linked.outcome(), Outcome::Failed);
+  EXPECT_NE(linked.error().find(kDataSetLockFile), std::string::npos) << linked.error();
+  EXPECT_EQ(DataSetLock::exclusive(folder()).outcome(), Outcome::Failed);
   EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
 }
 

@@ -491,7 +491,12 @@ DbResult PgConnection::setUpSession() {
       !r)
     return r;
   if (rows.empty() || rows[0][0] != "t")
-    return {DbStatus::Busy, "the backup program is restoring the data set", 0};
+    // Held alone by a restore's session, which lasts until the server has ended it: also one
+    // whose backup program was stopped, while the server undoes what it had begun.
+    return {DbStatus::Busy,
+            "a restore holds the data set alone on its server (the backup program is restoring "
+            "it, or the server is still undoing a restore that was stopped)",
+            0};
   return DbResult::ok();
 }
 

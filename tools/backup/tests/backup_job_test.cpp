@@ -1464,6 +1464,8 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
     // The main program lost the store's own locks first: a descriptor of the store and of its
     // index opened and closed again in it drops them all.
     bool locksDropped = false;
+    // The set chosen there with every window closed: nothing of it holds the store open.
+    bool windowOpen = true;
   };
   const Case cases[] = {
       {"replaced by a rename",
@@ -1474,6 +1476,9 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
       {"removed", [&] { fs::remove(lock); }},
       {"renamed away, the store's own locks dropped",
        [&] { fs::rename(lock, dir.path() / "old.lock"); }, true},
+      {"renamed away, the set chosen with no window open",
+       [&] { fs::rename(lock, dir.path() / "old.lock"); }, false, false},
+      {"removed, the set chosen with no window open", [&] { fs::remove(lock); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1487,9 +1492,10 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
       ::close(ready[0]);
       ::close(end[1]);
       DataSetLock held = DataSetLock::shared(data().string());
-      auto db = Database::open(data().string());
+      auto db = c.windowOpen ? Database::open(data().string()) : nullptr;
       const bool open =
-          held.held() && db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2;
+          held.held() &&
+          (!c.windowOpen || (db && Table(db, FLW01::desc(), FLW01::desc().diskName).count() == 2));
       if (c.locksDropped)
         for (const char* name : {kStoreFileName, "pastrel.db-shm"})
           ::close(::open((data() / name).c_str(), O_RDONLY | O_CLOEXEC));

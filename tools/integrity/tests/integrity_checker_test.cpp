@@ -340,15 +340,46 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
       EXPECT_EQ(storeBytes(), before);
     }
   }
-  // Made again, the lost file passes the next check.
-  std::filesystem::remove_all(data());
-  std::filesystem::create_directories(data());
-  ASSERT_TRUE(IntegrityChecker(data(), prog()).run());
+}
+
+// A file the store lost is made again, empty, so that the set can be used; its records are lost
+// all the same: every check says so and to restore a backup, and fails, until a backup is
+// restored (which brings back the folder's settings as they were before the loss).
+TEST_F(IntegrityTest, ALostFileIsToldUntilABackupIsRestored) {
+  freshDataSet();
+  writeSettings();
+  const std::filesystem::path settings = dir / "data" / kSettingsFile;
+  std::string before;
+  {
+    std::ifstream in(settings, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), {});
+  }
   ASSERT_TRUE(test::dropTable(*Database::open(data()), "FLC10"));
-  EXPECT_FALSE(IntegrityChecker(data(), prog()).run());
-  IntegrityChecker again(data(), prog());
-  EXPECT_TRUE(again.run());
-  EXPECT_TRUE(again.report().empty());
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    IntegrityChecker checker(data(), prog());
+    EXPECT_FALSE(checker.run());
+    const std::string all = joined(checker.report());
+    EXPECT_NE(all.find(run == 0 ? "FLC10: the file was missing; it has been made again, empty: "
+                                  "its records are lost"
+                                : "FLC10: the file went missing before and was made again, "
+                                  "empty: its records are still lost"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("Restore a backup of the data set"), std::string::npos) << all;
+  }
+  EXPECT_EQ(runCheckerProgram(data()), 1) << "the program ends with an error each time";
+  EXPECT_EQ(runCheckerProgram(data()), 1);
+  IntegrityChecker afrikaans(data(), prog(), 2);
+  EXPECT_FALSE(afrikaans.run());
+  EXPECT_NE(joined(afrikaans.report()).find("sy rekords is steeds verlore"), std::string::npos);
+
+  // A backup from before the loss restored: its store and its settings.
+  freshDataSet();
+  std::ofstream(settings, std::ios::binary) << before;
+  IntegrityChecker restored(data(), prog());
+  EXPECT_TRUE(restored.run()) << joined(restored.report());
+  EXPECT_TRUE(restored.report().empty()) << joined(restored.report());
 }
 
 // A data set kept in the program's own folder has one store for both: what is found in it is
@@ -380,6 +411,38 @@ TEST_F(IntegrityTest, FoldersComeFromTheSettingsFiles) {
     EXPECT_EQ(f.programDir, prog());
     EXPECT_EQ(f.dataDir, data());
   }
+  // Started in the program's folder, it checks the set the main program chose last.
+  EXPECT_EQ(checkerFolders(prog()).dataDir, data());
+  EXPECT_EQ(checkerFolders(prog()).programDir, prog());
+}
+
+// Started by hand in a data set's folder, the checker checks that set, not the one the main
+// program chose last, and names it.
+TEST_F(IntegrityTest, StartedInASetsFolderItChecksThatSetAndNamesIt) {
+  const std::filesystem::path other = dir / "other";
+  std::filesystem::create_directories(other);
+  freshDataSet();
+  writeSettings();
+  std::ofstream(dir / "data" / kSettingsFile, std::ios::app) << "User=North yard\r\n";
+  // The set chosen last in the main program is another one, sound.
+  std::ofstream(dir / "prog" / kSettingsFile) << "[USER]\r\nDatadrive=" << other.string()
+                                              << "\r\n";
+  ASSERT_TRUE(IntegrityChecker(other.string(), prog()).run());
+  ASSERT_TRUE(test::dropColumn(*Database::open(data()), "FLC10", "CampDesc"));
+  const CheckerFolders f = checkerFolders(data());
+  EXPECT_EQ(f.dataDir, data());
+  EXPECT_EQ(f.programDir, prog());
+  EXPECT_EQ(runCheckerProgram(data()), 1) << "the damaged set checked, not the other";
+
+  IntegrityChecker checker(f.dataDir, f.programDir);
+  EXPECT_FALSE(checker.run());
+  EXPECT_EQ(checker.checkedSet(), "Data set checked: North yard, in " + data());
+  auto window = makeCheckerWindow(checker, false);
+  auto* named = window->findChild<QLabel*>("?Set");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->text().toStdString(), "Data set checked: North yard, in " + data());
+  EXPECT_EQ(IntegrityChecker(data(), prog(), 2).checkedSet(),
+            "Datastel nagegaan: North yard, in " + data());
 }
 
 TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {

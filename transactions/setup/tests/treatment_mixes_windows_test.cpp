@@ -176,9 +176,15 @@ TEST_F(TreatmentMixWindowsTest, ATotalThatCannotBeReadIsNotStoredAsTheMixsCost) 
     window.reset();
   }
   EXPECT_EQ(mix("INTAKE").Cost.toString(), "47.20");
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].kind, "stop");
-  EXPECT_NE(port.shown[0].text.find("Cost"), std::string::npos) << port.shown[0].text;
+  // Told once for the total, and once by the list, which cannot read its lines either.
+  ASSERT_EQ(port.shown.size(), 2u);
+  const auto stop = std::find_if(port.shown.begin(), port.shown.end(),
+                                 [](const auto& shown) { return shown.kind == "stop"; });
+  ASSERT_NE(stop, port.shown.end());
+  EXPECT_NE(stop->text.find("Cost"), std::string::npos) << stop->text;
+  EXPECT_EQ(std::count_if(port.shown.begin(), port.shown.end(),
+                          [](const auto& shown) { return shown.caption == "Record Retrieval Error"; }),
+            1);
 }
 
 // A user denied a mix's composition still opens it from the mix list, for looking only; a user

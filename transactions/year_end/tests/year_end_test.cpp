@@ -794,4 +794,44 @@ TEST_F(YearEndTest, EveryMoveNeedsTheDataSetAloneAsARestoreDoes) {
   services.set(OpenSetLock{});
 }
 
+// The set's folder is asked as well as the lock file: another program that has the set chosen,
+// its lock file renamed away since, keeps the year end from taking the set alone.
+TEST_F(YearEndTest, TheSetIsNeverTakenAloneWhateverBecameOfTheLockFile) {
+  if (test::storeKindOfRun() != test::StoreKind::File)
+    GTEST_SKIP() << "a set on a server keeps no lock file";
+  season();
+  const std::filesystem::path folder(s->dataDir);
+  struct Case {
+    const char* what;
+    bool programsLock; // this program holds its lock on the set, as the main program does
+  };
+  const Case cases[] = {
+      {"this program's lock asked", true},
+      {"a lock of its own", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherProgram other(s->dataDir);
+    ASSERT_TRUE(other.open());
+    std::filesystem::rename(folder / kDataSetLockFile, folder / "old.lock");
+    DataSetLock mine;
+    if (c.programsLock) {
+      mine = DataSetLock::shared(s->dataDir);
+      ASSERT_TRUE(mine.held());
+      services.set(OpenSetLock{[&mine] { return &mine; }});
+    }
+    const auto periods = wholeRecords<FLH01>();
+    const auto lines = wholeRecords<FLT10>();
+    port.shown.clear();
+    const YearEndResult out = closeOffYearEnd(*s, 1);
+    services.set(OpenSetLock{});
+    EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Refused) << out.posting.message;
+    EXPECT_EQ(out.posting.message, yearEndInUseText());
+    EXPECT_TRUE(port.shown.empty()) << "asked nothing: " << port.shown.front().text;
+    EXPECT_EQ(wholeRecords<FLH01>(), periods);
+    EXPECT_EQ(wholeRecords<FLT10>(), lines);
+    EXPECT_EQ(mine.held(), c.programsLock) << "the set stays open here";
+  }
+}
+
 } // namespace
