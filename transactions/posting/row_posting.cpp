@@ -11,7 +11,7 @@
 namespace ptl {
 
 std::string notInHerdReason() {
-  return userReadsAfrikaans() ? "Nie meer in die trop nie" : "No longer in the herd";
+  return userReadsAfrikaans() ? "Nie meer in die kudde nie" : "No longer in the herd";
 }
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,

@@ -294,7 +294,7 @@ TEST_F(ScaleImportTest, UpdatePostsEachRowByTheWeighingsOwnRules) {
   globals().update([](Globals& g) { g.LANGUAGENO = 2; });
   r = run.update(ask);
   EXPECT_EQ(r.posting.message, "Wegings gepos vir 0 diere.");
-  EXPECT_EQ(r.passedOver.text(), "Nie meer in die trop nie - 1 dier: AB00002.");
+  EXPECT_EQ(r.passedOver.text(), "Nie meer in die kudde nie - 1 dier: AB00002.");
   globals().update([](Globals& g) { g.LANGUAGENO = 1; });
 }
 
