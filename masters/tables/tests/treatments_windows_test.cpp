@@ -77,8 +77,9 @@ TEST_F(TreatmentsTest, AnIncompleteRowIsRefusedWithTheMessageAndEscIsSilent) {
     EXPECT_EQ(port.shown[0].caption, "Pastrel");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
     ASSERT_TRUE(window->editing());
-    if (c.cell >= 0)
+    if (c.cell >= 0) {
       EXPECT_EQ(editColumn(), c.cell);
+    }
     QTest::keyClick(editor(), Qt::Key_Escape);
   }
   port.shown.clear();
