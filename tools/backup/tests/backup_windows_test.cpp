@@ -15,6 +15,7 @@
 #include "ui/language_source.h"
 #include "ui/testing/language_file_reset.h"
 
+#include <memory>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
@@ -279,8 +280,9 @@ TEST_F(BackupWindowsTest, FrameOpensWindowsAndKeepsTheirPlaces) {
 // destroying its window, of which the window system tells only that it is gone. The windows it
 // opened close with it, and it keeps its place.
 TEST_F(BackupWindowsTest, TheFrameRunsUntilItClosesHoweverItCloses) {
-  IniManager ini((dir.path() / "PTLBACK.INI").string());
-  services.ini = &ini;
+  auto kept = std::make_unique<IniManager>((dir.path() / "PTLBACK.INI").string());
+  IniManager& ini = *kept;
+  services.ini = kept.get();
   struct Case {
     const char* how;
     std::function<void(BackupFrame&)> close;
