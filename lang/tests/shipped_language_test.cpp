@@ -374,7 +374,7 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["TrTypes"], "Transaksietipes");
   // Windows that open only part-way through another's work, and titles that carry a number.
   EXPECT_EQ(titles["fcBackupRestore"], "Rugsteun / Herstel");
-  EXPECT_EQ(titles["EditImportedMasses"], "Wysig 'n FLW01-rekord");
+  EXPECT_EQ(titles["EditImportedMasses"], "Wysig 'n ingevoerde massa");
   EXPECT_EQ(titles["OldEditImportedMasses"], "Wysig ingevoerde massas");
   EXPECT_EQ(titles["EditPurchase"], "Wysig aankoop");
   EXPECT_EQ(titles["PurchaseForm"], "Aankoopvorm dier 1");

@@ -103,17 +103,26 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
   // that is only read is taken as it is; reading its catalogue shows whether it is a store at all.
   const std::vector<const char*> steps =
       how.readOnly ? std::vector<const char*>{"SELECT count(*) FROM sqlite_master"}
-                   : std::vector<const char*>{// A new store gives the room of deleted
-                                              // records back on request (giveBackSpace); an
-                                              // older one once it is vacuumed.
-                                              "PRAGMA auto_vacuum=INCREMENTAL",
-                                              "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                   : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                                               // A log grown by a long posting is cut back
                                               // to this once it starts again from its head.
                                               "PRAGMA journal_size_limit=16777216",
                                               "CREATE TABLE IF NOT EXISTS _layouts(name TEXT "
                                               "PRIMARY KEY, version INTEGER NOT NULL, signature "
                                               "TEXT NOT NULL)"};
+  if (!how.readOnly) {
+    // A new store gives the room of deleted records back on request (giveBackSpace); an older
+    // one once it is vacuumed. Set only while the store is still empty: on one made already the
+    // setting would write the file's header again at every open.
+    sqlite3_stmt* pages = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(c->m_db, "PRAGMA page_count", -1, &pages, nullptr) == SQLITE_OK &&
+        sqlite3_step(pages) == SQLITE_ROW)
+      empty = sqlite3_column_int64(pages, 0) == 0;
+    sqlite3_finalize(pages);
+    if (empty)
+      c->exec("PRAGMA auto_vacuum=INCREMENTAL");
+  }
   for (const char* step : steps) {
     DbResult r = c->exec(step);
     if (!r) {

@@ -38,9 +38,9 @@ TEST_F(SlaughterDocumentsTest, PdfXlsxAndDocxHoldTheLinesAndFigures) {
   const fs::path pdf = reporting::defaultDocumentPath(out.string(), r.doc, ".pdf");
   const fs::path xlsx = reporting::defaultDocumentPath(out.string(), r.doc, ".xlsx");
   const fs::path docx = reporting::defaultDocumentPath(out.string(), r.doc, ".docx");
-  EXPECT_EQ(pdf.filename(), "PrintSlaughter.pdf");
-  EXPECT_EQ(xlsx.filename(), "PrintSlaughter.xlsx");
-  EXPECT_EQ(docx.filename(), "PrintSlaughter.docx");
+  EXPECT_EQ(pdf.filename(), "Slaughter report.pdf");
+  EXPECT_EQ(xlsx.filename(), "Slaughter report.xlsx");
+  EXPECT_EQ(docx.filename(), "Slaughter report.docx");
   ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), Attempt::done());
   ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), Attempt::done());
   ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), Attempt::done());

@@ -194,7 +194,9 @@ TEST_F(ListDocumentsTest, EachShapeOfListWritesItsPdfXlsxAndDocx) {
     ASSERT_EQ(reporting::writePdf(r.doc, pdf.string()), Attempt::done());
     ASSERT_EQ(reporting::writeXlsx(r.doc, xlsx.string()), Attempt::done());
     ASSERT_EQ(reporting::writeDocx(r.doc, docx.string()), Attempt::done());
-    EXPECT_EQ(pdf.filename(), std::string(c.procedureName) + ".pdf");
+    // Named as the report is called, never by the window's inner name.
+    EXPECT_NE(pdf.filename().string().find(".pdf"), std::string::npos);
+    EXPECT_EQ(pdf.stem().string().find(c.procedureName), std::string::npos) << pdf.filename();
 
     // The PDF: its pages, its title the procedure's name, every page with its header.
     const std::string info = output("pdfinfo", {pdf.string()});

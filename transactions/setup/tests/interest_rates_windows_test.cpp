@@ -224,5 +224,7 @@ TEST_F(InterestRatesTest, ARateBelowZeroIsRefusedAndNothingIsStored) {
   window->changeRecord();
   type("-1", Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
+  ASSERT_TRUE(window->editing()) << "the changed row stays as typed";
+  QTest::keyClick(editor(), Qt::Key_Escape);
   EXPECT_EQ(rates(), (std::vector<std::string>{"1|12.50|INT"})) << "the stored rate stays";
 }

@@ -250,11 +250,11 @@ TEST_F(PreviewTest, TheFirstSizeFitsThePageToTheRoom) {
   EXPECT_NEAR(whole.width(), 8.5 * w.logicalDpiX() + 80, 40);
 }
 
-// Save as PDF, Word and Excel offer the procedure name with the format's ending in the data set's
-// folder, whatever the report's title; the user may choose another name; nothing is written when
+// Save as PDF, Word and Excel offer the report's title with the format's ending in the data set's
+// folder, never the window's inner name; the user may choose another name; nothing is written when
 // the user cancels; a written document is not opened, and no other file is left behind. The user
 // is told where each document was written (once nothing was said, and the file was hard to find).
-TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
+TEST_F(PreviewTest, SaveAsOffersTheReportsTitleInTheDataFolder) {
   std::vector<SaveDocumentRequest> asked;
   std::string answer;
   hooks.askSavePath = [&](const SaveDocumentRequest& r) {
@@ -278,15 +278,16 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
   click(*w, "?PREVIEW:EXCEL");
   ASSERT_EQ(asked.size(), 3u);
   const std::string folder = dataDir().string();
-  EXPECT_EQ(asked[0].path, folder + "/PrnTest.pdf");
-  EXPECT_EQ(asked[1].path, folder + "/PrnTest.docx");
-  EXPECT_EQ(asked[2].path, folder + "/PrnTest.xlsx");
+  EXPECT_EQ(asked[0].path, folder + "/Treatment mixes.pdf");
+  EXPECT_EQ(asked[1].path, folder + "/Treatment mixes.docx");
+  EXPECT_EQ(asked[2].path, folder + "/Treatment mixes.xlsx");
   EXPECT_EQ(asked[0].caption, "Save as PDF");
   EXPECT_EQ(asked[0].suffix, ".pdf");
-  EXPECT_EQ(written, (std::vector<std::string>{"docx PrnTest " + folder + "/PrnTest.docx",
-                                               "xlsx PrnTest " + folder + "/PrnTest.xlsx"}));
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"docx PrnTest " + folder + "/Treatment mixes.docx",
+                                      "xlsx PrnTest " + folder + "/Treatment mixes.xlsx"}));
   // The PDF is the real one, written from the pages in memory.
-  std::ifstream pdf(dataDir() / "PrnTest.pdf", std::ios::binary);
+  std::ifstream pdf(dataDir() / "Treatment mixes.pdf", std::ios::binary);
   std::string head(5, '\0');
   pdf.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
@@ -301,16 +302,16 @@ TEST_F(PreviewTest, SaveAsOffersTheProcedureNameInTheDataFolder) {
 
   w->accept();
   w.reset();
-  EXPECT_EQ(dataFiles(), (std::vector<std::string>{"Mixes for the vet.pdf", "PrnTest.pdf"}));
+  EXPECT_EQ(dataFiles(), (std::vector<std::string>{"Mixes for the vet.pdf", "Treatment mixes.pdf"}));
   std::vector<std::string> told;
   for (const auto& shown : port.shown) {
     EXPECT_EQ(shown.icon, Icon::Information);
     told.push_back(shown.text);
   }
   EXPECT_EQ(told, (std::vector<std::string>{
-                      "The document was saved as " + folder + "/PrnTest.pdf.",
-                      "The document was saved as " + folder + "/PrnTest.docx.",
-                      "The document was saved as " + folder + "/PrnTest.xlsx.",
+                      "The document was saved as " + folder + "/Treatment mixes.pdf.",
+                      "The document was saved as " + folder + "/Treatment mixes.docx.",
+                      "The document was saved as " + folder + "/Treatment mixes.xlsx.",
                       "The document was saved as " + folder + "/Mixes for the vet.pdf."}));
 }
 
@@ -330,7 +331,7 @@ TEST_F(PreviewTest, TheSavedDocumentIsToldInTheUsersLanguage) {
   w->accept();
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].text,
-            "Die dokument is gestoor as " + (dataDir() / "PrnTest.xlsx").string() + ".");
+            "Die dokument is gestoor as " + (dataDir() / "Treatment mixes.xlsx").string() + ".");
 }
 
 // A document that cannot be written is told with the writer's own words; the preview stays. The
