@@ -26,7 +26,7 @@ public:
       stopWatching();
       return false;
     }
-    if (forPicker(watched))
+    if (forPicker(watched) || forWindowOver(watched))
       return false;
     // A key for the field's window (or one blocked under the picker): taken from it, so that it
     // neither types into the field nor presses the form's own buttons.
@@ -55,6 +55,18 @@ public:
       return top->windowHandle() == watched;
     auto* w = qobject_cast<QWidget*>(watched);
     return w && (w == top || top->isAncestorOf(w));
+  }
+
+  // Whether the key goes to a window opened over the field's while the picker opens (a message,
+  // or a form the picker's start asks for): that window takes its own keys.
+  bool forWindowOver(QObject* watched) const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window.data() || (field && modal == field->window()))
+      return false;
+    if (watched->isWindowType())
+      return modal->windowHandle() == watched;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->window() == modal;
   }
 
   void watch() {
