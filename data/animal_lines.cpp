@@ -1,6 +1,6 @@
 #include "data/animal_lines.h"
 
-#include "data/posting_runner.h"
+#include "platform/records/cursor.h"
 
 namespace ptl {
 

@@ -6,6 +6,7 @@
 #include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 
 namespace ptl {
 

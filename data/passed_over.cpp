@@ -1,8 +1,6 @@
 #include "data/passed_over.h"
 #include "platform/base/user_language.h"
 
-#include "data/posting_runner.h"
-
 #include <algorithm>
 
 namespace ptl {

@@ -176,25 +176,4 @@ bool confirm(Session& session, const std::string& text, const std::string& capti
                        defaultButton) == ButtonYes;
 }
 
-namespace {
-
-bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {
-  DbResult got = forward ? c.next(record) : c.previous(record);
-  if (got)
-    return true;
-  if (got.status != DbStatus::NotFound)
-    failed = got;
-  return false;
-}
-
-} // namespace
-
-bool readNext(Cursor& c, void* record, DbResult& failed) {
-  return readStep(c, record, failed, true);
-}
-
-bool readPrevious(Cursor& c, void* record, DbResult& failed) {
-  return readStep(c, record, failed, false);
-}
-
 } // namespace ptl

@@ -148,11 +148,4 @@ bool confirm(Session& session, const std::string& text, const std::string& capti
              Button defaultButton = ButtonYes, bool withoutPort = false,
              Icon icon = Icon::Question);
 
-// Reads the record after the cursor's (readNext) or before it (readPrevious) into `record`: true
-// when one was read, false at the end of the file and false when the read failed, the failure
-// then left in `failed`. A walk that writes afterwards must not take a failed read for the end of
-// the file:   while (readNext(c, &rec, r)) ...;   if (!r) return r;
-bool readNext(Cursor& c, void* record, DbResult& failed);
-bool readPrevious(Cursor& c, void* record, DbResult& failed);
-
 } // namespace ptl

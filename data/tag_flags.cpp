@@ -1,6 +1,7 @@
 #include "data/tag_flags.h"
 
 #include "data/file_failure.h"
+#include "platform/records/cursor.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "ui/proutil_class.h"
 
-#include "data/posting_runner.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/store_files.h"
 #include "platform/framework/user_port.h"

@@ -1,7 +1,6 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
-#include "data/posting_runner.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
 

@@ -4,6 +4,7 @@
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 
 #include <cctype>
 

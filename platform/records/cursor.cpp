@@ -352,4 +352,25 @@ DbResult Cursor::previous(void* record) {
   return step(record, false);
 }
 
+namespace {
+
+bool readStep(Cursor& c, void* record, DbResult& failed, bool forward) {
+  DbResult got = forward ? c.next(record) : c.previous(record);
+  if (got)
+    return true;
+  if (got.status != DbStatus::NotFound)
+    failed = got;
+  return false;
+}
+
+} // namespace
+
+bool readNext(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, true);
+}
+
+bool readPrevious(Cursor& c, void* record, DbResult& failed) {
+  return readStep(c, record, failed, false);
+}
+
 } // namespace ptl

@@ -1,6 +1,5 @@
 #include "reports/graphs/graph_points.h"
 
-#include "data/posting_runner.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_model.h"

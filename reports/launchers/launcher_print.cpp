@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 #include <cctype>

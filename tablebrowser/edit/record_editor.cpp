@@ -1,6 +1,5 @@
 #include "tablebrowser/edit/record_editor.h"
 
-#include "data/posting_runner.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/text_escape.h"

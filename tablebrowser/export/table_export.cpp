@@ -1,6 +1,5 @@
 #include "tablebrowser/export/table_export.h"
 
-#include "data/posting_runner.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/base/replacing_file.h"

@@ -5,6 +5,7 @@
 #include "data/numbering.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/cursor.h"
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
 #include "transactions/posting/posting_model.h"

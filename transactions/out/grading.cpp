@@ -3,6 +3,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/cursor.h"
 
 #include <algorithm>
 #include <atomic>

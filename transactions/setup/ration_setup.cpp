@@ -3,6 +3,7 @@
 
 #include "data/file_failure.h"
 #include "masters/tables/rations.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {

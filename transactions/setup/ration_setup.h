@@ -7,7 +7,6 @@
 
 #include "data/dictionary.h"
 #include "data/file_failure.h"
-#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
 

@@ -1,6 +1,7 @@
 #include "transactions/setup/treatment_mixes.h"
 
 #include "data/file_failure.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 namespace ptl {

@@ -6,6 +6,7 @@
 #include "data/dictionary.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 #include "transactions/weighing/weighings.h"
 

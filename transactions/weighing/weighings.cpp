@@ -2,6 +2,7 @@
 #include "platform/base/user_language.h"
 
 #include "platform/framework/user_port.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
+#include "platform/records/cursor.h"
 #include "transactions/posting/posting_model.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 // closing figures after the last.
 
 #include "animal_view_fixture.h"
-#include "data/posting_runner.h"
 #include "masters/figures/animal_figures.h"
 #include "platform/base/picture.h"
 #include "reports/animals/animal_selection_reports.h"

@@ -1,6 +1,7 @@
 #include "transactions/out/animals_out.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/records/cursor.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/out/grading.h"
 #include "transactions/posting/retagging.h"
