@@ -16,14 +16,16 @@
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "data/library_start_stop.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/store.h"
 #include "platform/records/testing/test_stores.h"
 #include "platform/reporting/report_run.h"
 #include "reports/transactions/animal_transactions_report.h"
 #include "transactions/feeding/feeding.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/retagging.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,10 @@
 #include "reports/graphs/graph_points.h"
 
+#include "data/animal_lines.h"
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
 
 #include <algorithm>
 #include <numeric>

@@ -3,10 +3,11 @@
 #include "data/dictionary.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/records/store.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/window_registry.h"
 #include "reports/report_calls.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -4,7 +4,8 @@
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/field_codes.h"
 
 #include <cctype>
 #include <map>

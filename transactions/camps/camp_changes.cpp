@@ -1,12 +1,19 @@
 #include "transactions/camps/camp_changes.h"
 #include "platform/base/user_language.h"
 
+#include "data/animal_lines.h"
+#include "data/input_checks.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_refusals.h"
+#include "transactions/posting/posting_texts.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,8 @@
 #include "transactions/camps/camp_changes_windows.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
@@ -9,7 +12,7 @@
 #include "platform/windows/date_entry.h"
 #include "platform/windows/lookup_entry.h"
 #include "transactions/charges/interest_windows.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>

@@ -1,12 +1,20 @@
 #include "transactions/charges/additional.h"
 
+#include "data/amount_split.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 #include "data/numbering.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/posting_mode.h"
+#include "transactions/posting/posting_refusals.h"
 
 #include <cstdint>
 #include <string>

@@ -12,11 +12,14 @@
 // how a posting ended: the window or procedure that started it shows the result.
 
 #include "data/check_date.h"
+#include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <functional>
 #include <optional>

@@ -1,10 +1,13 @@
 #include "transactions/charges/additional_windows.h"
 #include "platform/base/user_language.h"
 
+#include "data/dictionary.h"
 #include "data/numbering.h"
 #include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/store.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/form_rows.h"
 #include "platform/windows/lookup_entry.h"
@@ -15,7 +18,8 @@
 #include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/cost_prompt_window.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/posting_mode.h"
+#include "transactions/posting/posting_texts.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
 

@@ -8,7 +8,7 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "transactions/charges/additional.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <memory>
 #include <string>

@@ -15,7 +15,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
 
 #include <string>
 #include <vector>

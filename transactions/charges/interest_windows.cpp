@@ -1,7 +1,10 @@
 #include "transactions/charges/interest_windows.h"
 
 #include "data/account_lookup.h"
+#include "data/dictionary.h"
 #include "data/numbering.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -14,7 +17,8 @@
 #include "platform/windows/number_entry.h"
 #include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/posting_texts.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>

@@ -2,14 +2,27 @@
 #include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
+#include "data/animal_lines.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
+#include "data/input_checks.h"
 #include "data/numbering.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/batch_writes.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/document_numbers.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
+#include "transactions/posting/posting_refusals.h"
+#include "transactions/posting/posting_runs.h"
+#include "transactions/posting/posting_texts.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,10 +13,13 @@
 // nothing themselves: the window or procedure that started one shows its result, once.
 
 #include "data/check_date.h"
+#include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "transactions/lists/animal_tags.h"
 
 #include "data/dictionary.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 namespace ptl {
 

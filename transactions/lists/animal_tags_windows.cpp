@@ -5,7 +5,7 @@
 #include "platform/windows/tag_list.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/lists/type_pickers_windows.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <QApplication>
 #include <QFrame>

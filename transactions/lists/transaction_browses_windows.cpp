@@ -1,13 +1,16 @@
 #include "transactions/lists/transaction_browses_windows.h"
 
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
+#include "platform/records/store.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/charges/additional_windows.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

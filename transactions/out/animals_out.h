@@ -12,8 +12,12 @@
 
 #include "data/dictionary.h"
 #include "data/passed_over.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <functional>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "transactions/out/animals_out_browse_window.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -11,7 +13,9 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/out/animals_out.h"
 #include "transactions/out/animals_out_form_window.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

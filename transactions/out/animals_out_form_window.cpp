@@ -2,6 +2,7 @@
 #include "platform/base/user_language.h"
 
 #include "data/numbering.h"
+#include "data/posting_runner.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/looked_up.h"
@@ -19,7 +20,9 @@
 #include "transactions/out/animals_out.h"
 #include "transactions/out/animals_out_list_window.h"
 #include "transactions/posting/cost_prompt_window.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
 

@@ -6,7 +6,7 @@
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <functional>
 #include <memory>

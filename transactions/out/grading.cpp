@@ -1,10 +1,14 @@
 #include "transactions/out/grading.h"
 
+#include "data/input_checks.h"
+#include "data/transaction_codes.h"
 #include "platform/base/fixed_string.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/field_codes.h"
 
 #include <cstdint>
 #include <string>

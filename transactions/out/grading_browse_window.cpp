@@ -3,6 +3,7 @@
 #include "transactions/out/grading_edit_browse_window.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -17,7 +18,7 @@
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "ui/calendar_window.h"
 
 #include <QApplication>

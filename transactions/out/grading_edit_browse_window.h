@@ -4,13 +4,13 @@
 // their windows from.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/list_follower.h"
 #include "transactions/out/grading.h"
-#include "transactions/posting/posting_model.h"
 
 #include <optional>
 #include <string>

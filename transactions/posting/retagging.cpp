@@ -3,7 +3,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <cstdint>
 #include <set>

@@ -1,9 +1,13 @@
 #include "transactions/posting/row_posting.h"
 
 #include "data/check_date.h"
+#include "data/input_checks.h"
 #include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/user_language.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/field_codes.h"
 
 #include <optional>
 #include <vector>

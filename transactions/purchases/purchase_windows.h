@@ -7,7 +7,6 @@
 #include "platform/framework/not_on_file.h"
 #include "platform/windows/browse_window.h"
 #include "platform/windows/update_form.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/purchases/purchases.h"
 
 #include <memory>

@@ -2,7 +2,11 @@
 #include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
+#include "data/animal_lines.h"
+#include "data/input_checks.h"
 #include "data/numbering.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "masters/figures/purchase_share.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/not_on_file.h"
@@ -11,7 +15,11 @@
 #include "platform/framework/user_port.h"
 #include "platform/records/compare_no_case.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_refusals.h"
+#include "transactions/posting/posting_texts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,9 @@
 // these functions return.
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/decimal.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
 
 #include <optional>
 #include <string>

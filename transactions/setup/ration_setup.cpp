@@ -2,9 +2,10 @@
 #include "platform/base/user_language.h"
 
 #include "data/file_failure.h"
+#include "data/posting_runner.h"
 #include "masters/tables/rations.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
 
 namespace ptl {
 

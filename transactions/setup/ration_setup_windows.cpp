@@ -1,5 +1,7 @@
 #include "transactions/setup/ration_setup_windows.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/cell_edit_browse.h"
 #include "platform/windows/figure_label.h"
@@ -10,7 +12,6 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/setup/ration_setup.h"
 #include "transactions/setup/treatment_mixes_windows.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/file_failure.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
 
 namespace ptl {
 

@@ -2,6 +2,8 @@
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -16,7 +18,7 @@
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/camp_question_window.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
 #include "transactions/treatments/mix_postings.h"
 #include "ui/calendar_window.h"
 

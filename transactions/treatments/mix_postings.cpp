@@ -2,7 +2,9 @@
 #include "platform/base/user_language.h"
 
 #include "data/check_date.h"
+#include "data/input_checks.h"
 #include "data/numbering.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/open_files.h"
@@ -10,7 +12,14 @@
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
 #include "transactions/feeding/feeding.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/batch_writes.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/document_numbers.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/posting_refusals.h"
+#include "transactions/posting/posting_runs.h"
+#include "transactions/posting/posting_texts.h"
 
 #include <cstdint>
 #include <map>

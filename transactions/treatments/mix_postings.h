@@ -16,7 +16,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/document_delete.h"
 
 #include <functional>
 #include <string>

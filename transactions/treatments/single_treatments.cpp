@@ -1,8 +1,14 @@
 #include "transactions/treatments/single_treatments.h"
 #include "platform/base/user_language.h"
 
+#include "data/animal_lines.h"
+#include "data/dictionary.h"
+#include "data/input_checks.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/framework/user_port.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/posting_refusals.h"
 
 namespace ptl {
 

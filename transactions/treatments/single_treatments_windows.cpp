@@ -1,5 +1,8 @@
 #include "transactions/treatments/single_treatments_windows.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -10,7 +13,6 @@
 #include "platform/windows/record_list.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/posting/camp_question_window.h"
-#include "transactions/posting/posting_model.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,10 +4,12 @@
 #include "data/amount_split.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
+#include "data/input_checks.h"
+#include "data/transaction_codes.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/weighing/weighings.h"
 
 #include <functional>

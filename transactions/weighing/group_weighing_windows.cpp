@@ -2,6 +2,7 @@
 #include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -13,7 +14,6 @@
 #include "platform/windows/number_entry.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/posting/camp_question_window.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/weighing/scale_import_windows.h"
 #include "transactions/weighing/weighings.h"
 #include "ui/calendar_window.h"

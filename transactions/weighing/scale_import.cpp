@@ -1,12 +1,15 @@
 #include "transactions/weighing/scale_import.h"
 
+#include "data/transaction_codes.h"
 #include "masters/scale/scale_file_reading.h"
-#include "platform/base/user_language.h"
-#include "platform/base/store_files.h"
 #include "platform/base/decimal.h"
+#include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_texts.h"
 #include "transactions/weighing/weighings.h"
 
 #include <algorithm>

@@ -1,9 +1,13 @@
 #include "transactions/weighing/weighings.h"
 #include "platform/base/user_language.h"
 
+#include "data/animal_lines.h"
+#include "data/input_checks.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,10 @@
 #include "transactions/weighing/weighings_windows.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/picture.h"
+#include "platform/records/store.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_columns.h"
@@ -8,7 +12,7 @@
 #include "platform/windows/list_widths.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting/camp_question_window.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/treatments/single_treatments_windows.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/framework/open_files.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
 #include "transactions/setup/breeds_units.h"
 
 #include <utility>

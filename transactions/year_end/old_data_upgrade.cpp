@@ -1,10 +1,12 @@
 #include "transactions/year_end/old_data_upgrade.h"
 
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/field_codes.h"
 
 #include <algorithm>
 

@@ -8,7 +8,10 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_refusals.h"
 #include "transactions/posting/retagging.h"
 
 #include <initializer_list>

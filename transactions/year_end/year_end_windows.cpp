@@ -1,6 +1,7 @@
 #include "transactions/year_end/year_end_windows.h"
 
 #include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
@@ -12,7 +13,6 @@
 #include "platform/windows/tag_list.h"
 #include "platform/windows/update_form.h"
 #include "platform/windows/wait_cursor.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/year_end/year_end.h"
 #include "ui/calendar_window.h"
 

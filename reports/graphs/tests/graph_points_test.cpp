@@ -2,8 +2,10 @@
 
 #include "reports/graphs/graph_points.h"
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
+#include "platform/records/store.h"
 #include "reports/graphs/tests/graph_lines_fixture.h"
-#include "transactions/posting/posting_model.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include "reports/graphs/graph_reports.h"
 
 #include "../../tests/preview_pictures.h"
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/base/process.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/reporting/render.h"
@@ -14,7 +16,6 @@
 #include "reports/print_report.h"
 #include "reports/report_calls.h"
 #include "reports/tests/program_output.h"
-#include "transactions/posting/posting_model.h"
 
 #include <QToolButton>
 

@@ -5,6 +5,8 @@
 
 #include "reports/graphs/graph_windows.h"
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/ini_manager.h"
@@ -17,7 +19,7 @@
 #include "reports/lists/tests/list_window_fixture.h"
 #include "reports/report_calls.h"
 #include "reports/tests/preview_pictures.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

@@ -5,10 +5,10 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "reports/launchers/launcher_print.h"
 #include "reports/report_calls.h"
-#include "transactions/posting/posting_model.h"
 
 #include <map>
 #include <memory>

@@ -6,6 +6,8 @@
 #include "reports/launchers/launcher_windows.h"
 #include "reports/launchers/tests/launcher_fixture.h"
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/library.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/reporting/windows/report_preview_window.h"
@@ -16,7 +18,6 @@
 #include "reports/testing/library_reset.h"
 #include "reports/testing/report_windows.h"
 #include "transactions/library.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/testing/library_reset.h"
 
 #include <QAbstractButton>

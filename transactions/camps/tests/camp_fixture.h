@@ -3,9 +3,11 @@
 // a data-set fixture of either kind (with a window or without).
 
 #include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 
 #include <gtest/gtest.h>

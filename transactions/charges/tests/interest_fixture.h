@@ -2,10 +2,13 @@
 // Animals bought on 1 January with their lines and interest postings, written straight to the
 // files, for the interest tests of the posting and of its windows.
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/store.h"
 #include "transactions/charges/interest_windows.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 
 #include <vector>

@@ -1,10 +1,13 @@
 #include "transactions/charges/interest.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/charges/tests/interest_fixture.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/year_end/old_data_upgrade.h"
-#include "transactions/posting/posting_model.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,10 +1,12 @@
 #pragma once
 // Records the feeding tests write straight to the files, and what they read back.
 
+#include "data/animal_lines.h"
 #include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/weighing/tests/animal_lines.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,9 @@
 // The herd of the animal tag tests - four animals in the herd, two out of it, with their flags -
 // and the flags as another user of the data set reads and sets them.
 
+#include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <gtest/gtest.h>
 

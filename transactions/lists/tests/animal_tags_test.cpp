@@ -1,8 +1,10 @@
 #include "transactions/lists/animal_tags.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/lists/tests/animal_tags_fixture.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/tests/field_taken_away.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,13 @@
 #include "transactions/lists/animal_tags_windows.h"
 
+#include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "masters/tables/code_tables_windows.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/lists/tests/animal_tags_fixture.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/field_codes.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -2,9 +2,10 @@
 // Slaughtered sales groups and their animals, written straight to the files, for the grading tests.
 
 #include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,12 @@
-#include "transactions/posting/posting_model.h"
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
 #include "platform/base/user_language.h"
+#include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
+#include "transactions/posting/posting_texts.h"
 
 #include "data/tests/data_set_test.h"
 #include "platform/base/date_time.h"

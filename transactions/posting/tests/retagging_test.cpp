@@ -1,7 +1,9 @@
 #include "transactions/posting/retagging.h"
 
+#include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
-#include "transactions/posting/posting_model.h"
+#include "data/transaction_codes.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 
 #include <gtest/gtest.h>

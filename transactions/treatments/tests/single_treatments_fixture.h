@@ -2,9 +2,10 @@
 // The treatment, animals and lines the single-animal treatment tests start from, written straight
 // to the files, and what they read back.
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/treatments/single_treatments_windows.h"
 #include "transactions/weighing/tests/animal_lines.h"

@@ -2,10 +2,13 @@
 // The animals and lines the group weighing tests start from, written straight to the files, and
 // what they read back.
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/records/store.h"
 #include "platform/records/testing/fail_writes.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/group_weighing_windows.h"
 #include "transactions/weighing/tests/animal_lines.h"

@@ -2,9 +2,12 @@
 // The animals, scale files and work-file rows the scale import tests start from, and what they
 // read back.
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
-#include "transactions/posting/posting_model.h"
+#include "platform/records/store.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/scale_import.h"
 #include "transactions/weighing/scale_import_windows.h"

@@ -2,10 +2,11 @@
 // The animals and lines the weighing tests start from, written straight to the files, and what they
 // read back.
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
 #include "platform/records/testing/fail_writes.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/tests/animal_lines.h"
 #include "transactions/weighing/weighings_windows.h"

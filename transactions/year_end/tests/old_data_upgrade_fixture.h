@@ -2,8 +2,8 @@
 // Animals of an old data set and their old weighings, written straight to the files, and what the
 // upgrade wrote read back, for the upgrade's tests.
 
+#include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
-#include "transactions/posting/posting_model.h"
 #include "transactions/posting/tests/books_check.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 #include "transactions/year_end/old_data_upgrade.h"
 
+#include "data/dictionary.h"
+#include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/year_end/tests/old_data_upgrade_fixture.h"
 
 #include <gtest/gtest.h>

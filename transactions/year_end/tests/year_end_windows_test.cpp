@@ -1,8 +1,10 @@
 #include "transactions/year_end/year_end_windows.h"
 
+#include "data/dictionary.h"
+#include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
-#include "transactions/posting/posting_model.h"
+#include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/year_end/year_end.h"
 

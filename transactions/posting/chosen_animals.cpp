@@ -1,0 +1,73 @@
+#include "transactions/posting/chosen_animals.h"
+
+#include "platform/base/fixed_string.h"
+#include "platform/base/user_language.h"
+#include "platform/framework/session.h"
+#include "platform/records/cursor.h"
+#include "transactions/posting/field_codes.h"
+
+namespace ptl {
+
+// An animal not on file (deleted by another user since it was chosen) is NotFound with a text that
+// names it: a posting that cannot go on without it is refused with that text (runPosting).
+DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64_t* position) {
+  a.clear();
+  a.AnimalCode = code;
+  DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, position);
+  if (r.status == DbStatus::NotFound) {
+    const std::string animal(clipped(code));
+    r.text = userReadsAfrikaans() ? "Dier " + animal + " is nie meer op lêer nie."
+                         : "Animal " + animal + " is no longer on file.";
+  }
+  return r;
+}
+
+namespace {
+
+// Reads the animals a group posting takes in animal-code order, handing each with its position
+// to `take`: only the fields `fields` (besides the code), or every field when it is empty.
+template <class Take>
+DbResult readChosenAnimals(Session& session, bool allAnimals, std::vector<int> fields, Take take) {
+  FileManager& animals = session.access<FLA01>();
+  bool opened = animals.opened();
+  if (!opened && animals.open() != Level::Benign)
+    return {DbStatus::Error, "The animals could not be opened", 0};
+  Cursor c(animals.table(), FLA01::AnimalCodeKey);
+  if (!fields.empty())
+    c.readOnly(std::move(fields));
+  DbResult r;
+  FLA01 a;
+  while (readNext(c, &a, r))
+    if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
+      take(c.position(), a);
+  if (!opened)
+    animals.close();
+  return r;
+}
+
+} // namespace
+
+DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes) {
+  codes.clear();
+  const DbResult r = readChosenAnimals(
+      session, allAnimals,
+      {FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("Checked")},
+      [&codes](std::int64_t, const FLA01& a) { codes.push_back(a.AnimalCode.str()); });
+  if (!r)
+    codes.clear();
+  return r;
+}
+
+DbResult chosenAnimals(Session& session, bool allAnimals,
+                       std::vector<std::pair<std::int64_t, FLA01>>& animals) {
+  animals.clear();
+  const DbResult r =
+      readChosenAnimals(session, allAnimals, {}, [&animals](std::int64_t at, const FLA01& a) {
+        animals.emplace_back(at, a);
+      });
+  if (!r)
+    animals.clear();
+  return r;
+}
+
+} // namespace ptl

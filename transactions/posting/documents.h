@@ -1,0 +1,32 @@
+#pragma once
+// A posting's document (T01) and its lines (T10): the lines of one, the one a change posts again,
+// its look-up date.
+
+#include "data/dictionary.h"
+#include "platform/records/store.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ptl {
+
+// A date as eight digits, year, month and day (T01:LookUpdate); blank for no date.
+std::string lookUpdateText(LONG date);
+
+// Calls `line` with the position and record of every line of a document, in the lines' order;
+// returns the error when they could not be read (a document without lines is no error).
+DbResult
+forEachDocumentLine(Table& lines, ULONG documentNumber,
+                    const std::function<void(std::int64_t position, const FLT10& line)>& line);
+
+// Reads the document a change posts again (`number`) into `document` and its position into
+// `position`. One no longer on file fails the posting with `kind` + " " + number + " is not on
+// file."; another error is returned as it is. Given the document as the form opened it
+// (`asOpened`), one no longer stored so refuses the posting (stillAsOpened).
+DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string& kind,
+                               FLT01& document, std::int64_t* position,
+                               const std::optional<FLT01>& asOpened = std::nullopt);
+
+} // namespace ptl

@@ -1,0 +1,54 @@
+#include "transactions/posting/posting_refusals.h"
+
+#include "platform/base/fixed_string.h"
+#include "platform/base/user_language.h"
+#include "platform/framework/not_on_file.h"
+#include "platform/framework/open_files.h"
+
+#include <string>
+#include <utility>
+
+namespace ptl {
+
+PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
+  const bool af = userReadsAfrikaans();
+  std::string text = af ? afrikaansName : english;
+  switch (what) {
+  case Lack::Date:
+    text += af ? ": tik 'n datum." : ": type a date.";
+    break;
+  case Lack::AboveZero:
+    text += af ? ": tik 'n waarde groter as 0." : ": type a value above 0.";
+    break;
+  case Lack::Choice:
+    text += af ? ": kies een." : ": choose one.";
+    break;
+  case Lack::Text:
+    text += af ? ": dit mag nie leeg wees nie." : ": it cannot be blank.";
+    break;
+  }
+  return PostingResult::refused(std::move(text));
+}
+
+PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view code,
+                                  const char* english, const char* afrikaansName) {
+  const std::string typed(clipped(code));
+  if (typed.empty())
+    return refusedLacking(english, afrikaansName, Lack::Text);
+  OpenFiles opened{&file};
+  if (!opened.ok())
+    return PostingResult::failedQuietly(); // the file's error handler told why
+  DbResult failure;
+  switch (findCode(file, key, typed, &failure)) {
+  case CodeFound::OnFile:
+    return PostingResult::posted();
+  case CodeFound::Unread:
+    return failure ? PostingResult::failedQuietly() : PostingResult::failed(failure);
+  case CodeFound::NotOnFile:
+    break;
+  }
+  const bool af = userReadsAfrikaans();
+  return PostingResult::refused(notOnFileMessage(typed, af, af ? afrikaansName : english));
+}
+
+} // namespace ptl

@@ -1,0 +1,15 @@
+#include "transactions/posting/posting_runs.h"
+
+#include "platform/framework/open_files.h"
+
+namespace ptl {
+
+PostingResult postOnFiles(std::initializer_list<FileManager*> files,
+                          const std::function<DbResult()>& write, const char* failureText) {
+  OpenFiles opened(files);
+  if (!opened.ok())
+    return PostingResult::failedQuietly(); // the file's error handler told why
+  return runPosting((*files.begin())->database(), write).withFailureText(failureText);
+}
+
+} // namespace ptl

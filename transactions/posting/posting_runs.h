@@ -1,0 +1,54 @@
+#pragma once
+// Running a posting: on the files it opens, or a document over animals through its writer.
+
+#include "data/posting_runner.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace ptl {
+
+class FileManager;
+
+// Opens `files` for a posting and runs its writes in one transaction on the data set of the first
+// (runPosting); a failed write the store gave no text for fails with `failureText`. A file that
+// cannot be opened fails it quietly: its error handler told why.
+PostingResult postOnFiles(std::initializer_list<FileManager*> files,
+                          const std::function<DbResult()>& write, const char* failureText);
+
+// Posts a document over animals through its writer, in one transaction on `db`: the writer takes
+// the document's numbers (always, or only when there is an animal to post), posts each animal's
+// plan, finishes what it holds and, when it posted any, writes the document. The number procedures leave the document
+// buffer blank, and so does the posting; its result is the caller's to show. `progress` (when
+// given) hears after each animal how many of how many are done.
+template <class Documents, class Writer, class Plan>
+PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer& writer,
+                                      const std::vector<Plan>& plans, bool numberWithoutAnimals,
+                                      const std::string& overflowText,
+                                      const std::function<void(int, int)>& progress = {}) {
+  const PostingResult written = runPosting(
+      db,
+      [&]() {
+        DbResult r;
+        if (numberWithoutAnimals || !plans.empty())
+          r = writer.number();
+        const int total = static_cast<int>(plans.size());
+        for (int i = 0; r && i < total; ++i) {
+          r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
+          if (progress)
+            progress(i + 1, total);
+        }
+        if (r)
+          r = writer.finish();
+        if (r && writer.count() > 0)
+          r = writer.writeDocument();
+        return r;
+      },
+      overflowText);
+  documents.record.clear();
+  return written;
+}
+
+} // namespace ptl
