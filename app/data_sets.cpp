@@ -506,13 +506,14 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
                        : "Another program is using this data set alone: the backup program is "
                          "restoring it, or a year end is moving it.|Try again when it has finished.");
   if (!lock.held())
-    return refused(userReadsAfrikaans() ? "Hierdie datastel kan nie vir hierdie program gehou word nie:|" +
-                                     lock.error() +
-                                     "|Dit word nie oopgemaak nie: sonder sy slot kan 'n herstel "
-                                     "of 'n jaareinde dit vervang terwyl dit hier oop is."
-                               : "This data set cannot be held for this program:|" + lock.error() +
-                                     "|It is not opened: without its lock a restore or a year "
-                                     "end could replace it while it is open here.");
+    return refused(userReadsAfrikaans()
+                       ? "Hierdie datastel kan nie vir hierdie program gehou word nie:|" +
+                             lock.error() +
+                             "|Dit word nie oopgemaak nie: sonder sy slot kan 'n herstel "
+                             "of 'n jaareinde dit vervang terwyl dit hier oop is."
+                       : "This data set cannot be held for this program:|" + lock.error() +
+                             "|It is not opened: without its lock a restore or a year "
+                             "end could replace it while it is open here.");
   // Held, no restore is at work in it: what a restore cut off left behind goes.
   removeRestoreLeftovers(folder);
   // Looked at while no restore can replace it.

@@ -52,10 +52,11 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.
     return PostingResult::refused(
-        (userReadsAfrikaans() ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
-                       "('n ander gebruiker het dit dalk geskrap).|"
-                     : "Nothing was posted: a record it needs is no longer on file (another user "
-                       "may have deleted it).|") +
+        (userReadsAfrikaans()
+             ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
+               "('n ander gebruiker het dit dalk geskrap).|"
+             : "Nothing was posted: a record it needs is no longer on file (another user "
+               "may have deleted it).|") +
         r.text);
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
@@ -64,14 +65,15 @@ PostingResult serverAway(const DbResult& why) {
   // Not a fault of the data: the server rolled the posting back whole, and the form keeps its
   // input to be posted again.
   return PostingResult::refused(
-      userReadsAfrikaans() ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
-                    "bereik word nie, of die verbinding daarmee het verlore gegaan, en die "
-                    "bediener het teruggerol wat reeds gestuur is.|" +
-                        why.text + "|Pos dit weer sodra die bediener bereik kan word."
-                  : "Nothing of this posting was saved: the data set's server cannot be reached, "
-                    "or the connection to it was lost, and the server rolled back what had been "
-                    "sent.|" +
-                        why.text + "|Post it again once the server can be reached.");
+      userReadsAfrikaans()
+          ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
+            "bereik word nie, of die verbinding daarmee het verlore gegaan, en die "
+            "bediener het teruggerol wat reeds gestuur is.|" +
+                why.text + "|Pos dit weer sodra die bediener bereik kan word."
+          : "Nothing of this posting was saved: the data set's server cannot be reached, "
+            "or the connection to it was lost, and the server rolled back what had been "
+            "sent.|" +
+                why.text + "|Post it again once the server can be reached.");
 }
 
 DbResult failedWrite(const std::string& text) {

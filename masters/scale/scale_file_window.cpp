@@ -126,9 +126,9 @@ bool ScaleFileWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScaleFileWindow::lookUpFile() {
-  std::string chosen =
-      chooseFile(userReadsAfrikaans() ? "Kies asseblief die massalêer ..." : "Select the Mass File please ...",
-                 fileFilter(m_program));
+  std::string chosen = chooseFile(userReadsAfrikaans() ? "Kies asseblief die massalêer ..."
+                                                       : "Select the Mass File please ...",
+                                  fileFilter(m_program));
   if (chosen.empty())
     return;
   m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
@@ -292,8 +292,9 @@ bool refuseImportedRowInsert(Session& session, UserPort* port) {
     return false;
   session.GLOBALREQUEST = NoRequest;
   if (port)
-    port->message(userReadsAfrikaans() ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
-                              : "This form cannot be used to insert a record",
+    port->message(userReadsAfrikaans()
+                      ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
+                      : "This form cannot be used to insert a record",
                   userReadsAfrikaans() ? "Ongeldige versoek" : "Invalid Request", Icon::Exclamation,
                   ButtonOk, ButtonOk);
   session.GLOBALRESPONSE = RequestCancelled;
@@ -312,8 +313,8 @@ void setRunningImportMark(Session& session, const char* slot, const std::string&
 void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
   if (!port || text.empty())
     return;
-  port->message(text, userReadsAfrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation, ButtonOk,
-                ButtonOk);
+  port->message(text, userReadsAfrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation,
+                ButtonOk, ButtonOk);
 }
 
 } // namespace ptl

@@ -193,10 +193,11 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   type->setInsertPolicy(QComboBox::NoInsert);
   // A typed type must be one of the list's: the types are the yard's rows, none is made here.
   form->setUnlistedMessage(type,
-                           userReadsAfrikaans() ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
-                                         "tipes in die lys."
-                                       : "\"%1\" is not an account type.|Choose one of the types "
-                                         "in the list.",
+                           userReadsAfrikaans()
+                               ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
+                                 "tipes in die lys."
+                               : "\"%1\" is not an account type.|Choose one of the types "
+                                 "in the list.",
                            productTitle());
   type->setToolTip(QString("A description"));
   type->setMinimumContentsLength(25);

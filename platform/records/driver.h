@@ -298,4 +298,16 @@ private:
 // The connection behind a store.
 Connection& connectionOf(Database& db);
 
+// The one rule by which a write of several parts lands whole (a batch: insertAll, insertEach,
+// updateAll; a table's recount: setToCount): whether it opens a transaction of its own, which
+// outside any transaction commits it and inside the caller's is a savepoint. Its `records` go
+// `perStatement` to a statement (0: each by itself); `partial` says whether a statement may write
+// only some of its records and still succeed (an update whose position is gone).
+//
+// Outside a transaction it does whenever part of the write could land without the rest. Inside
+// one, a batch that writes each record by itself (a store file) takes back what it wrote when a
+// record fails instead: there a savepoint would copy every page the batch touches.
+bool ownTransaction(const Connection& c, std::size_t records, std::size_t perStatement,
+                    bool partial);
+
 } // namespace ptl::detail

@@ -22,22 +22,13 @@ bool isText(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
 }
 
-// The one rule by which a batch write (insertAll, insertEach, updateAll) lands whole: whether it
-// opens a transaction of its own, which outside any transaction commits it and inside the caller's
-// is a savepoint. Its `records` go `perStatement` to a statement (0: each by itself); `partial`
-// says whether a statement may write only some of its records and still succeed (an update whose
-// position is gone).
-//
-// Outside a transaction it does whenever part of the batch could land without the rest. Inside
-// one, a batch that writes each record by itself (a store file) takes back what it wrote when a
-// record fails instead: there a savepoint would copy every page the batch touches.
-bool ownTransaction(const detail::Connection& c, std::size_t records, std::size_t perStatement,
-                    bool partial) {
+} // namespace
+
+bool detail::ownTransaction(const Connection& c, std::size_t records, std::size_t perStatement,
+                            bool partial) {
   const bool inParts = records > 1 && (perStatement == 0 || perStatement < records || partial);
   return inParts && (c.depth() == 0 || perStatement != 0);
 }
-
-} // namespace
 
 Table::Table(std::shared_ptr<Database> db, const FileDesc& desc, std::string tableName)
     : m_db(std::move(db)), m_desc(&desc), m_name(std::move(tableName)),
@@ -278,7 +269,7 @@ DbResult Table::insertEach(const std::vector<const void*>& records) {
   detail::Connection& c = connection();
   // Without a transaction of its own a refusal takes back the records inserted before it.
   std::optional<Transaction> whole;
-  if (ownTransaction(c, records.size(), 0, false)) {
+  if (detail::ownTransaction(c, records.size(), 0, false)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
@@ -323,7 +314,7 @@ DbResult Table::insertAll(const std::vector<const void*>& records) {
     return insertEach(records);
   // One statement lands whole or not at all by itself; several are held together.
   std::optional<Transaction> whole;
-  if (ownTransaction(c, records.size(), perStatement, false)) {
+  if (detail::ownTransaction(c, records.size(), perStatement, false)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
@@ -383,7 +374,7 @@ DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>
   const std::size_t perStatement = statementSize(records.size(), values);
   // Several records are held together: one whose position is gone undoes the others.
   std::optional<Transaction> whole;
-  if (ownTransaction(c, records.size(), perStatement, true)) {
+  if (detail::ownTransaction(c, records.size(), perStatement, true)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();

@@ -45,7 +45,8 @@ public:
   // fails with NotFound and leaves the table (and the transaction the update was made in) as it
   // was. Where the store gains by it, several go in one statement.
   DbResult updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records);
-  // A whole-number field of another table, with a value it must not hold.
+  // A whole-number field and a value it must not hold: a record that holds it is left out. The
+  // call that takes it says whose field it is (Related: the other table's; setWhere: this one's).
   struct OtherThan {
     int field = 0;
     std::int64_t value = 0;

@@ -5,6 +5,7 @@
 #include "platform/records/table.h"
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,14 @@ DbResult Table::setToCount(int field, const Related& related) {
       related.distinct < 0 ? std::string("COUNT(*)")
                            : "COUNT(DISTINCT " + other.comparedExactly("o", related.distinct) + ")";
 
-  // Two statements: the records some related record goes with, then those none goes with.
-  Transaction whole(*m_db);
-  if (!whole.began())
-    return whole.began();
+  // Two statements: the records some related record goes with, then those none goes with. Each
+  // writes any number of records, and one could land without the other.
+  std::optional<Transaction> whole;
+  if (detail::ownTransaction(c, 2, 1, false)) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
   if (DbResult r = c.planForWholeTables(true); !r)
     return r;
   // Each statement's values are the ones the related records must not hold.
@@ -108,7 +113,7 @@ DbResult Table::setToCount(int field, const Related& related) {
   // Which records changed is not known one by one: the table as a whole is told.
   if (changed > 0)
     c.noteChange({m_name, RecordChange::Kind::Written, 0});
-  return whole.commit();
+  return whole ? whole->commit() : DbResult::ok();
 }
 
 DbResult Table::setWhere(int field, std::int64_t value, const std::vector<OtherThan>& otherThan) {

@@ -319,8 +319,8 @@ PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherCh
                                : tagAnimalsOfTaggedCamps(session);
   } else if (kind == LauncherKind::AnimalView) {
     if (choices.view == LauncherChoices::View::None)
-      return {std::nullopt,
-              PostingResult::posted(userReadsAfrikaans() ? kNoRecordsToPrintAf : kNoRecordsToPrint)};
+      return {std::nullopt, PostingResult::posted(userReadsAfrikaans() ? kNoRecordsToPrintAf
+                                                                       : kNoRecordsToPrint)};
   } else {
     written = writeLauncherFlags(session, launcherFlags(kind, choices));
   }

@@ -276,8 +276,9 @@ void TableExportWindow::exportNow() {
     return;
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty()) {
-    m_port->message(blankMessage(userReadsAfrikaans() ? "Uitvoerlêer" : "Export file", userReadsAfrikaans()), "Export",
-                    Icon::Exclamation);
+    m_port->message(
+        blankMessage(userReadsAfrikaans() ? "Uitvoerlêer" : "Export file", userReadsAfrikaans()),
+        "Export", Icon::Exclamation);
     m_fileName->setFocus();
     return;
   }

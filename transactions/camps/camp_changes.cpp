@@ -274,7 +274,8 @@ PostingResult groupCampChangeResult(const CampChangeResult& outcome) {
 
 std::string groupCampChangePostedText(int moved) {
   const std::string n = animalsText(static_cast<std::size_t>(std::max(moved, 0)));
-  return userReadsAfrikaans() ? "Kampverandering gepos vir " + n + "." : "Camp change posted for " + n + ".";
+  return userReadsAfrikaans() ? "Kampverandering gepos vir " + n + "."
+                              : "Camp change posted for " + n + ".";
 }
 
 } // namespace ptl

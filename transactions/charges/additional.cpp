@@ -40,14 +40,16 @@ DbResult takenAnimals(Session& session, const AdditionalInput& in,
   return r;
 }
 
-// The animal's line of the document; false when it has none (or on a read error, which the write
-// that follows meets again).
-bool lineOf(Table& lines, const std::string& code, ULONG document, FLT10& line,
-            std::int64_t* position = nullptr) {
+// Reads the animal's line of the document into `line`; `found` says whether it has one. A read
+// that fails is returned: a line that could not be read is not a line the animal lacks.
+DbResult lineOf(Table& lines, const std::string& code, ULONG document, FLT10& line, bool& found,
+                std::int64_t* position = nullptr) {
   line.clear();
   line.AnimalCode = code;
   line.DocumentNumber = document;
-  return static_cast<bool>(lines.fetch(FLT10::AnimDocKey, &line, position));
+  const DbResult r = lines.fetch(FLT10::AnimDocKey, &line, position);
+  found = static_cast<bool>(r);
+  return r || r.status == DbStatus::NotFound ? DbResult{} : r;
 }
 
 // Takes an additional line's debit and credit off its animal's totals: the line a change posts
@@ -99,8 +101,11 @@ public:
 
     FLT10 line;
     std::int64_t linePosition = 0;
-    const bool stored = m_in.mode == PostingMode::Change &&
-                        lineOf(m_lines, plan.code, m_documentNumber, line, &linePosition);
+    bool stored = false;
+    if (m_in.mode == PostingMode::Change)
+      if (DbResult r = lineOf(m_lines, plan.code, m_documentNumber, line, stored, &linePosition);
+          !r)
+        return r;
     if (stored) {
       backOutAdditionalLine(a, line);
     } else {
@@ -305,7 +310,13 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     if (in.splitOption == kSplitPerAnimal) {
       Number preset;
       FLT10 line;
-      if (in.mode == PostingMode::Change && lineOf(t10.table(), code, in.documentNumber, line))
+      bool stored = false;
+      if (in.mode == PostingMode::Change)
+        if (DbResult r = lineOf(t10.table(), code, in.documentNumber, line, stored); !r) {
+          out.posting = PostingResult::failed(r);
+          return out;
+        }
+      if (stored)
         preset = in.trCode == kTrAdditionalDebit ? line.Debit.value() : line.Credit.value();
       plan.asked = true;
       plan.answer = ask ? ask(code, preset) : Number();

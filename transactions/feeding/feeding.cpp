@@ -753,8 +753,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   out.totalKg = writer.totals().kg;
   out.totalCost = writer.totals().cost;
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies"
-                                                           : "Warning! No animals selected");
+    out.posting = PostingResult::postedNothing(
+        userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();

@@ -166,7 +166,7 @@ private:
   }
 
   std::string enteredCode() const {
-    return upperCase(std::string(clipped(m_gradeEntry->text().toStdString())));
+    return upperAscii(clipped(m_gradeEntry->text().toStdString()));
   }
 
   // Looks up the grade the entry names; one not on file opens the grades list. The grade found

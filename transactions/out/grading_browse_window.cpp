@@ -199,7 +199,7 @@ protected:
     }
     if (column == AGrade) {
       auto* row = static_cast<FLA01*>(editRecord());
-      std::optional<FLG01> grade = findGrade(session(), upperCase(std::string(clipped(text))));
+      std::optional<FLG01> grade = findGrade(session(), upperAscii(clipped(text)));
       if (!grade)
         grade = lookUpGrade();
       // The grades closed without a choice: the code stays as typed, the row as it was.

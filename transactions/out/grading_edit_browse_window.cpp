@@ -6,16 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cctype>
 #include <cstdint>
 
 namespace ptl::gradingwindows {
-
-std::string upperCase(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string amountText(const char* picture, const Number& n) {
   return std::string(clipped(formatNumber(picture, static_cast<std::int64_t>(n.scaledTo(2)), 2)));

@@ -21,7 +21,6 @@ class QWidget;
 
 namespace ptl::gradingwindows {
 
-std::string upperCase(std::string s);
 // An amount through `picture`, without blanks around it.
 std::string amountText(const char* picture, const Number& n);
 // A date as the lists show it; blank for no date.

@@ -64,10 +64,10 @@ DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, UL
   std::int64_t documentPosition = 0;
   if (DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, &documentPosition); !r) {
     if (r.status == DbStatus::NotFound)
-      return failedWrite(userReadsAfrikaans() ? "Transaksie " + std::to_string(documentNumber) +
-                                           " is nie op lêer nie."
-                                     : "Transaction " + std::to_string(documentNumber) +
-                                           " is not on file.");
+      return failedWrite(
+          userReadsAfrikaans()
+              ? "Transaksie " + std::to_string(documentNumber) + " is nie op lêer nie."
+              : "Transaction " + std::to_string(documentNumber) + " is not on file.");
     return r;
   }
   std::vector<std::int64_t> positions;

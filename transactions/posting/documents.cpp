@@ -19,12 +19,15 @@ std::string lookUpdateText(LONG date) {
 }
 
 DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
-                             const std::function<void(std::int64_t, const FLT10&)>& line) {
+                             const std::function<void(std::int64_t, const FLT10&)>& line,
+                             const std::vector<int>& fields) {
   FLT10 probe;
   probe.clear();
   probe.DocumentNumber = documentNumber;
   Cursor c(lines, FLT10::DocNumKey);
   c.setRange(1, &probe, &probe);
+  if (!fields.empty())
+    c.readOnly(fields);
   DbResult r;
   FLT10 l;
   while (readNext(c, &l, r))
@@ -54,9 +57,10 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
   document.DocumentNumber = number;
   DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);
   if (!r && r.status == DbStatus::NotFound)
-    return failedWrite(userReadsAfrikaans() ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
-                                         " is nie op lêer nie."
-                                   : kind + " " + std::to_string(number) + " is not on file.");
+    return failedWrite(userReadsAfrikaans()
+                           ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
+                                 " is nie op lêer nie."
+                           : kind + " " + std::to_string(number) + " is not on file.");
   return r;
 }
 

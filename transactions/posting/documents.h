@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ptl {
 
@@ -16,10 +17,12 @@ namespace ptl {
 std::string lookUpdateText(LONG date);
 
 // Calls `line` with the position and record of every line of a document, in the lines' order;
-// returns the error when they could not be read (a document without lines is no error).
+// returns the error when they could not be read (a document without lines is no error). `fields`,
+// when given, are the only fields read.
 DbResult
 forEachDocumentLine(Table& lines, ULONG documentNumber,
-                    const std::function<void(std::int64_t position, const FLT10& line)>& line);
+                    const std::function<void(std::int64_t position, const FLT10& line)>& line,
+                    const std::vector<int>& fields = {});
 
 // Reads the document a change posts again (`number`) into `document` and its position into
 // `position`. One no longer on file fails the posting with `kind` + " " + number + " is not on

@@ -3,6 +3,7 @@
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
+#include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
 
 #include <cstdint>
@@ -38,20 +39,12 @@ RetagResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
 
   int outLines = 0;
   result.posting = runPosting(a01.database(), [&]() {
-    DbResult r;
     // The document's animals, each line counted.
     std::vector<std::string> lineAnimals;
-    {
-      FLT10 probe;
-      probe.clear();
-      probe.DocumentNumber = documentNumber;
-      Cursor lines(t10.table(), FLT10::DocNumKey);
-      lines.setRange(1, &probe, &probe);
-      lines.readOnly({FLT10::desc().fieldIndex("AnimalCode")});
-      FLT10 l;
-      while (readNext(lines, &l, r))
-        lineAnimals.push_back(l.AnimalCode.str());
-    }
+    DbResult r = forEachDocumentLine(
+        t10.table(), documentNumber,
+        [&](std::int64_t, const FLT10& l) { lineAnimals.push_back(l.AnimalCode.str()); },
+        {FLT10::desc().fieldIndex("AnimalCode")});
     std::set<std::string> tag;
     std::unordered_map<std::string, BYTE> status;
     if (r)
@@ -100,21 +93,26 @@ DbResult recountInside(Session& session) {
   // is not on file is not. Codes compare as the lines carry them, which is as the animal's.
   const int lineAnimal = FLT10::desc().fieldIndex("AnimalCode");
   const int lineDocument = FLT10::desc().fieldIndex("DocumentNumber");
-  DbResult r = lines.setToCount(
-      removable, {&animals, FLA01::desc().fieldIndex("AnimalCode"), lineAnimal, out});
+  DbResult r = lines.setToCount(removable, {.other = &animals,
+                                            .otherField = FLA01::desc().fieldIndex("AnimalCode"),
+                                            .field = lineAnimal,
+                                            .otherThan = out});
   // A document counts its different animals that are out.
   if (r)
-    r = documents.setToCount(
-        FLT01::desc().fieldIndex("AnimOutCount"),
-        {&lines, lineDocument, FLT01::desc().fieldIndex("DocumentNumber"), outLine, lineAnimal});
+    r = documents.setToCount(FLT01::desc().fieldIndex("AnimOutCount"),
+                             {.other = &lines,
+                              .otherField = lineDocument,
+                              .field = FLT01::desc().fieldIndex("DocumentNumber"),
+                              .otherThan = outLine,
+                              .distinct = lineAnimal});
   // A purchase group counts the lines of its purchase document whose animal is out. A group
   // without its document has none to count (the lines without a document carry number 0 too).
   if (r)
     r = groups.setToCount(FLB10::desc().fieldIndex("AnimOutCount"),
-                          {&lines,
-                           lineDocument,
-                           FLB10::desc().fieldIndex("DocumentNumber"),
-                           {{removable, 0}, {lineDocument, 0}}});
+                          {.other = &lines,
+                           .otherField = lineDocument,
+                           .field = FLB10::desc().fieldIndex("DocumentNumber"),
+                           .otherThan = {{removable, 0}, {lineDocument, 0}}});
   // Animals that are out lose their tag.
   if (r)
     r = animals.setWhere(FLA01::desc().fieldIndex("Checked"), 0, {{animalStatus, kInHerd}});

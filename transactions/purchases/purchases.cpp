@@ -535,7 +535,8 @@ public:
       return {};
     const std::string field = campFieldName(m_group.CampPer == 1, row.code);
     if (camp.empty()) {
-      m_refusal = field + (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+      m_refusal =
+          field + (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
       return failedWrite(*m_refusal);
     }
     DbResult failure;

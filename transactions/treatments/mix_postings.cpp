@@ -236,8 +236,8 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies"
-                                                           : "Warning! No animals selected");
+    out.posting = PostingResult::postedNothing(
+        userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
     return out;
   }
   out.documentNumber = writer.documentNumber();

@@ -339,7 +339,8 @@ void GroupWeighingWindow::split() {
     // The total is no field of a record: any number is taken.
     FieldDesc any;
     any.type = FieldType::Real;
-    refusal = unfitNumberMessage(text, any, Picture::parse(kMassPicture), userReadsAfrikaans(), name);
+    refusal =
+        unfitNumberMessage(text, any, Picture::parse(kMassPicture), userReadsAfrikaans(), name);
   } else if (*typed == 0) {
     refusal = aboveZeroMessage(name, userReadsAfrikaans());
   } else {

@@ -107,9 +107,11 @@ protected:
       if (field == m_codeField + 1 && row.AnimalCode.blank())
         refusal = blankMessage(nameOfField(m_code), userReadsAfrikaans());
       else if (field == m_dateField + 1 && row.TrDate == 0)
-        refusal = notADateMessage("", Picture::parse("@d17"), userReadsAfrikaans(), nameOfField(m_date));
+        refusal =
+            notADateMessage("", Picture::parse("@d17"), userReadsAfrikaans(), nameOfField(m_date));
       else if (field == m_massField + 1 && row.SoldMass == 0)
-        refusal = userReadsAfrikaans() ? "'n Massa moet meer as 0 kg wees." : "A mass must be more than 0 kg.";
+        refusal = userReadsAfrikaans() ? "'n Massa moet meer as 0 kg wees."
+                                       : "A mass must be more than 0 kg.";
       if (refusal.empty())
         return Level::Benign;
       if (UserPort* port = session().userPort())

@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/records/testing/store_edits.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -355,6 +356,38 @@ TEST_F(AdditionalTest, AChangeOfADocumentPostedSinceTheFormOpenedIsRefusedAndWri
   EXPECT_EQ(document.TrDebit.value(), num("60.00"));
   for (const char* code : {"A1", "A2", "A3"})
     EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), num("20.00")) << code;
+}
+
+// The store breaks off while the amounts of a change are asked (a column of the lines renamed
+// behind the program's back): the line the next animal has cannot be read. That is no animal
+// without a line, to be asked with nothing offered and given a new one: the change fails with the
+// store's reason before it asks again, and writes nothing.
+TEST_F(AdditionalTest, ALineThatCannotBeReadFailsTheChangeRatherThanTakeItForNone) {
+  AdditionalResult added = postAdditional(*s, debitByNumber("90"), {});
+  ASSERT_TRUE(added.anyLineWritten());
+  AdditionalInput in = debitByNumber("0");
+  in.mode = PostingMode::Change;
+  in.documentNumber = added.documentNumber;
+  in.splitOption = kSplitPerAnimal;
+  s->access<FLT10>().useFile();
+  Database& store = s->access<FLT10>().database();
+  bool broken = false;
+  const AdditionalResult r =
+      postAdditional(*s, in, [&](const std::string& code, const Number& preset) {
+        asked[code] = preset;
+        if (!broken)
+          broken = static_cast<bool>(renameColumn(store, "FLT10", "Debit", "Debit_away"));
+        return num("40");
+      });
+  ASSERT_TRUE(broken);
+  ASSERT_TRUE(renameColumn(store, "FLT10", "Debit_away", "Debit"));
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_FALSE(r.posting.message.empty());
+  EXPECT_EQ(asked.size(), 1u); // A1's amount only
+  for (const char* code : {"A1", "A2", "A3"})
+    EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), num("30.00")) << code;
+  EXPECT_EQ(documentOf(*s, added.documentNumber).TrDebit.value(), num("90.00"));
+  EXPECT_EQ(linesOf(added.documentNumber).size(), 3u);
 }
 
 TEST_F(AdditionalTest, ASalesGroupTakesTheTaggedAnimalsWhateverTheirStatus) {
