@@ -376,6 +376,7 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
     if (!held.refusedAs() && (held.error() == ENOENT || held.error() == ENOTDIR))
       return putBackOlderKeptStore(dir);
     settled.outcome = CutOffReplace::Failed;
+    settled.markerUnread = true;
     settled.text = held.refusedAs() ? held.refusal() : failure(marker, held.error()).text;
     return settled;
   }
