@@ -4,6 +4,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/write_all.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,19 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Orvanta";
-
-// Writes `bytes` whole to `fd`.
-bool writeAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 // Folders of archives a mail client was given: the client may read the attachment only when the
 // user presses Send, which may be after this program has ended, so they stay until the next
