@@ -1627,7 +1627,7 @@ TEST_F(BackupJobTest, AnotherSetsBackupIsRestoredOnlyOnAYesToAQuestionNamingIt) 
   EXPECT_EQ(restored.get("USER", "Name", ""), "North yard");
   EXPECT_EQ(restored.get("USER", "LastUsed", ""), "1");
   EXPECT_EQ(restored.get("SPECS", "Path", ""), "/prog/a");
-  EXPECT_TRUE(restored.keys(backup_shared::kBackupSection).empty());
+  EXPECT_TRUE(restored.keys(kBackupSection).empty());
 }
 
 // Two data sets backed up to one folder: the second asks before it replaces the first's copy
