@@ -220,6 +220,16 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
                       : "The backup program is restoring this data set.|Try again when it has "
                         "finished.");
   default:
+    // Nothing is known of a restore while its record cannot be read: the set is left as it is.
+    if (settled.markerUnread) {
+      const std::string marker = (fs::path(folder) / kReplaceMarker).string();
+      return refused(af ? "Die rekord van 'n herstel van hierdie datastel, " + marker +
+                              ", kon nie veilig gelees word nie:|" + settled.text +
+                              "|Niks is verander nie. Dit word nie oopgemaak nie."
+                        : "The record of a restore of this data set, " + marker +
+                              ", could not be read safely:|" + settled.text +
+                              "|Nothing has been changed. It is not opened.");
+    }
     return refused(af ? "'n Herstel van hierdie datastel is afgesny voordat dit klaar was, en sy "
                         "lêers kan nie almal teruggesit word soos hulle was nie:|" +
                             settled.text + "|Dit word nie oopgemaak nie."

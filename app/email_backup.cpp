@@ -4,6 +4,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
+#include "platform/base/write_all.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,19 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Orvanta";
-
-// Writes `bytes` whole to `fd`.
-bool writeAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 // Folders of archives a mail client was given: the client may read the attachment only when the
 // user presses Send, which may be after this program has ended, so they stay until the next
@@ -99,6 +88,20 @@ fs::path freshFolder(const std::string& root) {
   if (!::mkdtemp(name.data()))
     return {};
   return fs::path(name.data());
+}
+
+// How the backup program names a data set in its archives: where on its server it is kept, else
+// its folder.
+std::string archivedSetName(const std::string& dataDir, const std::optional<ServerStore>& server,
+                            SHORT language) {
+  if (server)
+    return language == 2 ? "die datastel wat op die bediener in skema " + server->schema +
+                               " van databasis " + server->database + " gehou word"
+                         : "the data set kept on the server in schema " + server->schema +
+                               " of database " + server->database;
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(dataDir, ec);
+  return ec ? dataDir : canonical.string();
 }
 
 } // namespace
@@ -165,7 +168,7 @@ void EmailBackup::tellMailFailure(SHORT code, const std::string& program, SHORT 
        "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode " + n + ").", language);
 }
 
-std::string EmailBackup::packAndTest(const std::string& dataDir) {
+std::string EmailBackup::packAndTest(const std::string& dataDir, SHORT language) {
   const fs::path run = freshFolder(m_tools.workRoot);
   if (run.empty())
     return {};
@@ -176,10 +179,11 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
 
   // The store as it stood at one moment, and the settings as they are now.
   std::vector<std::string> members;
-  if (ok && serverStoreOf(dataDir)) {
+  std::string identity;
+  const std::optional<ServerStore> server = serverStoreOf(dataDir);
+  if (ok && server) {
     // Kept on a server: the records of its schema, written from one snapshot.
     std::int64_t lines = 0;
-    std::string identity;
     ok = static_cast<bool>(dumpServerStore(dataDir, (files / kServerDumpFile).string(),
                                            FLT10::desc().diskName, lines, identity));
     members.push_back(kServerDumpFile);
@@ -198,6 +202,16 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
         GatedFile::openOwn((files / name).string(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     ok = read.bytes && copy.isOpen() && writeAll(copy.fd(), *read.bytes);
     members.push_back(name);
+  }
+  if (ok) {
+    // Named as the backup program names its archives: restored, the archive is known for this
+    // set's own (on a server by the set's identity), not asked about as another's.
+    IniFile named(settingsFileIn(files.string()));
+    const bool madeNew = !fs::exists(named.path(), ec);
+    ok = named.put(kBackupSection, kBackupSetKey, archivedSetName(dataDir, server, language)) &&
+         (identity.empty() || named.put(kBackupSection, kBackupIdentityKey, identity));
+    if (madeNew)
+      members.push_back(fs::path(named.path()).filename().string());
   }
 
   auto resolve = [this](const std::string& program) {
@@ -223,7 +237,7 @@ std::string EmailBackup::packAndTest(const std::string& dataDir) {
 
 EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
   removeEarlierArchives(m_tools.workRoot);
-  const std::string archive = packAndTest(request.dataDir);
+  const std::string archive = packAndTest(request.dataDir, request.language);
   if (archive.empty()) {
     tell("Back-up failed please contact Orvanta", "Rugsteun foutief kontak Orvanta asb.",
          request.language);

@@ -19,7 +19,8 @@ Level reportToFile(FileManager& file, const PostingResult& result, int msg) {
 }
 
 void showFilePosting(UserPort* port, FileManager& file, const FilePosting& result) {
-  if (result.fileMessage && !result.posting.isPosted())
+  // Held up by another user's writes is no fault of the file: told as any posting tells it.
+  if (result.fileMessage && !result.posting.isPosted() && !result.posting.heldUp)
     reportToFile(file, result.posting, *result.fileMessage);
   else
     showPostingResult(port, result.posting);

@@ -22,6 +22,23 @@ PostingResult PostingResult::refused(const char* english, const char* afrikaansT
   return refused(std::string(userReadsAfrikaans() ? afrikaansText : english));
 }
 
+PostingResult PostingResult::failed(const DbResult& r) {
+  if (r.status == DbStatus::Busy)
+    return heldUpByAnother();
+  return {Outcome::Failed, r.text};
+}
+
+PostingResult PostingResult::heldUpByAnother() {
+  PostingResult r = failed(std::string(
+      userReadsAfrikaans()
+          ? "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf en "
+            "was nie betyds klaar nie.|Probeer oor 'n oomblik weer."
+          : "Nothing was posted or changed: another user was writing to the data set and had "
+            "not finished in time.|Try again in a moment."));
+  r.heldUp = true;
+  return r;
+}
+
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText) {
   DbResult r;
@@ -126,7 +143,9 @@ void showPostingResult(UserPort* port, const PostingResult& result) {
     return;
   case PostingResult::Outcome::Failed:
     // A failure without a text was reported by a file's error handler on the way.
-    if (!result.message.empty())
+    if (result.heldUp)
+      port->message(result.message, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    else if (!result.message.empty())
       port->stop(result.message);
     return;
   case PostingResult::Outcome::Posted:

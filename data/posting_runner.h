@@ -41,12 +41,16 @@ struct PostingResult {
     Posted,  // landed; `message` (may be empty) says what was posted
     Stopped, // the user stopped it; nothing to tell
     Refused, // the input cannot be posted; `message` says why, nothing was written
-    Failed,  // the store failed; `message` is the driver's text, nothing was written
+    Failed,  // the store failed; `message` says why, nothing was written
   };
   Outcome outcome = Outcome::Posted;
   std::string message;
   // Landed having posted nothing (no animal passed its checks): `message` is told as a warning.
   bool nothingPosted = false;
+  // Failed because another user's writes held the data set for longer than the posting waits:
+  // rolled back whole, told as a warning that nothing was saved and to try again (never as a
+  // stop, whose Ignore would suggest it went on).
+  bool heldUp = false;
 
   static PostingResult posted(std::string text = {}) { return {Outcome::Posted, std::move(text)}; }
   static PostingResult postedNothing(std::string text) {
@@ -54,7 +58,8 @@ struct PostingResult {
   }
   static PostingResult stopped() { return {Outcome::Stopped, {}}; }
   static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
-  static PostingResult failed(const DbResult& r) { return {Outcome::Failed, r.text}; }
+  // The store's failure with its text; a store that stayed in use past the wait is heldUpByAnother().
+  static PostingResult failed(const DbResult& r);
   static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
   // A refusal in the user's language.
   static PostingResult refused(const char* english, const char* afrikaansText);
@@ -63,6 +68,9 @@ struct PostingResult {
   static PostingResult refusedQuietly() { return {Outcome::Refused, {}}; }
   // A failure reported already, by a file's error handler.
   static PostingResult failedQuietly() { return {Outcome::Failed, {}}; }
+  // Another user's writes held the data set past the wait: nothing was saved, in the user's
+  // language.
+  static PostingResult heldUpByAnother();
 
   bool isPosted() const { return outcome == Outcome::Posted; }
   // The message, or `fallback` when the driver gave no text.
@@ -71,7 +79,7 @@ struct PostingResult {
   }
   // The same result, a failure that came without a text given `fallback` as its text.
   PostingResult withFailureText(const char* fallback) const {
-    return outcome == Outcome::Failed ? failed(messageOr(fallback)) : *this;
+    return outcome == Outcome::Failed && message.empty() ? failed(std::string(fallback)) : *this;
   }
   explicit operator bool() const { return isPosted(); }
 };
@@ -117,7 +125,8 @@ DbResult stillAsOpened(Table& table, int key, const R& asOpened, R& stored,
 
 // Tells the user how a posting ended: a posted message in a message box with the information
 // icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's
-// title; a failure as the stop message (UserPort::stop), a stop not at all. A result without a text
+// title; a failure as the stop message (UserPort::stop), but one held up by another user's writes
+// (heldUp) as a warning, a stop not at all. A result without a text
 // (a quiet one) was told already and is not told again. No port, no word.
 void showPostingResult(UserPort* port, const PostingResult& result);
 // The same, after the warnings the posting gathered on its way, in their order: each told as a

@@ -30,6 +30,7 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -484,6 +485,38 @@ TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
   EXPECT_FALSE(DataSetLock::exclusive(south.string()).held()) << "the set open before stays open";
   // The link gone, the set opens.
   fs::remove(north / kDataSetLockFile);
+  EXPECT_TRUE(chosen(choice, set(north.string())));
+}
+
+// A restore's record in the set's folder that cannot be read safely (made a pipe) is told as just
+// that, naming it, in the user's language: nothing is waited on, changed or opened.
+TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpened) {
+  writeChecker(0);
+  const fs::path north = dir / "north";
+  added(north);
+  const fs::path marker = north / kReplaceMarker;
+  ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+  DataSetChoice choice(services);
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    port.shown.clear();
+    chosenFolders.clear();
+    EXPECT_FALSE(chosen(choice, set(north.string())));
+    ASSERT_EQ(port.shown.size(), 1u);
+    const std::string& text = port.shown[0].text;
+    EXPECT_EQ(text.rfind(language == 2 ? "Die rekord van 'n herstel van hierdie datastel, " +
+                                             marker.string() + ", kon nie veilig gelees word nie:|"
+                                       : "The record of a restore of this data set, " +
+                                             marker.string() + ", could not be read safely:|",
+                         0),
+              0u)
+        << text;
+    EXPECT_TRUE(chosenFolders.empty());
+  }
+  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  EXPECT_EQ(fs::symlink_status(marker).type(), fs::file_type::fifo) << "left as it is";
+  fs::remove(marker);
   EXPECT_TRUE(chosen(choice, set(north.string())));
 }
 

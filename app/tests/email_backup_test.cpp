@@ -8,6 +8,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/server_dump.h"
+#include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
 #include "platform/records/testing/test_stores.h"
 
@@ -151,7 +152,13 @@ TEST_F(EmailBackupTest, TheMailClientGetsATestedArchiveOfTheStoreAndTheSettings)
 
   fs::path unpacked = dir / "unpacked";
   ASSERT_EQ(runAndWait("unzip", {"-qq", sent.string(), "-d", unpacked.string()}).exitCode, 0);
-  EXPECT_EQ(readAll(unpacked / "Orvan.ini"), readAll(data / "Orvan.ini"));
+  // The set's settings as they are, then the section that names the set as the backup program's
+  // own archives name it, so that its restore knows it for this set's.
+  const std::string settings = readAll(unpacked / "Orvan.ini");
+  EXPECT_EQ(settings.rfind(readAll(data / "Orvan.ini"), 0), 0u) << settings;
+  const IniFile named((unpacked / "Orvan.ini").string());
+  EXPECT_EQ(named.get(kBackupSection, kBackupSetKey, ""), fs::weakly_canonical(data).string());
+  EXPECT_EQ(named.get(kBackupSection, kBackupIdentityKey, "none"), "none") << "no server, no identity";
   EXPECT_EQ(readAll(unpacked / "PTL05.INI"), readAll(data / "PTL05.INI"));
   Session restored;
   restored.dataDir = unpacked.string();
@@ -352,4 +359,15 @@ TEST_F(EmailBackupTest, AServerDataSetIsSentAsTheDumpOfItsSchema) {
   RunResult names = runAndWait("unzip", {"-Z1", sent.string()}, listing);
   EXPECT_EQ(names.output, std::string(kServerDumpFile) + "\nOrvan.ini\nPTL05.INI\n");
   EXPECT_FALSE(fs::exists(data / kStoreFileName)) << "no store file is made in the folder";
+  // Named as the backup program's archives are: by the set's own identity, so that its restore
+  // asks as for this set's backup, not another's.
+  const fs::path unpacked = dir / "unpacked";
+  ASSERT_EQ(runAndWait("unzip", {"-qq", sent.string(), "-d", unpacked.string()}).exitCode, 0);
+  std::string own;
+  ASSERT_TRUE(serverSetIdentity(*Database::open(data.string()), own, false));
+  ASSERT_FALSE(own.empty());
+  const IniFile named((unpacked / "Orvan.ini").string());
+  EXPECT_EQ(named.get(kBackupSection, kBackupIdentityKey, ""), own);
+  EXPECT_EQ(named.get(kBackupSection, kBackupSetKey, "").rfind("the data set kept on the server", 0),
+            0u);
 }

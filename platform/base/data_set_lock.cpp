@@ -51,18 +51,25 @@ namespace {
 constexpr off_t kHoldByte = 0;
 constexpr off_t kPendingByte = 1;
 
-// A lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on one byte, without waiting: 0, or the error.
-int lockByte(int fd, short type, off_t byte) {
-  struct flock lock {};
+// A lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on one byte set (F_OFD_SETLK) or asked about
+// (F_OFD_GETLK) by `command`, without waiting: 0, or the error. `lock` holds the system's answer.
+int oneByte(int fd, int command, short type, off_t byte, struct flock& lock) {
+  lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = byte;
   lock.l_len = 1;
   int rc;
   do
-    rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    rc = ::fcntl(fd, command, &lock);
   while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : errno;
+}
+
+// A lock of `type` on one byte, without waiting: 0, or the error.
+int lockByte(int fd, short type, off_t byte) {
+  struct flock lock {};
+  return oneByte(fd, F_OFD_SETLK, type, byte, lock);
 }
 
 bool heldByAnother(int error) {
@@ -73,16 +80,8 @@ bool heldByAnother(int error) {
 // 0, or the error. The folder is held shared only: it is asked, as a lock alone would conflict.
 int folderHeldElsewhere(int fd, bool& held) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kHoldByte;
-  lock.l_len = 1;
-  int rc;
-  do
-    rc = ::fcntl(fd, F_OFD_GETLK, &lock);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0)
-    return errno;
+  if (const int error = oneByte(fd, F_OFD_GETLK, F_WRLCK, kHoldByte, lock))
+    return error;
   held = lock.l_type != F_UNLCK;
   return 0;
 }

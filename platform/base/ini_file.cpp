@@ -1,6 +1,7 @@
 #include "platform/base/ini_file.h"
 
 #include "platform/base/store_files.h"
+#include "platform/base/write_all.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,18 +159,6 @@ std::string canonicalPath(const std::string& path) {
     return path;
   auto canonical = fs::weakly_canonical(absolute, ec);
   return ec ? absolute.lexically_normal().string() : canonical.string();
-}
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data.remove_prefix(std::size_t(n));
-  }
-  return true;
 }
 
 // Replaces the file in one step: readers (and a crash) see either the old or the new contents.

@@ -190,6 +190,19 @@ bool isLinkedStore(const std::string& path, const struct stat& st) {
   return first == kIndexVersion && second == kIndexVersion;
 }
 
+// A descriptor opened without waiting made ready for its reads and writes: it waits again like any
+// file, and is emptied when the open asked for that. 0, or why not (the descriptor then closed).
+int readyForUse(int fd, bool truncate) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+      (truncate && ::ftruncate(fd, 0) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  return 0;
+}
+
 } // namespace
 
 std::optional<GateRefusal> gateRefusal(const std::string& path) {
@@ -241,11 +254,8 @@ GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
     file.m_refusedAs = GateRefusal::Kind::NotAFile;
     return file;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-      (truncate && ::ftruncate(fd, 0) != 0)) {
-    file.m_error = errno;
-    ::close(fd);
+  if (const int error = readyForUse(fd, truncate)) {
+    file.m_error = error;
     return file;
   }
   file.m_fd = fd;
@@ -302,11 +312,8 @@ GatedFile GatedFile::openOwn(const std::string& path, int flags, mode_t mode) {
     refuse(GateRefusal::Kind::NotOwn);
     return file;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-      (truncate && ::ftruncate(fd, 0) != 0)) {
-    file.m_error = errno;
-    ::close(fd);
+  if (const int error = readyForUse(fd, truncate)) {
+    file.m_error = error;
     return file;
   }
   file.m_fd = fd;

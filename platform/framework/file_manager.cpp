@@ -1,6 +1,7 @@
 #include "platform/framework/file_manager.h"
 
 #include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
@@ -68,6 +69,25 @@ void releaseHold(const std::string& name) {
     it->second.alone = false;
 }
 
+// Why a table missing from a store that recorded making it is not made again: its records are
+// lost, and an empty table in its place would hide that. Nothing when it is only new to the store
+// (a new data set, a file this version adds), or was made by another program a moment ago: a
+// table and its record are made together, so the table is looked for again after the record.
+std::optional<DbResult> lostFromStore(Table& table, const std::string& tableName) {
+  if (!table.storedLayout() || table.check().status != DbStatus::Missing)
+    return std::nullopt;
+  return DbResult{
+      DbStatus::Damaged,
+      userReadsAfrikaans()
+          ? "die tabel " + tableName +
+                " ontbreek uit die datastel, dus is sy rekords verlore: herstel 'n rugsteun van "
+                "die datastel, of laat die lêer-integriteitstoetser loop"
+          : "the table " + tableName +
+                " is missing from the data set, so its records are lost: restore a backup of the "
+                "data set, or run the file integrity checker",
+      0};
+}
+
 } // namespace
 
 BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc)
@@ -128,6 +148,8 @@ Level FileManager::useFile() {
 Level FileManager::recheckTable() {
   DbResult r = m_table->check();
   if (r.status == DbStatus::Missing && CREATE) {
+    if (std::optional<DbResult> lost = lostFromStore(*m_table, m_table->name()))
+      return report(Msg::OpenFailed, *lost);
     r = m_table->create();
     if (!r)
       return report(Msg::CreateFailed, r);
@@ -258,6 +280,10 @@ Level FileManager::openTable() {
       return Level::Benign;
     }
     if (r.status == DbStatus::Missing && CREATE) {
+      if (std::optional<DbResult> lost = lostFromStore(*table, tableName)) {
+        m_openFailure = *lost;
+        return report(Msg::OpenFailed, *lost);
+      }
       DbResult c = table->create();
       if (!c) {
         m_openFailure = c;

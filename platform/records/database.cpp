@@ -42,6 +42,11 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       *result = settled.outcome == CutOffReplace::Busy
                     ? DbResult{DbStatus::Busy,
                                "the backup program is restoring the data set in " + directory, 0}
+                : settled.markerUnread
+                    ? DbResult{DbStatus::Error,
+                               "the record of a restore of the data set in " + directory + " (" +
+                                   kReplaceMarker + ") could not be read safely: " + settled.text,
+                               0}
                     : DbResult{DbStatus::Error,
                                "a restore of the data set in " + directory +
                                    " was cut off and cannot be undone: " + settled.text,

@@ -27,6 +27,14 @@ namespace ptl {
 // its store file.
 inline constexpr const char* kServerDumpFile = "pastrel.dump";
 
+// The section of an archive's settings file that names the data set the archive was made of
+// ("DataSet": its folder, or where on its server it is kept) and, for a set kept on a server, the
+// set's own identity (serverSetIdentity). Every archive of a set names it so, whichever program
+// made it; a restore never takes the section into the set's own settings.
+inline constexpr const char* kBackupSection = "BACKUP";
+inline constexpr const char* kBackupSetKey = "DataSet";
+inline constexpr const char* kBackupIdentityKey = "SetIdentity";
+
 // Writes the records of the schema of the data set in `folder` into `file` as they stood at one
 // moment, and counts the records of `table` at that same moment (0 when there is no such table):
 // a posting made while the backup runs is in neither. `identity` is set to the set's identity,

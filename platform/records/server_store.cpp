@@ -104,6 +104,28 @@ DbResult notOnServer(Database& db) {
   return {DbStatus::Missing, "the data set in " + db.directory() + " is not kept on a server", 0};
 }
 
+// The value of the setting `name` in the set's own settings table on its server; empty when the
+// table or the setting is not there.
+DbResult readServerSetting(detail::PgConnection& c, const char* name,
+                           std::optional<std::string>& value) {
+  value.reset();
+  {
+    Statement& s = c.prepare("SELECT to_regclass(?) IS NOT NULL");
+    Statement::Scope scope(s);
+    s.bind(1, std::string(kServerSettings));
+    if (!s.step())
+      return c.lastError();
+    if (s.columnText(0) != "t")
+      return DbResult::ok();
+  }
+  Statement& s = c.prepare(std::string("SELECT value FROM ") + kServerSettings + " WHERE name = ?");
+  Statement::Scope scope(s);
+  s.bind(1, std::string(name));
+  if (s.step())
+    value = s.columnText(0);
+  return s.ok() ? DbResult::ok() : c.lastError();
+}
+
 } // namespace
 
 DbResult otherProgramsOnServer(Database& db, bool& others) {
@@ -119,22 +141,7 @@ DbResult readServerVersion(Database& db, std::optional<std::string>& version) {
   detail::PgConnection* c = detail::serverOf(db);
   if (!c)
     return notOnServer(db);
-  {
-    Statement& s = c->prepare("SELECT to_regclass(?) IS NOT NULL");
-    Statement::Scope scope(s);
-    s.bind(1, std::string(kServerSettings));
-    if (!s.step())
-      return c->lastError();
-    if (s.columnText(0) != "t")
-      return DbResult::ok();
-  }
-  Statement& s =
-      c->prepare(std::string("SELECT value FROM ") + kServerSettings + " WHERE name = ?");
-  Statement::Scope scope(s);
-  s.bind(1, std::string(kVersionSetting));
-  if (s.step())
-    version = s.columnText(0);
-  return s.ok() ? DbResult::ok() : c->lastError();
+  return readServerSetting(*c, kVersionSetting, version);
 }
 
 DbResult recordServerVersion(Database& db, const std::string& version) {
@@ -166,22 +173,10 @@ DbResult serverSetIdentity(Database& db, std::string& identity, bool make) {
   if (!c)
     return notOnServer(db);
   auto read = [&]() -> DbResult {
-    {
-      Statement& s = c->prepare("SELECT to_regclass(?) IS NOT NULL");
-      Statement::Scope scope(s);
-      s.bind(1, std::string(kServerSettings));
-      if (!s.step())
-        return c->lastError();
-      if (s.columnText(0) != "t")
-        return DbResult::ok();
-    }
-    Statement& s =
-        c->prepare(std::string("SELECT value FROM ") + kServerSettings + " WHERE name = ?");
-    Statement::Scope scope(s);
-    s.bind(1, std::string(detail::kSetIdentitySetting));
-    if (s.step())
-      identity = s.columnText(0);
-    return s.ok() ? DbResult::ok() : c->lastError();
+    std::optional<std::string> stored;
+    DbResult r = readServerSetting(*c, detail::kSetIdentitySetting, stored);
+    identity = stored.value_or("");
+    return r;
   };
   if (DbResult r = read(); !r || !identity.empty() || !make)
     return r;

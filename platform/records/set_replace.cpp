@@ -1,6 +1,7 @@
 #include "platform/records/set_replace.h"
 
 #include "platform/base/replacing_file.h"
+#include "platform/base/write_all.h"
 
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_store.h"
@@ -120,18 +121,6 @@ bool readMarker(int fd, Plan& plan) {
   for (const Entry& e : plan.entries)
     if (!plain(e.name))
       return false;
-  return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
   return true;
 }
 
@@ -376,6 +365,7 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
     if (!held.refusedAs() && (held.error() == ENOENT || held.error() == ENOTDIR))
       return putBackOlderKeptStore(dir);
     settled.outcome = CutOffReplace::Failed;
+    settled.markerUnread = true;
     settled.text = held.refusedAs() ? held.refusal() : failure(marker, held.error()).text;
     return settled;
   }

@@ -63,6 +63,10 @@ enum class CutOffReplace {
 struct SettledReplace {
   CutOffReplace outcome = CutOffReplace::None;
   std::string text; // why it failed
+  // Failed before anything was known of a restore: the restore's record in the folder (its
+  // marker) could not be read safely (refused by the store gate, or not opened); nothing was
+  // undone or changed.
+  bool markerUnread = false;
 };
 
 // Undoes a replacement of the files of `folder` that was cut off (killed, or the computer switched

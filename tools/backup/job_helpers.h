@@ -5,6 +5,8 @@
 
 #include "tools/backup/backup_settings.h"
 
+#include "platform/records/server_dump.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,12 +45,6 @@ std::optional<std::string> noRoomIn(const std::filesystem::path& folder, std::in
 // there, and the user is told what to do instead. True when refused.
 bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string& caption);
 
-// The section of an archive's settings file that names the data set the archive was made of
-// ("DataSet"); a restore never takes it into the set's own settings.
-inline constexpr const char* kBackupSection = "BACKUP";
-inline constexpr const char* kBackupSetKey = "DataSet";
-// The identity of the data set kept on a server that the archive was made of (serverSetIdentity).
-inline constexpr const char* kBackupIdentityKey = "SetIdentity";
 // How a data set is named in its backups: the schema and database it is kept in on a server,
 // else its folder.
 std::string dataSetName(const BackupSettings& s);

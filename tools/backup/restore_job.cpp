@@ -442,13 +442,9 @@ constexpr std::int64_t kMegabyte = 1024 * 1024;
 std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::int64_t more) {
   auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
   std::int64_t total = std::max<std::int64_t>(more, 0);
-  for (const ArchiveEntry& e : entries) {
+  // A server's dump is read whole and its rows loaded from memory: it takes its own size once.
+  for (const ArchiveEntry& e : entries)
     total = add(total, std::max<std::int64_t>(e.size, 0));
-    // A server's dump is loaded from the statements written out of it beside it, about as many
-    // bytes again.
-    if (e.name == kServerDumpFile)
-      total = add(total, std::max<std::int64_t>(e.size, 0));
-  }
   // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
   // unpacked store may write beside it.
   return add(add(total, total / 10), kMegabyte);

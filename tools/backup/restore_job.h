@@ -58,8 +58,8 @@ std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entrie
                                          const BackupWords& words = {});
 
 // The bytes a restore of an archive of `entries` needs free on the data set's disk, with `more`
-// besides (the archive's own copy): what the entries unpack to, and for a server's dump the
-// statements the restore writes from it as well, with a margin for the file system.
+// besides (the archive's own copy): what the entries unpack to (a server's dump once, as for any
+// entry), with a margin for the file system.
 std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::int64_t more);
 
 class BackupRestorer {

@@ -5,6 +5,7 @@
 #include "platform/framework/file_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
+#include "platform/records/testing/store_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,41 @@ TEST_F(FileManagerTest, MissingFileIsCreatedOnOpenAndKeysRegisterOnFirstUse) {
   EXPECT_NE(lost.access<TACC>().open(), Level::Benign);
   ASSERT_EQ(port.shown.size(), 1u);
   EXPECT_EQ(port.shown[0].caption, "File Creation Error");
+}
+
+// A file gone from a data set that had it is told, naming its table, its records lost and a backup
+// to restore, and is never made again, empty, over the loss; a file new to the set is still made.
+TEST_F(FileManagerTest, AFileGoneFromTheSetIsToldAndNeverMadeAgainEmpty) {
+  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  session.reset();
+  const std::string data = (dir / "data").string();
+  ASSERT_TRUE(test::dropTable(*Database::open(data), "TACC"));
+  const std::pair<int, const char*> languages[] = {
+      {kEnglish, "the table TACC is missing from the data set, so its records are lost: restore a "
+                 "backup of the data set, or run the file integrity checker"},
+      {kAfrikaans, "die tabel TACC ontbreek uit die datastel, dus is sy rekords verlore: herstel 'n "
+                   "rugsteun van die datastel, of laat die lêer-integriteitstoetser loop"},
+  };
+  for (const auto& [language, told] : languages) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
+    port.shown.clear();
+    auto s = newSession();
+    EXPECT_NE(s->access<TACC>().open(), Level::Benign);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, "File Open Error");
+    EXPECT_NE(port.shown[0].text.find(told), std::string::npos) << port.shown[0].text;
+  }
+  tellUserLanguage(kEnglish);
+  {
+    auto db = Database::open(data);
+    Table gone(db, TACC::desc(), "TACC");
+    EXPECT_EQ(gone.check().status, DbStatus::Missing) << "not made again, empty";
+  }
+  port.shown.clear();
+  auto s = newSession();
+  EXPECT_EQ(s->access<TRATE>().open(), Level::Benign) << "a file new to the set is made";
+  EXPECT_TRUE(port.shown.empty());
 }
 
 TEST_F(FileManagerTest, AliasSeesTheSameRecords) {

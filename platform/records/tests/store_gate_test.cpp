@@ -329,6 +329,12 @@ TEST_F(StoreGate, TheProgramsOwnFilesMadePipesAreNeverWaitedOn) {
 
   DbResult opened;
   EXPECT_FALSE(Database::open(set.string(), &opened));
+  // Told as what happened: the restore's record could not be read, nothing of a restore cut off.
+  EXPECT_EQ(opened.text.rfind("the record of a restore of the data set in " + set.string() +
+                                  " (pastrel.restoring) could not be read safely: ",
+                              0),
+            0u)
+      << opened.text;
   EXPECT_NE(opened.text.find(ptl::test::notOwnWords(marker.string(), false)), std::string::npos)
       << opened.text;
   const DataSetLock again = DataSetLock::shared(set.string());

@@ -1627,7 +1627,7 @@ TEST_F(BackupJobTest, AnotherSetsBackupIsRestoredOnlyOnAYesToAQuestionNamingIt) 
   EXPECT_EQ(restored.get("USER", "Name", ""), "North yard");
   EXPECT_EQ(restored.get("USER", "LastUsed", ""), "1");
   EXPECT_EQ(restored.get("SPECS", "Path", ""), "/prog/a");
-  EXPECT_TRUE(restored.keys(backup_shared::kBackupSection).empty());
+  EXPECT_TRUE(restored.keys(kBackupSection).empty());
 }
 
 // Two data sets backed up to one folder: the second asks before it replaces the first's copy
@@ -1788,9 +1788,9 @@ TEST_F(BackupJobTest, AFullTemporaryFolderIsToldWithItsReason) {
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=room\n");
 }
 
-// The room a restore asks for: what its entries unpack to and the archive's copy, and for a
-// server's dump the statements written out of it as well, with a tenth and a megabyte more.
-TEST(RestoreRoom, AServersDumpCountsTheStatementsWrittenOutOfIt) {
+// The room a restore asks for: what its entries unpack to and the archive's copy, a server's dump
+// counted once as any entry is, with a tenth and a megabyte more.
+TEST(RestoreRoom, WhatTheEntriesUnpackToAndTheArchivesCopyWithAMargin) {
   constexpr std::int64_t kMB = 1024 * 1024;
   constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   const struct {
@@ -1803,12 +1803,15 @@ TEST(RestoreRoom, AServersDumpCountsTheStatementsWrittenOutOfIt) {
        {{"-rw-r--r--", kStoreFileName, 10 * kMB}, {"-rw-r--r--", "Orvan.ini", 0}},
        0,
        11 * kMB + kMB},
-      {"a server's dump", {{"-rw-r--r--", kServerDumpFile, 10 * kMB}}, 0, 22 * kMB + kMB},
+      {"a server's dump", {{"-rw-r--r--", kServerDumpFile, 10 * kMB}}, 0, 11 * kMB + kMB},
       {"a server's dump and the archive's copy",
        {{"-rw-r--r--", kServerDumpFile, 10 * kMB}, {"-rw-r--r--", "Orvan.ini", 0}},
        5 * kMB,
-       25 * kMB + 25 * kMB / 10 + kMB},
-      {"a dump too big to count", {{"-rw-r--r--", kServerDumpFile, kMost / 2 + 1}}, 0, kMost},
+       15 * kMB + 15 * kMB / 10 + kMB},
+      {"entries too big to count",
+       {{"-rw-r--r--", kServerDumpFile, kMost / 2 + 1}, {"-rw-r--r--", "Orvan.ini", kMost / 2 + 1}},
+       0,
+       kMost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -99,19 +99,22 @@ TEST_F(AnimalTagsTest, AWriteErrorLeavesEveryFlagAsItWasAndIsToldOnce) {
 }
 
 // However a bulk tag fails - the transaction cannot be framed, the herd cannot be read, an
-// animal cannot be written - nothing is tagged, and the user is told once in the file manager's
-// own words for that step.
+// animal cannot be written - nothing is tagged, and the user is told once: a failed read or write
+// in the file manager's own words for that step, naming the file; a transaction another user's
+// writes kept from being framed as not posted, to be tried again.
 TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
   struct Case {
     const char* step;
-    const char* caption;
-    const char* text;     // the words after the driver's text
+    std::string caption;
+    std::string text;     // the words after the driver's text, and the file's name
     std::size_t messages; // framing first asks whether to wait for the other writer
   };
+  const std::string file = s->access<FLA01>().name();
   const Case cases[] = {
-      {"framing", "Transaction cancelled", "attempting to frame the transaction on ", 2},
-      {"reading", "Record Retrieval Error", "attempting to access a record from the ", 1},
-      {"writing", "Record Update Error", "attempting to change a record in the ", 1},
+      {"framing", productTitle(),
+       "Nothing was posted or changed: another user was writing to the data set", 2},
+      {"reading", "Record Retrieval Error", "attempting to access a record from the " + file, 1},
+      {"writing", "Record Update Error", "attempting to change a record in the " + file, 1},
   };
   for (const Case& c : cases) {
     setFlags(kSeeded);
@@ -143,7 +146,7 @@ TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
     EXPECT_EQ(flags(), kSeeded) << c.step;
     ASSERT_EQ(port.shown.size(), c.messages) << c.step;
     EXPECT_EQ(port.shown.back().caption, c.caption) << c.step;
-    EXPECT_NE(port.shown.back().text.find(c.text + a.name()), std::string::npos)
+    EXPECT_NE(port.shown.back().text.find(c.text), std::string::npos)
         << c.step << ": " << port.shown.back().text;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "data/tests/data_set_test.h"
 #include "masters/figures/animal_query_window.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/window_services.h"
 #include "transactions/feeding/feeding.h"
@@ -156,29 +157,49 @@ TEST_F(TwoProgramsTest, AFeedingWhoseAnimalWasDeletedMeanwhileIsRefusedNamingIt)
 }
 
 // While one program holds the data set for writing longer than the other waits, the other is told
-// the data set is in use: given up, its posting leaves nothing; tried again once the first is done,
-// it lands.
+// the data set is in use: given up, its posting leaves nothing and is told once, in the user's
+// words, as not posted, to be tried again (a warning with OK, never a stop whose Ignore would
+// suggest it went on); tried again once the first is done, it lands.
 TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
   auto held = first->database(first->dataDir);
   ASSERT_TRUE(held);
   second->database(second->dataDir)->setBusyTimeout(100);
-  {
+  // A set in use: its files are there (the checker makes them when the set is chosen).
+  ASSERT_TRUE(postWeighingRow(*second, {"A3", 0, march(14), num("310")}).posting);
+  const std::pair<int, const char*> languages[] = {
+      {kEnglish, "Nothing was posted or changed: another user was writing to the data set and had "
+                 "not finished in time.|Try again in a moment."},
+      {kAfrikaans, "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf "
+                   "en was nie betyds klaar nie.|Probeer oor 'n oomblik weer."},
+  };
+  for (const auto& [language, told] : languages) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
     Transaction posting(*held);
     ASSERT_TRUE(posting.began());
+    secondPort.shown.clear();
     secondPort.answerButton(ButtonCancel);
-    EXPECT_NE(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting.outcome,
-              PostingResult::Outcome::Posted);
-    ASSERT_FALSE(secondPort.shown.empty());
+    const PostingResult given = postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting;
+    EXPECT_EQ(given.outcome, PostingResult::Outcome::Failed);
+    ASSERT_EQ(secondPort.shown.size(), 1u)
+        << "asked whether to wait, nothing more: " << secondPort.shown.back().text;
     EXPECT_EQ(secondPort.shown.front().caption, "Data Set In Use");
+    secondPort.shown.clear();
+    showPostingResult(&secondPort, given); // as the window does
+    ASSERT_EQ(secondPort.shown.size(), 1u);
+    EXPECT_EQ(secondPort.shown[0].kind, "message");
+    EXPECT_EQ(secondPort.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(secondPort.shown[0].text, told);
     ASSERT_TRUE(posting.commit());
   }
-  EXPECT_EQ(weighingLines(*first), 0) << "the refused posting left nothing";
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(weighingLines(*first), 1) << "the refused posting left nothing";
 
   secondPort.shown.clear();
   EXPECT_EQ(postWeighingRow(*second, {"A1", 0, march(15), num("320")}).posting.outcome,
             PostingResult::Outcome::Posted);
   EXPECT_TRUE(secondPort.shown.empty());
-  EXPECT_EQ(weighingLines(*first), 1);
+  EXPECT_EQ(weighingLines(*first), 2);
 
   // Told again while the first holds it, the user waits (Retry) and the posting lands.
   auto posting = std::make_unique<Transaction>(*held);
@@ -194,7 +215,7 @@ TEST_F(TwoProgramsTest, ABusyDataSetIsToldAndTheWeighingTriedAgainLands) {
   release.join();
   EXPECT_EQ(later, PostingResult::Outcome::Posted);
   EXPECT_FALSE(secondPort.shown.empty());
-  EXPECT_EQ(weighingLines(*first), 2);
+  EXPECT_EQ(weighingLines(*first), 3);
 }
 
 // Feedings posted by both programs at once each take a document number of their own.

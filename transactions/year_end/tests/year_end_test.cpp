@@ -529,6 +529,38 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWhenAnotherUserPostsAfterItsChecks) {
   }
 }
 
+// A close-off that another user's writes hold up past its wait (asked, and given up) moves
+// nothing and is told once as not posted, to be tried again: a warning with OK, never a stop whose
+// Ignore would suggest it went on.
+TEST_F(YearEndTest, ACloseOffHeldUpByAnotherUsersWritesMovesNothingAndIsToldSo) {
+  freshDataSet();
+  season();
+  auto other = newSession(std::filesystem::path(s->dataDir).filename().string());
+  s->database(s->dataDir)->setBusyTimeout(100);
+  const auto documents = wholeRecords<FLT01>();
+  std::optional<Transaction> held;
+  port.shown.clear();
+  YearEndResult out = closeOffYearEnd(*s, 1, [&](std::int64_t, std::int64_t) {
+    if (held)
+      return;
+    // Another user begins writing as the move is about to begin.
+    held.emplace(*other->database(other->dataDir));
+    ASSERT_TRUE(held->began());
+  });
+  held.reset();
+  EXPECT_EQ(out.posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(texts().back(), ErrorHandler::entry(Msg::DataSetBusy).text) << "asked to wait";
+  port.shown.clear();
+  showYearEndResult(*s, out);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].kind, "message");
+  EXPECT_EQ(port.shown[0].text, "Nothing was posted or changed: another user was writing to the "
+                                "data set and had not finished in time.|Try again in a moment.");
+  EXPECT_EQ(wholeRecords<FLT01>(), documents);
+  EXPECT_EQ(count<FLHT10>() + count<FLHT01>() + count<FLHB10>() + count<FLHS10>(), 0);
+  EXPECT_EQ(periodOf(1).ClosedOff, 0);
+}
+
 // Twenty animals slaughtered on the period's last day and not yet graded: their sale belongs to the
 // period, so the close-off waits for their grading and moves none of it.
 TEST_F(YearEndTest, AnimalsSlaughteredOnTheEndDateAreGradedBeforeTheCloseOff) {
