@@ -282,7 +282,7 @@ TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
 
 TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistory) {
   for (const char* code : {"B1", "B2"}) {
-    GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1"};
+    GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1", {}, 0, 0};
     ASSERT_TRUE(gradeAnimal(session, in).posting);
   }
   open(makeGradingWindow(session, picker(true)));
@@ -307,7 +307,7 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
   EXPECT_EQ(salesGroup(session, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_FALSE(enabled("?MOVEOUT"));
 
-  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1"}).posting);
+  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1", {}, 0, 0}).posting);
   window->refresh();
   EXPECT_TRUE(enabled("?MOVEOUT"));
   port.answerButton(ButtonYes);
@@ -325,7 +325,7 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
 TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
   for (const char* code : {"B1", "B2"})
     ASSERT_TRUE(
-        gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).posting);
+        gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1", {}, 0, 0}).posting);
   open(makeGradingWindow(session, picker(true)));
   ASSERT_TRUE(enabled("?MOVEOUT"));
   Session other(&port);
@@ -360,7 +360,7 @@ TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
 
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
   // C9 of group 8 waits with the same grade and date: it is listed too.
-  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).posting);
+  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1", {}, 0, 0}).posting);
   session.access<FLS10>().record = salesGroup(session, 7);
   open(makeGradeGroupEditWindow(session, 7, picker(true)));
   EXPECT_EQ(window->windowTitle().toStdString(), "Group grading");
