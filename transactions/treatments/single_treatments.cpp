@@ -1,6 +1,7 @@
 #include "transactions/treatments/single_treatments.h"
 #include "platform/base/user_language.h"
 
+#include "data/input_checks.h"
 #include "platform/framework/user_port.h"
 #include "transactions/posting/posting_model.h"
 
@@ -114,6 +115,13 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
     if (codes)
       codes = refusedUnlessOnFile(session.access<FLV01>(), FLV01::TreatmentCodeKey,
                                   row.treatmentCode, "Treatment", "Behandeling");
+    // A unit cost stored below 0 before set-up refused one would take costs off the animal.
+    if (codes) {
+      const std::string code(clipped(row.treatmentCode));
+      codes = refusedBelowZero(treatmentUnitCost(session, code),
+                               ("Unit cost of treatment " + code).c_str(),
+                               ("Eenheidskoste van behandeling " + code).c_str());
+    }
     if (!codes) {
       RowResult refused;
       refused.posting = codes;
