@@ -247,6 +247,9 @@ protected:
   // From writeRow(): the completed row that was refused (and told) stays in editing as typed, in
   // `column` for the user to put right (-1: the cell the user left it from); false when it is gone.
   bool keepRow(int column = -1);
+  // From writeRow(): the edited row's record as it was read when its edit began (a new row's as
+  // it was first filled), for a window whose posting refuses a row changed since by another user.
+  const void* rowAsRead() const { return m_editOriginal.data(); }
   // Tells the user that the date cell of `column` wants a date, naming its column and the form
   // the cell reads.
   void tellDateWanted(int column);

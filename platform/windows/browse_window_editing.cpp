@@ -401,11 +401,28 @@ bool BrowseWindow::completeRow() {
 }
 
 bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) {
-  const int wanted = wantedColumn(row);
+  int wanted = wantedColumn(row);
   if (wanted >= 0 || (!m_eip->wanting && m_eip->complete && !m_eip->complete(row))) {
+    // Every cell there, yet the list's own check refuses the row: what is wrong is told, the
+    // list's refusal where it has one, else a value below 0 by its cell; the list's general text
+    // only where neither says more.
+    std::optional<std::string> text;
+    if (wanted < 0 && m_eip->refusal)
+      text = m_eip->refusal(row);
+    for (int c = 0; wanted < 0 && !text && c < static_cast<int>(m_columns.size()); ++c) {
+      const ColumnEdit* e = columnEdit(c);
+      if (!e || !e->editable || m_columns[c].field < 0)
+        continue;
+      const FieldValue v = getField(m_file.desc(), row, m_columns[c].field);
+      const auto* whole = std::get_if<std::int64_t>(&v);
+      const auto* real = std::get_if<double>(&v);
+      if ((whole && *whole < 0) || (real && *real < 0.0))
+        wanted = c;
+    }
+    if (!text)
+      text = wanted >= 0 ? wantedCellMessage(row, wanted) : m_incompleteText;
     if (UserPort* port = session().userPort())
-      port->message(wanted >= 0 ? wantedCellMessage(row, wanted) : m_incompleteText,
-                    windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      port->message(*text, windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     // Nothing written, nothing lost: the row stays as typed, in the cell to put right.
     if (keepRow(wanted))
       return false;
@@ -533,6 +550,13 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
   if (value.empty())
     return heading + (af ? ": die ry word nie daarsonder gestoor nie."
                          : ": the row is not saved without it.");
+  if (field >= 0) {
+    const FieldValue v = getField(m_file.desc(), row, field);
+    const auto* whole = std::get_if<std::int64_t>(&v);
+    const auto* real = std::get_if<double>(&v);
+    if ((whole && *whole < 0) || (real && *real < 0.0))
+      return heading + ": " + value + (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+  }
   return heading + ": \"" + value + (af ? "\" kan nie gestoor word nie." : "\" cannot be saved.");
 }
 

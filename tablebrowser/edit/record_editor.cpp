@@ -162,11 +162,22 @@ std::optional<BYTE> RecordEditForm::save(UserPort* port) {
 }
 
 std::optional<BYTE> RecordEditForm::written(BYTE result) {
-  if ((result != kEditSave && result != kEditCascade) || !write || write(result))
+  if ((result != kEditSave && result != kEditCascade) || !write ||
+      write(result, [this] { showStored(); }))
     return result;
   // Not written (a key already on file, a parent not on file, the store away): the form keeps
   // what was typed, for the user to put right or cancel.
   return std::nullopt;
+}
+
+void RecordEditForm::showStored() {
+  if (!m_record || !m_fields)
+    return;
+  for (RecordEditRow& row : rows) {
+    const RECORDFIELDQTYPE& f = (*m_fields)[static_cast<std::size_t>(row.FIELDQNO - 1)];
+    row.FIELDVALUE = m_record->valueText(f.FIELDNO, f.DIMNO);
+  }
+  m_copy = m_record->bytes();
 }
 
 bool RecordEditForm::cancel(UserPort* port) {
@@ -540,7 +551,6 @@ BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BY
   RecordFormRunner run = RUNFORM;
   if (!run && m_file)
     run = m_file->session().service<DefaultRecordForm>().run;
-  const std::vector<char> copy = record.bytes();
   BYTE result = run ? run(form) : kEditNothing;
   XPOS = form.placement.x;
   YPOS = form.placement.y;
@@ -548,8 +558,10 @@ BYTE PRORECORDEDITCLASS::EDIT(EditedRecord& record, const std::string& title, BY
   HEIGHT = form.placement.height;
   MAXIMIZED = form.placement.maximized;
   // A form closed other than by Save leaves the buffer as it was.
+  // A form closed other than by Save leaves the buffer as it was read (or as it was stored, once
+  // a save found it changed by another user).
   if (result == kEditNothing && !queue)
-    record.restore(copy);
+    record.restore(form.savedCopy());
   return result;
 }
 
@@ -572,8 +584,10 @@ BYTE PRORECORDEDITCLASS::EDIT(BYTE inBuffer) {
   // Saved while the form is open: a save that does not land keeps the form with what was typed.
   RecordWrites writes(*m_file);
   RecordEditCall call;
-  call.write = [&writes](BYTE result) {
-    return writes.change(result == kEditSave ? WriteRule::Plain : WriteRule::Cascade).isPosted();
+  call.write = [&writes](BYTE result, const std::function<void()>& showStored) {
+    return writes
+        .change(result == kEditSave ? WriteRule::Plain : WriteRule::Cascade, showStored)
+        .isPosted();
   };
   return EDIT(*m_record, FILEDESCRIPTION, 0, nullptr, std::move(call));
 }
@@ -591,7 +605,9 @@ Response updateThroughEditor(PRORECORDEDITCLASS& editor, FileManager& file, BYTE
     // itself) keeps the form with what was typed.
     const BYTE result = editor.EDIT(
         record, "Insert", 0, nullptr,
-        {.noCascade = true, .write = [&writes](BYTE) { return writes.insert().isPosted(); }});
+        {.noCascade = true, .write = [&writes](BYTE, const std::function<void()>&) {
+           return writes.insert().isPosted();
+         }});
     if (result == kEditNothing) {
       writes.abandonInsert();
       return RequestCancelled;

@@ -175,7 +175,11 @@ public:
   // The record's write, run by Save while the form is open, with the result Save gives
   // (kEditSave or kEditCascade): false when the write did not land (the user has been told), and
   // the form stays open with what was typed. Unset, the caller writes once the form has closed.
-  std::function<bool(BYTE result)> write;
+  // A write that finds the record changed by another window or user since it was read calls
+  // `showStored` once the buffer holds what is stored: the form then shows that, not what was
+  // typed, so that no later Save writes the old copy over it.
+  using RecordWrite = std::function<bool(BYTE result, const std::function<void()>& showStored)>;
+  RecordWrite write;
 
   // The Save button's text: "&Save", or "OK" without the confirmation.
   std::string saveText() const { return confirmSave ? "&Save" : "OK"; }
@@ -199,8 +203,12 @@ public:
   // value, made a legal file name.
   std::string exportFileName() const;
 
-  // The saved copy of the record, as EDIT took it.
+  // The saved copy of the record, as EDIT took it (or as it was stored when a save found it
+  // changed by another user).
   const std::vector<char>& savedCopy() const { return m_copy; }
+  // The buffer holds the record as another window or user stored it since the form read it: the
+  // rows show it and it becomes the copy Cancel goes back to.
+  void showStored();
 
 private:
   friend class PRORECORDEDITCLASS;
@@ -228,7 +236,7 @@ struct RecordEditCall {
   bool readOnly = false;  // shown read-only, whatever READONLY says
   bool noCascade = false; // no cascading save offered, whatever CASCADEUPDATES says
   // The record's write, run by Save while the form is open (RecordEditForm::write).
-  std::function<bool(BYTE result)> write = {};
+  RecordEditForm::RecordWrite write = {};
 };
 
 class PRORECORDEDITCLASS {

@@ -334,12 +334,12 @@ void RecordEditWindow::save() {
   }
   auto result = m_form.save(port());
   if (!result) {
-    // A value that cannot be stored: back to its row.
-    const int left = m_row;
+    // A value that cannot be stored: back to its row. Every row shows what the form holds now:
+    // a record another user changed meanwhile shows as it is stored.
     m_row = -1;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+      fillRow(r);
     moveTo(static_cast<int>(m_form.current));
-    if (left >= 0 && left != m_row)
-      fillRow(left);
     return;
   }
   m_result = *result;

@@ -285,7 +285,7 @@ void RecordWrites::abandonInsert() {
   m_file.cancelAutoInc();
 }
 
-PostingResult RecordWrites::change(WriteRule rule) {
+PostingResult RecordWrites::change(WriteRule rule, const std::function<void()>& showStored) {
   if (isReadOnlyTable(m_file.desc()))
     return refuseReadOnly();
   RelationManager& rm = m_file.session().relation(m_file.desc());
@@ -303,7 +303,7 @@ PostingResult RecordWrites::change(WriteRule rule) {
     }
     return checkParents(m_file.buffer(), old.data());
   };
-  Level l = rm.update(rules);
+  Level l = rm.update(rules, showStored);
   if (l == Level::Fatal) {
     // A child that could not be written: the rules' run has rolled everything back.
     ErrorHandler::Context c;

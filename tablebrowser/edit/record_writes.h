@@ -25,6 +25,7 @@
 #include "platform/records/descriptor.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,8 +74,10 @@ public:
 
   // Adds the buffer as a new record. A failed insert gives back the number it was given.
   PostingResult insert();
-  // Writes the buffer over the record last read into it.
-  PostingResult change(WriteRule rule);
+  // Writes the buffer over the record last read into it. One that another window or user changed
+  // since it was read is not written: the buffer takes what is stored, `showStored` (when given)
+  // shows it wherever the record is shown, and "Record Changed" is told.
+  PostingResult change(WriteRule rule, const std::function<void()>& showStored = {});
   // Deletes the record last read into the buffer (no further question).
   PostingResult remove(WriteRule rule);
   // An insert that was abandoned after its record was numbered: the number is given back.

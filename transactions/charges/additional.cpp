@@ -89,6 +89,8 @@ public:
                                            m_document, &m_position, m_in.asOpened);
         !r)
       return r;
+    if (DbResult r = refusedWithAnimalsOut(m_lines, m_animals, m_document, "Transaction"); !r)
+      return r;
     m_documentNumber = m_document.DocumentNumber;
     return {};
   }

@@ -219,6 +219,10 @@ public:
                                            &m_documentPosition, m_in.asOpened);
         !r)
       return r;
+    if (DbResult r = refusedWithAnimalsOut(m_lines, m_session.access<FLA01>().table(), m_document,
+                                           "Feeding");
+        !r)
+      return r;
     m_documentNumber = m_document.DocumentNumber;
     m_trNumber = m_document.TrNumber;
     return {};

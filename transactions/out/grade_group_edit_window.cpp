@@ -155,6 +155,7 @@ protected:
   }
   void listReset() override { enable(); }
 
+  LONG gradedGroup() const override { return m_group; }
   bool rowValid(const FLA01& row) const override { return !row.SlaughterMass.value().isZero(); }
   int wantingColumn(const FLA01&) const override { return ESlaughter; }
 

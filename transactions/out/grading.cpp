@@ -70,10 +70,30 @@ DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::
   return lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &position);
 }
 
-// The animal at its key; one not on file refuses the posting, naming it (fetchAnimal).
-DbResult animalOnFile(Table& animals, std::string_view code, FLA01& animal,
-                      std::int64_t& position) {
+// The animal at its key; one not on file refuses the posting, naming it (fetchAnimal). With the
+// animal as the list read it, one changed or gone since refuses it as changed by another user:
+// written, the row would undo another's grading.
+DbResult animalOnFile(Table& animals, std::string_view code, FLA01& animal, std::int64_t& position,
+                      const FLA01* asRead = nullptr) {
+  if (asRead)
+    return stillAsOpened(animals, FLA01::AnimalCodeKey, *asRead, animal, &position);
   return fetchAnimal(animals, code, animal, &position);
+}
+
+// The group being graded still as the window holds it: on file, still in grading, with the out
+// date and the account the row was checked against and its line is booked to.
+DbResult groupStillAsHeld(Table& groups, const GradingInput& in) {
+  FLS10 g;
+  g.clear();
+  g.SalesGroup = in.salesGroup;
+  DbResult r = groups.fetch(FLS10::SalesGroupKey, &g);
+  if (r.status == DbStatus::NotFound)
+    return refusedWrite(changedSinceOpenedText());
+  if (!r)
+    return r;
+  if (g.PricePer == 3 || g.OutDate != in.outDate || clipped(g.AccCode.view()) != clipped(in.accountCode))
+    return refusedWrite(changedSinceOpenedText());
+  return {};
 }
 
 } // namespace
@@ -115,7 +135,8 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
     }
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
-  OpenFiles files{&a01, &t10};
+  auto& s10 = session.access<FLS10>();
+  OpenFiles files{&a01, &t10, &s10};
   if (!files.ok()) {
     out.posting = PostingResult::failedQuietly();
     return out;
@@ -125,8 +146,13 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   out.posting = runPosting(a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
-    if (DbResult r = animalOnFile(animals, in.animalCode, a, animalPosition); !r)
+    if (DbResult r = animalOnFile(animals, in.animalCode, a, animalPosition,
+                                  in.asRead ? &*in.asRead : nullptr);
+        !r)
       return r;
+    if (in.salesGroup != 0)
+      if (DbResult r = groupStillAsHeld(s10.table(), in); !r)
+        return r;
     const Number income = slaughterIncome(in.pricePerKg, in.slaughterMass);
     // The previous slaughter income leaves the income total and the new one takes its place.
     const Number total = a.AnimalIncome.value() - a.SlaughterIncome.value() + income;
@@ -174,7 +200,8 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   return out;
 }
 
-PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade) {
+PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade,
+                           const FLA01* asRead) {
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
@@ -185,7 +212,7 @@ PostingResult clearGrading(Session& session, std::string_view animalCode, bool k
   return runPosting(a01.database(), [&]() -> DbResult {
     FLA01 a;
     std::int64_t animalPosition = 0;
-    if (DbResult r = animalOnFile(animals, animalCode, a, animalPosition); !r)
+    if (DbResult r = animalOnFile(animals, animalCode, a, animalPosition, asRead); !r)
       return r;
     FLT10 line;
     std::int64_t linePosition = 0;

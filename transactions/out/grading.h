@@ -73,11 +73,19 @@ struct GradingInput {
   // The account of the group being graded: the slaughter line's account, also for an animal of
   // another group that the group grading lists.
   std::string accountCode;
+  // The animal as the list read it, and the group being graded (its number and out date, with
+  // accountCode) as the window holds it: a grading over an animal or a group that another window
+  // or user changed since is refused (changedSinceOpenedText), nothing written. Without them the
+  // animal is graded as it is stored.
+  std::optional<FLA01> asRead;
+  LONG salesGroup = 0;
+  LONG outDate = 0;
 };
 
 // Posted with the animal's figures as stored; or Failed with the failure's text, nothing written
 // and the figures 0; or Refused, naming the field, for a price or slaughter mass below 0 or a
-// grading date in a closed-off year-end period, nothing written.
+// grading date in a closed-off year-end period, or as changed by another user (asRead), nothing
+// written.
 struct GradingResult {
   PostingResult posting;
   Number slaughterIncome; // as stored
@@ -93,8 +101,10 @@ GradingResult gradeAnimal(Session& session, const GradingInput& input);
 // income and deletes its slaughter line, in one transaction. With `keepGrade` false the grade,
 // grading date and price are cleared too (the grading list's Delete); with true they stay, so the
 // animal stays filled in the group grading ("Clear record"). An animal without a slaughter line
-// is cleared all the same. A failure changes nothing.
-PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade);
+// is cleared all the same. A failure changes nothing. With `asRead` (the animal as the list read
+// it) an animal changed since by another window or user is refused, nothing written.
+PostingResult clearGrading(Session& session, std::string_view animalCode, bool keepGrade,
+                           const FLA01* asRead = nullptr);
 
 // ---- the group ----
 

@@ -172,6 +172,7 @@ protected:
     enable();
   }
 
+  LONG gradedGroup() const override { return m_group; }
   bool rowValid(const FLA01& row) const override { return gradingRowValid(row, m_outDate); }
   int wantingColumn(const FLA01& row) const override {
     if (row.GradeDate == 0 || row.GradeDate < m_outDate)

@@ -51,6 +51,8 @@ public:
   const std::string& account() const { return m_account; }
 
 protected:
+  // The sales group being graded.
+  virtual LONG gradedGroup() const = 0;
   // The row may be written; a row that may not is told and not written.
   virtual bool rowValid(const FLA01& row) const = 0;
   // The column to put right in a row rowValid() refuses.
@@ -86,7 +88,9 @@ protected:
     if (!confirm(session(), gradingText(kClearGradingQuestion, kClearGradingAfrikaans),
                  gradingText("Confirm delete", "Bevestig skrap")))
       return;
-    showPostingResult(session().userPort(), clearGrading(session(), code, keepGrade));
+    // The animal as the list shows it: one another user regraded meanwhile is not cleared.
+    const FLA01 asRead = *a;
+    showPostingResult(session().userPort(), clearGrading(session(), code, keepGrade, &asRead));
     ListFollower::catchUp(model());
   }
 
@@ -103,6 +107,11 @@ protected:
     in.pricePerKg = row.SalesUnitPrice.value();
     in.slaughterMass = row.SlaughterMass.value();
     in.accountCode = m_account;
+    // Graded only over the animal and the group as this window read them: another user's grading
+    // or change of them since is refused, not undone.
+    in.asRead = *static_cast<const FLA01*>(rowAsRead());
+    in.salesGroup = gradedGroup();
+    in.outDate = m_outDate;
     const PostingResult posting = gradeAnimal(session(), in).posting;
     showPostingResult(session().userPort(), posting);
     const bool graded = posting.isPosted();

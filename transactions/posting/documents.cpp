@@ -4,8 +4,12 @@
 #include "platform/base/date_time.h"
 #include "platform/base/user_language.h"
 #include "platform/records/cursor.h"
+#include "transactions/posting/field_codes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <set>
 
 namespace ptl {
 
@@ -61,6 +65,45 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
                            ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
                                  " is nie op lêer nie."
                            : kind + " " + std::to_string(number) + " is not on file.");
+  return r;
+}
+
+DbResult refusedWithAnimalsOut(Table& lines, Table& animals, const FLT01& document,
+                               const std::string& kind) {
+  const std::string number = std::to_string(document.DocumentNumber);
+  const auto refusal = [&] {
+    const bool af = userReadsAfrikaans();
+    std::string what = af ? documentKindInAfrikaans(kind) : kind;
+    std::transform(what.begin(), what.end(), what.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return refusedWrite(af ? "Diere van " + what + " " + number +
+                                 " het die kudde verlaat: die " + what +
+                                 " kan nie meer verander word nie."
+                           : "Animals of " + what + " " + number + " have left the herd: the " +
+                                 what + " can no longer be changed.");
+  };
+  if (document.AnimOutCount > 0)
+    return refusal();
+  FLT10 bound;
+  bound.clear();
+  bound.DocumentNumber = document.DocumentNumber;
+  Cursor c(lines, FLT10::DocNumKey);
+  c.setRange(1, &bound, &bound);
+  std::set<std::string> seen;
+  DbResult r;
+  FLT10 line;
+  while (readNext(c, &line, r)) {
+    if (!seen.insert(line.AnimalCode.str()).second)
+      continue;
+    FLA01 a;
+    a.clear();
+    a.AnimalCode = line.AnimalCode.view();
+    DbResult found = animals.fetch(FLA01::AnimalCodeKey, &a);
+    if (!found && found.status != DbStatus::NotFound)
+      return found;
+    if (found && a.Status != kInHerd)
+      return refusal();
+  }
   return r;
 }
 

@@ -120,6 +120,13 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
     if (codes)
       codes = refusedUnlessOnFile(session.access<FLV01>(), FLV01::TreatmentCodeKey,
                                   row.treatmentCode, "Treatment", "Behandeling");
+    // A unit cost stored below 0 before set-up refused one would take costs off the animal.
+    if (codes) {
+      const std::string code(clipped(row.treatmentCode));
+      codes = refusedBelowZero(treatmentUnitCost(session, code),
+                               ("Unit cost of treatment " + code).c_str(),
+                               ("Eenheidskoste van behandeling " + code).c_str());
+    }
     if (!codes) {
       RowResult refused;
       refused.posting = codes;

@@ -4,6 +4,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -76,7 +77,9 @@ protected:
   // A list of the file edited in place: the code is upper-cased, the third column is computed and
   // passed over, and a row without a name may not be written (`nameRequired`: the name's cell is
   // required, else the completion test alone refuses the row).
-  BrowseWindow& open(bool nameRequired = false) {
+  // With `amountAboveZero` the amount's cell is required too and the completion test refuses an
+  // amount below 0.
+  BrowseWindow& open(bool nameRequired = false, bool amountAboveZero = false) {
     const FileDesc& d = TEDIT::desc();
     std::vector<ListColumn> columns = {
         {"Code", "@s3", d.fieldIndex("Code"), 20, Qt::AlignLeft, {}},
@@ -92,7 +95,11 @@ protected:
     eip.columns.assign(4, ColumnEdit{});
     eip.columns[CCode].upperCase = true;
     eip.columns[CName].required = nameRequired;
-    eip.complete = [](const void* r) { return !static_cast<const TEDIT*>(r)->Name.blank(); };
+    eip.columns[CAmount].required = amountAboveZero;
+    eip.complete = [amountAboveZero](const void* r) {
+      const auto& row = *static_cast<const TEDIT*>(r);
+      return !row.Name.blank() && (!amountAboveZero || row.Amount > 0);
+    };
     eip.incompleteMessage = "No name. Action cancelled";
     window->setEditInPlace(std::move(eip));
     window->open(nullptr);
@@ -628,6 +635,43 @@ TEST_F(EditInPlaceTest, ARowWithoutARequiredCellStaysInEditingInThatCell) {
       ASSERT_EQ(f.update(), Level::Benign);
     }
     EXPECT_EQ(port.shown.size(), 1u);
+    window.reset();
+  }
+}
+
+// Every cell is filled, yet the list's own check refuses the row (an amount below 0): the message
+// says what is wrong, naming the cell, in the user's language, not the list's general "Action
+// cancelled" text; the row stays in editing in that cell with what was typed.
+TEST_F(EditInPlaceTest, ARowTheListsCheckRefusesSaysWhatIsWrongAndStaysInThatCell) {
+  for (int language : {kEnglish, kAfrikaans}) {
+    SCOPED_TRACE(language);
+    port.shown.clear();
+    tellUserLanguage(language);
+    open(true, true);
+    window->insertRecord();
+    QTest::keyClicks(editor(), "x");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QTest::keyClicks(editor(), "Xen");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QTest::keyClicks(editor(), "-5");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    tellUserLanguage(kEnglish);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, language == kEnglish ? "Amount: -5 cannot be below 0."
+                                                       : "Amount: -5 kan nie onder 0 wees nie.");
+    ASSERT_TRUE(window->editing());
+    EXPECT_EQ(editColumn(), CAmount);
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    EXPECT_EQ(editor()->text().trimmed(), "-5") << "what was typed stays";
+    EXPECT_FALSE(stored("X")) << "nothing written";
+    type("5", Qt::Key_Return);
+    EXPECT_FALSE(window->editing());
+    ASSERT_TRUE(stored("X"));
+    EXPECT_EQ(stored("X")->Amount, 5);
+    auto& f = session.access<TEDIT>();
+    f.record.Code = "X";
+    ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+    ASSERT_EQ(f.remove(), Level::Benign);
     window.reset();
   }
 }

@@ -446,13 +446,14 @@ TEST_F(RecordEditorDataTest, ChangeSavesThroughTheBrowsersWrites) {
 
 // Two computers on one data set: the first opens camp K1 in the editor, the second changes its
 // description meanwhile, then the first types a mark and saves. "Record Changed": nothing is
-// written, the second's description stands.
+// written, the second's description stands, and the form shows the record as stored, so that
+// pressing Save again writes nothing of the first's old copy.
 TEST_F(RecordEditorDataTest, ASaveOverARecordChangedSinceTheFormOpenedIsRefused) {
   auto& camps = s->access<FLC10>();
   auto other = newSession();
   PRORECORDEDITCLASS editor(&port);
   editor.INIT(camps, FLC10::CampCodeKey, "Camps");
-  std::optional<BYTE> saved;
+  std::optional<BYTE> saved, secondSave;
   editor.RUNFORM = [&](RecordEditForm& form) -> BYTE {
     auto& theirs = other->access<FLC10>();
     theirs.record.clear();
@@ -462,14 +463,21 @@ TEST_F(RecordEditorDataTest, ASaveOverARecordChangedSinceTheFormOpenedIsRefused)
     EXPECT_EQ(theirs.update(), Level::Benign);
     EXPECT_TRUE(form.setValue(2, "1"));
     saved = form.save(&port);
-    return saved.value_or(0);
+    EXPECT_FALSE(saved) << "refused, the form stays open";
+    // The form shows the record as stored now, not the copy it read: a second Save writes no
+    // old value over theirs.
+    EXPECT_EQ(form.rows[1].FIELDVALUE, "Their camp");
+    EXPECT_EQ(form.rows[2].FIELDVALUE, "0");
+    secondSave = form.save(&port);
+    return secondSave.value_or(0);
   };
   camps.record.clear();
   camps.record.CampCode = "K1";
-  EXPECT_EQ(editor.EDIT(0), 0);
-  EXPECT_FALSE(saved) << "refused, the form stays open";
+  EXPECT_EQ(editor.EDIT(0), kEditSave);
+  EXPECT_EQ(secondSave, kEditSave);
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown[0].caption, "Record Changed");
+  EXPECT_EQ(port.shown.size(), 1u) << "the second Save writes what is stored, without a word";
   ASSERT_EQ(fetchCamp("K1"), Level::Benign);
   EXPECT_EQ(camps.record.CampDesc.str(), "Their camp");
   EXPECT_EQ(camps.record.Checked, 0);

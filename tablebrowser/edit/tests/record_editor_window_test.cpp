@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -283,6 +284,45 @@ TEST_F(RecordEditWindowTest, ARefusedSaveKeepsTheFormWithWhatWasTyped) {
     EXPECT_TRUE(keptOpen);
     EXPECT_EQ(shownValue, c.refused);
   }
+}
+
+// Two computers: the first opens camp K1 in the editor and types a description while the second
+// changes the description. The first's Save is refused as "Record Changed"; the form then shows
+// the description as stored, and a second Save writes nothing of the first's old copy over it.
+TEST_F(RecordEditWindowTest, ASaveAfterAChangeByAnotherUserWritesNoOldValue) {
+  auto& camps = s->access<FLC10>();
+  auto other = newSession();
+  PRORECORDEDITCLASS editor(&port);
+  setUp(editor, camps, FLC10::CampCodeKey, "Camps");
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
+  QString shownAfterRefusal;
+  bool keptOpen = false;
+  test::onModal([&](QWidget*) {
+    RecordEditWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    auto& theirs = other->access<FLC10>();
+    theirs.record.clear();
+    theirs.record.CampCode = "K1";
+    ASSERT_EQ(theirs.fetch(FLC10::CampCodeKey), Level::Benign);
+    theirs.record.CampDesc = "Their camp";
+    ASSERT_EQ(theirs.update(), Level::Benign);
+    type(w, "CampDesc", "Mine");
+    port.answerChoice(1); // "Yes"
+    click(w, "?OKBUTTON");
+    keptOpen = w->isVisible();
+    shownAfterRefusal =
+        w->findChild<QTableWidget*>("?LIST")->item(rowOf(w, "CampDesc"), 1)->text().trimmed();
+    screenshot(w, "record-editor-stored.png");
+    click(w, "?OKBUTTON");
+  });
+  editor.EDIT(1);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(shownAfterRefusal, "Their camp");
+  const bool told = std::any_of(port.shown.begin(), port.shown.end(),
+                                [](const auto& m) { return m.caption == "Record Changed"; });
+  EXPECT_TRUE(told);
+  ASSERT_EQ(fetchCamp("K1"), Level::Benign);
+  EXPECT_EQ(camps.record.CampDesc.str(), "Their camp");
 }
 
 TEST_F(RecordEditWindowTest, ExportWritesTheRecordUnderALegalName) {

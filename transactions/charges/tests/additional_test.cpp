@@ -4,6 +4,7 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/store_edits.h"
+#include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -388,6 +389,51 @@ TEST_F(AdditionalTest, ALineThatCannotBeReadFailsTheChangeRatherThanTakeItForNon
     EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), num("30.00")) << code;
   EXPECT_EQ(documentOf(*s, added.documentNumber).TrDebit.value(), num("90.00"));
   EXPECT_EQ(linesOf(added.documentNumber).size(), 3u);
+}
+
+// Two computers: the first opens an additional cost for a change while the second sells one of
+// its animals (before and after the counts of animals out are redone). The posting itself refuses
+// it, in the user's language, and writes nothing.
+TEST_F(AdditionalTest, AChangeOfADocumentWithAnAnimalOutIsRefusedAndWritesNothing) {
+  AdditionalResult added = postAdditional(*s, debitByNumber("90"), {});
+  ASSERT_TRUE(added.anyLineWritten());
+  const std::string number = std::to_string(added.documentNumber);
+  AdditionalInput change = debitByNumber("30");
+  change.mode = PostingMode::Change;
+  change.documentNumber = added.documentNumber;
+  change.asOpened = documentOf(*s, added.documentNumber);
+  auto other = newSession();
+  leaveHerd(*other, "A2");
+  for (bool recounted : {false, true}) {
+    SCOPED_TRACE(recounted ? "recounted" : "not yet recounted");
+    if (recounted) {
+      ASSERT_TRUE(RESETCOUNTERS(*other).isPosted());
+      change.asOpened = documentOf(*s, added.documentNumber);
+      ASSERT_EQ(change.asOpened->AnimOutCount, 1);
+    }
+    const FLT01 saved = documentOf(*s, added.documentNumber);
+    const std::vector<FLT10> lines = linesOf(added.documentNumber);
+    for (int language : {kEnglish, kAfrikaans}) {
+      setLanguage(language);
+      const AdditionalResult r = postAdditional(*s, change, {});
+      setLanguage(kEnglish);
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message,
+                language == kEnglish
+                    ? "Animals of transaction " + number +
+                          " have left the herd: the transaction can no longer be changed."
+                    : "Diere van transaksie " + number +
+                          " het die kudde verlaat: die transaksie kan nie meer verander word nie.");
+    }
+    const FLT01 document = documentOf(*s, added.documentNumber);
+    EXPECT_TRUE(sameFields(FLT01::desc(), &document, &saved));
+    const std::vector<FLT10> after = linesOf(added.documentNumber);
+    ASSERT_EQ(after.size(), lines.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+    for (const char* code : {"A1", "A3"})
+      EXPECT_EQ(animalOf(*s, code).AnimalOtherCosts.value(), num("30.00")) << code;
+  }
 }
 
 TEST_F(AdditionalTest, ASalesGroupTakesTheTaggedAnimalsWhateverTheirStatus) {

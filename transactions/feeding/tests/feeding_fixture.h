@@ -212,6 +212,16 @@ inline FLA01 animalOf(Session& s, const char* code) {
 }
 
 // The document, or a blank record when there is none.
+// The animal leaves the herd as a sale leaves it before the counts of animals out are redone.
+inline void leaveHerd(Session& s, const char* code) {
+  auto& a = s.access<FLA01>();
+  a.record.clear();
+  a.record.AnimalCode = code;
+  ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign) << code;
+  a.record.Status = kOutOfHerd;
+  ASSERT_EQ(a.update(), Level::Benign) << code;
+}
+
 inline FLT01 documentOf(Session& s, ULONG number) {
   auto& d = s.access<FLT01>();
   d.useFile();

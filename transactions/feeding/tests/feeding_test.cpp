@@ -3,6 +3,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/year_end/old_data_upgrade.h"
+#include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/field_taken_away.h"
@@ -616,6 +617,55 @@ TEST_F(FeedingTest, AChangeOfAFeedingPostedSinceTheFormOpenedIsRefusedAndWritesN
   ASSERT_EQ(after.size(), lines.size());
   for (std::size_t i = 0; i < after.size(); ++i)
     EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+}
+
+// Two computers: the first opens a feeding for a change while the second sells one of its animals
+// (before and after the counts of animals out are redone, so that the list would not have offered
+// the change). The posting itself refuses it, naming the feeding, in the user's language, and
+// writes nothing: what the sold animal was fed is what it was sold with.
+TEST_F(FeedingTest, AChangeOfAFeedingWithAnAnimalOutIsRefusedAndWritesNothing) {
+  for (bool recounted : {false, true}) {
+    SCOPED_TRACE(recounted ? "recounted" : "not yet recounted");
+    auto set = seeded(recounted ? "recounted" : "sold");
+    FeedingResult first = postFeeding(*set, input(kFeedKgPerDay, "100"));
+    ASSERT_TRUE(first.anyAnimalPosted());
+    FeedingInput change = input(kFeedKgPerDay, "50");
+    change.mode = PostingMode::Change;
+    change.documentNumber = first.documentNumber;
+    auto other = newSession(recounted ? "recounted" : "sold");
+    if (!recounted)
+      change.asOpened = documentOf(*set, first.documentNumber);
+    leaveHerd(*other, "A2");
+    if (recounted) {
+      ASSERT_TRUE(RESETCOUNTERS(*other).isPosted());
+      change.asOpened = documentOf(*set, first.documentNumber);
+      ASSERT_EQ(change.asOpened->AnimOutCount, 1);
+    }
+    const FLT01 saved = documentOf(*set, first.documentNumber);
+    const FLA01 a1 = animalOf(*set, "A1");
+    const std::vector<FLT10> lines = feedLinesOf(*set, "A1", first.documentNumber);
+    const std::string number = std::to_string(first.documentNumber);
+    for (int language : {kEnglish, kAfrikaans}) {
+      setLanguage(language);
+      const FeedingResult r = postFeeding(*set, change);
+      setLanguage(kEnglish);
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message,
+                language == kEnglish
+                    ? "Animals of feeding " + number +
+                          " have left the herd: the feeding can no longer be changed."
+                    : "Diere van voeding " + number +
+                          " het die kudde verlaat: die voeding kan nie meer verander word nie.");
+    }
+    const FLT01 document = documentOf(*set, first.documentNumber);
+    EXPECT_TRUE(sameFields(FLT01::desc(), &document, &saved));
+    const FLA01 a1After = animalOf(*set, "A1");
+    EXPECT_TRUE(sameFields(FLA01::desc(), &a1After, &a1));
+    const std::vector<FLT10> after = feedLinesOf(*set, "A1", first.documentNumber);
+    ASSERT_EQ(after.size(), lines.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(sameFields(FLT10::desc(), &after[i], &lines[i])) << i;
+  }
 }
 
 TEST_F(FeedingTest, AWriteErrorRollsTheWholePostingBack) {

@@ -237,7 +237,7 @@ TEST_F(AnimalsOutTest, ChangingASlaughteredGroupKeepsAGradingStoredMeanwhile) {
   change.group.ClientsCode = "CL2";
 
   auto other = newSession();
-  GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1"};
+  GradingInput graded{"A1", march(21), "A2", num("28.50"), num("250.40"), "S1", {}, 0, 0};
   ASSERT_TRUE(gradeAnimal(*other, graded).posting);
   ASSERT_TRUE(storeGroupTotals(*other, kGroup).written);
   ASSERT_EQ(group().SalesIncome.toString(), "7136.40");
@@ -312,7 +312,7 @@ TEST_F(AnimalsOutTest, AChangeKeepsTheGradingOfAnAnimalItBooksOutAgain) {
   animal("A1", "300");
   const AnimalsOutInput in = outAs(kOutSlaughtered);
   ASSERT_TRUE(postAnimalsOut(*s, in).anyBookedOut());
-  GradingInput graded{"A1", march(20), "A2", num("28.50"), num("250.40"), "S1"};
+  GradingInput graded{"A1", march(20), "A2", num("28.50"), num("250.40"), "S1", {}, 0, 0};
   ASSERT_TRUE(gradeAnimal(*s, graded).posting);
 
   ASSERT_TRUE(tagSalesGroupAnimals(*s, kGroup).isPosted());

@@ -223,6 +223,99 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
   EXPECT_EQ(salesGroup(*s, 7).PricePer, 3);
 }
 
+// Two computers grade from one group: the first reads the list, the second grades or changes
+// what the first's row stands on, then the first saves its row. Refused as changed by another
+// user, in the user's language, and nothing written: the second's work stands. Read again, the
+// first's row goes through.
+TEST_F(GradingTest, ARowSavedOverAnAnimalOrGroupChangedSinceItWasReadIsRefused) {
+  struct Case {
+    const char* what;
+    bool animalChanged;
+    std::function<void(Session&)> meanwhile;
+  } cases[] = {
+      {"the animal graded", true, [this](Session& o) {
+         ASSERT_TRUE(gradeAnimal(o, input("B2", "300.00")).posting);
+       }},
+      {"the animal's grading cleared", true, [this](Session& o) {
+         ASSERT_TRUE(clearGrading(o, "B2", false));
+       }},
+      {"the group's account changed", false, [](Session& o) {
+         auto& g = o.access<FLS10>();
+         g.record = salesGroup(o, 7);
+         g.record.AccCode = "S2";
+         ASSERT_EQ(g.update(), Level::Benign);
+       }},
+      {"the group's out date changed", false, [](Session& o) {
+         auto& g = o.access<FLS10>();
+         g.record = salesGroup(o, 7);
+         g.record.OutDate = may(11);
+         ASSERT_EQ(g.update(), Level::Benign);
+       }},
+      {"the group moved to history", false, [](Session& o) {
+         auto& g = o.access<FLS10>();
+         g.record = salesGroup(o, 7);
+         g.record.PricePer = 3;
+         ASSERT_EQ(g.update(), Level::Benign);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // B2 graded before, so that a clearing has something to clear.
+    ASSERT_TRUE(gradeAnimal(*s, input("B2", "280.00")).posting);
+    const FLA01 read = animal(*s, "B2");
+    const FLS10 group = salesGroup(*s, 7);
+    auto other = newSession("data");
+    c.meanwhile(*other);
+    const FLA01 stored = animal(*s, "B2");
+    const std::vector<FLT10> lines = linesOf(*s, "B2");
+
+    GradingInput mine = input("B2", "250.40");
+    mine.asRead = read;
+    mine.salesGroup = 7;
+    mine.outDate = group.OutDate;
+    for (int language : {kEnglish, kAfrikaans}) {
+      tellUserLanguage(language);
+      const GradingResult r = gradeAnimal(*s, mine);
+      tellUserLanguage(kEnglish);
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message,
+                language == kEnglish
+                    ? "This record was changed by another window or user since it was read, so "
+                      "your changes were not saved.|Open the form again and make your changes "
+                      "again."
+                    : "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit "
+                      "gelees is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop "
+                      "en maak u veranderinge weer.");
+    }
+    // Nor is an animal another user graded or cleared cleared again from the row as read.
+    if (c.animalChanged) {
+      EXPECT_EQ(clearGrading(*s, "B2", false, &read).outcome, PostingResult::Outcome::Refused);
+    }
+    const FLA01 after = animal(*s, "B2");
+    EXPECT_TRUE(sameFields(FLA01::desc(), &stored, &after));
+    const std::vector<FLT10> linesAfter = linesOf(*s, "B2");
+    ASSERT_EQ(linesAfter.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(sameFields(FLT10::desc(), &lines[i], &linesAfter[i])) << i;
+
+    // Read again, as the window reads it, the row goes through.
+    const FLS10 now = salesGroup(*s, 7);
+    if (now.PricePer != 3) {
+      mine.asRead = after;
+      mine.outDate = now.OutDate;
+      mine.accountCode = now.AccCode.str();
+      ASSERT_TRUE(gradeAnimal(*s, mine).posting);
+      EXPECT_EQ(animal(*s, "B2").SlaughterMass.value(), num("250.40"));
+    }
+    // The group as it was, for the next case.
+    salesGroup(*s, 7);
+    auto& g = s->access<FLS10>();
+    g.record = group;
+    ASSERT_EQ(g.update(), Level::Benign);
+  }
+  EXPECT_TRUE(port.shown.empty()); // the window tells the user
+}
+
 TEST_F(GradingTest, FillGradesTheUngradedAndClearUngradesTheUnweighed) {
   addSlaughtered(*s, "B3", 7);
   addSlaughteredGroup(*s, 8, may(10), "S1", 1);

@@ -186,6 +186,34 @@ TEST_F(GradingWindowsTest, AnotherGroupShowsItsAnimalsInAListSortedByAColumn) {
   EXPECT_EQ(column(0), std::vector<std::string>{"C9"});
 }
 
+// Two computers grade the same animal: the first edits B1's row while the second grades B1, then
+// the first completes its row. Refused as changed by another user; the second's grading stands.
+TEST_F(GradingWindowsTest, ARowGradedByAnotherUserMeanwhileIsRefusedAndWritesNothing) {
+  open(makeGradingWindow(session, picker(true)));
+  window->changeRecord();
+  ASSERT_EQ(editColumn(), 2);
+  type(QString::fromStdString(dateText(may(11))), Qt::Key_Tab);
+
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  ASSERT_TRUE(
+      gradeAnimal(other, {"B1", may(12), "A2", num("28.50"), num("300"), "S1", {}, 0, 0}).posting);
+  const FLA01 theirs = animal(session, "B1");
+
+  type("a2", Qt::Key_Tab);
+  typeRow({"28.50", "250.40"});
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "This record was changed by another window or user since it was read, so your "
+                "changes were not saved.|Open the form again and make your changes again."}));
+  const FLA01 b1 = animal(session, "B1");
+  EXPECT_TRUE(sameFields(FLA01::desc(), &b1, &theirs));
+  const std::vector<FLT10> lines = linesOf(session, "B1");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Credit.value(), num("8550.00"));
+}
+
 TEST_F(GradingWindowsTest, ARowWithoutGradeOrMassIsNotWritten) {
   open(makeGradingWindow(session, picker(false)));
   window->changeRecord();
@@ -282,7 +310,7 @@ TEST_F(GradingWindowsTest, AnIncompleteRowIsRefusedInTheUsersLanguage) {
 
 TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistory) {
   for (const char* code : {"B1", "B2"}) {
-    GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1"};
+    GradingInput in{code, may(11), "A2", num("28.50"), num("200"), "S1", {}, 0, 0};
     ASSERT_TRUE(gradeAnimal(session, in).posting);
   }
   open(makeGradingWindow(session, picker(true)));
@@ -307,7 +335,7 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
   EXPECT_EQ(salesGroup(session, 7).SalesIncome.value(), num("5700.00"));
   EXPECT_FALSE(enabled("?MOVEOUT"));
 
-  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1"}).posting);
+  ASSERT_TRUE(gradeAnimal(session, {"B1", may(11), "A2", num("28.50"), num("100"), "S1", {}, 0, 0}).posting);
   window->refresh();
   EXPECT_TRUE(enabled("?MOVEOUT"));
   port.answerButton(ButtonYes);
@@ -325,7 +353,7 @@ TEST_F(GradingWindowsTest, DeleteClearsAnAnimalAndAFullyGradedGroupMovesToHistor
 TEST_F(GradingWindowsTest, MoveToHistoricRefusesAGroupUngradedMeanwhile) {
   for (const char* code : {"B1", "B2"})
     ASSERT_TRUE(
-        gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1"}).posting);
+        gradeAnimal(session, {code, may(11), "A2", num("28.50"), num("200"), "S1", {}, 0, 0}).posting);
   open(makeGradingWindow(session, picker(true)));
   ASSERT_TRUE(enabled("?MOVEOUT"));
   Session other(&port);
@@ -360,7 +388,7 @@ TEST_F(GradingWindowsTest, TheKeysOfTheHiddenInsertAndDeleteDoNothing) {
 
 TEST_F(GradingWindowsTest, GroupGradingFillsWeighsAndUngradesTheUnweighedOnClose) {
   // C9 of group 8 waits with the same grade and date: it is listed too.
-  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1"}).posting);
+  ASSERT_TRUE(gradeAnimal(session, {"C9", may(12), "A2", num("28.50"), num("0"), "S1", {}, 0, 0}).posting);
   session.access<FLS10>().record = salesGroup(session, 7);
   open(makeGradeGroupEditWindow(session, 7, picker(true)));
   EXPECT_EQ(window->windowTitle().toStdString(), "Group grading");

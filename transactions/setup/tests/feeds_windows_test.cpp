@@ -5,6 +5,10 @@
 #include "transactions/setup/breeds_units.h"
 #include "transactions/setup/breeds_units_windows.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -213,6 +217,43 @@ TEST_F(FeedsTest, ACostTypedRightAfterTheUnitIsTaken) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_FALSE(window->editing());
   EXPECT_EQ(feed("MLT").CostPerUnit.toString(), "1200.00");
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// A clerk types ahead of the list: Tab out of the unit, the cost and Enter wait in the window's
+// queue while the unit is looked up (on file) or chosen from its list (not on file), and each
+// reaches whatever has the focus when its turn comes. The cost is the feed's.
+TEST_F(FeedsTest, ACostTypedAheadWhileTheUnitIsLookedUpIsTaken) {
+  struct Case {
+    const char* feed;
+    const char* unit;   // as typed
+    const char* chosen; // from the units list; "" when the unit is on file
+  } cases[] = {{"MLT", "t", ""}, {"HAY", "x", "t"}};
+  openFeeds();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    chosenUnit = c.chosen;
+    window->insertRecord();
+    typeRow({c.feed, "Some feed", "", "", "", "", "", ""});
+    ASSERT_EQ(editColumn(), FUnit);
+    QTest::keyClicks(QApplication::focusWidget(), c.unit);
+    QWindow* target = window->windowHandle();
+    ASSERT_NE(target, nullptr);
+    const auto post = [target](int key, const QString& text) {
+      QCoreApplication::postEvent(target,
+                                  new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QCoreApplication::postEvent(target,
+                                  new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    };
+    post(Qt::Key_Tab, "\t");
+    for (char digit : std::string("1200"))
+      post(Qt::Key_0 + (digit - '0'), QString(QChar(digit)));
+    post(Qt::Key_Return, "\r");
+    QTest::qWait(200);
+    EXPECT_FALSE(window->editing());
+    EXPECT_EQ(feed(c.feed).CostPerUnit.toString(), "1200.00");
+    EXPECT_EQ(feed(c.feed).UnitCode.str(), "t");
+  }
   EXPECT_TRUE(port.shown.empty());
 }
 

@@ -68,7 +68,19 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
        "Treatment: \"DUP\" is not on file.|Choose one from the list."},
       {kBought - 1, "VET", "DIP", "1",
        "Transaction before animal purchase date!|Transaction cancelled for A1"},
+      // A unit cost stored below 0 before set-up refused one.
+      {kBought + 1, "VET", "OLD", "1", "Unit cost of treatment OLD: -10 cannot be below 0."},
+      {kBought + 1, "VET", "OLD", "1",
+       "Eenheidskoste van behandeling OLD: -10 kan nie onder 0 wees nie.", 2},
   };
+  auto& v = session.access<FLV01>();
+  v.record.clear();
+  v.record.TreatmentCode = "OLD";
+  v.record.TreatDesc = "Old";
+  v.record.Cost = -100.0;
+  v.record.Units = 10.0f;
+  v.record.UnitCost = num("-10.00");
+  ASSERT_EQ(v.insert(), Level::Benign);
   for (const Case& c : cases) {
     port.shown.clear();
     globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
