@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -44,7 +45,7 @@ protected:
     in.description = "Transport";
     in.accountCode = "OC";
     in.debit = num(total);
-    in.askCamp = askingPort();
+    in.askCamp = askingPort(port);
     return in;
   }
 

@@ -3,6 +3,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/year_end/old_data_upgrade.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/field_taken_away.h"
@@ -47,7 +48,7 @@ protected:
     in.feedSpec = spec;
     in.kgFeed = num(kg);
     in.percentage = num(percentage);
-    in.askCamp = askingPort();
+    in.askCamp = askingPort(port);
     return in;
   }
 
