@@ -81,6 +81,26 @@ ScaleFormState switchImportType(FLW90& scale, bool comma) {
   return {true, true, false};
 }
 
+std::optional<ScaleFieldRange> scaleFieldRange(const FLW90& scale, int field) {
+  const FileDesc& d = FLW90::desc();
+  const bool comma = scale.ImportType != 0;
+  if (field == d.fieldIndex("LineStart"))
+    return ScaleFieldRange{0, 999};
+  if (comma) {
+    for (const char* name : {"IDFieldNo", "MassFieldNo"})
+      if (field == d.fieldIndex(name))
+        return ScaleFieldRange{1, 99};
+    return std::nullopt;
+  }
+  for (const char* name : {"IdStart", "MassStart"})
+    if (field == d.fieldIndex(name))
+      return ScaleFieldRange{1, 999};
+  for (const char* name : {"IDLength", "MassLength"})
+    if (field == d.fieldIndex(name))
+      return ScaleFieldRange{1, 99};
+  return std::nullopt;
+}
+
 std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result) {
   const std::string name = scale.ProgName.str();
   if (!result.started)

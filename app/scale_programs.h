@@ -39,9 +39,20 @@ struct ScaleFormState {
 // import would use and says which controls take input.
 ScaleFormState switchImportType(FLW90& scale, bool comma);
 
-// Runs the scale-program entry's program by its path (no shell, no arguments) in the data set's folder
-// and waits until it ends. A program that cannot be started or that fails is reported through
-// `port`. Returns true when it ran and ended with 0.
+// The numbers a field of a specification (by its index in FLW90) takes for the import its import
+// type chooses: the start line always 0 to 999 (0 and 1 both read from the first line), the
+// positions 1 to 999 and lengths 1 to 99 of fixed columns, the field numbers 1 to 99 of a
+// comma-separated line. Nothing for a field the import does not read (the form clears it to 0)
+// or one that is no number of the import.
+struct ScaleFieldRange {
+  int low = 0;
+  int high = 0;
+};
+std::optional<ScaleFieldRange> scaleFieldRange(const FLW90& scale, int field);
+
+// Runs the scale-program entry's program by its path (no shell, no arguments) in the data set's
+// folder and waits until it ends. A program that cannot be started or that fails is reported
+// through `port`. Returns true when it ran and ended with 0.
 bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port);
 // The text a failed run is reported with; nothing for a run that succeeded.
 std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result);

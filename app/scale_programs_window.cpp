@@ -4,8 +4,11 @@
 #include "data/files_control.h"
 #include "data/globals.h"
 #include "data/library_start_stop.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/services.h"
+#include "platform/framework/user_port.h"
 #include "platform/windows/file_dialog.h"
 
 #include <QCheckBox>
@@ -173,7 +176,8 @@ EditExternalForm::EditExternalForm(Session& session, QWidget* parent)
   addEntry("File Extension :", "?W90:FileExt", field("FileExt"), "@s3");
 
   QFormLayout* importGroup = addGroup("Data Import Specifications");
-  addEntry("Data start line no :", "?W90:LineStart", field("LineStart"), "@n6", {}, importGroup);
+  m_numbers.emplace_back(field("LineStart"), addEntry("Data start line no :", "?W90:LineStart",
+                                                      field("LineStart"), "@n6", {}, importGroup));
   struct Row {
     const char* prompt;
     const char* control;
@@ -191,6 +195,7 @@ EditExternalForm::EditExternalForm(Session& session, QWidget* parent)
   for (const Row& r : rows) {
     QLineEdit* e = addEntry(r.prompt, r.control, field(r.field), r.picture, {}, importGroup);
     r.group->push_back(e);
+    m_numbers.emplace_back(field(r.field), e);
     if (auto* prompt = findChild<QLabel*>(QString(r.control) + ":Prompt"))
       r.group->push_back(prompt);
   }
@@ -200,6 +205,38 @@ bool EditExternalForm::init() {
   if (!UpdateForm::init())
     return false;
   applySwitch();
+  if (request() != InsertRecord && request() != ChangeRecord)
+    return true;
+  // A number the import cannot read with is refused on OK, naming the field and what it takes:
+  // the form stays open on it as typed, and nothing is saved.
+  checkFieldsFirst([this](FileManager&, int number, bool) {
+    const FLW90& scale = session().buffer<FLW90>();
+    const int f = number - 1;
+    const std::optional<ScaleFieldRange> range = scaleFieldRange(scale, f);
+    if (!range)
+      return Level::Benign;
+    std::string value = fieldText(FLW90::desc(), &scale, f);
+    std::erase(value, ' ');
+    const int n = std::stoi("0" + value);
+    if (n >= range->low && n <= range->high)
+      return Level::Benign;
+    const QLineEdit* entry = nullptr;
+    for (const auto& [numbered, e] : m_numbers)
+      if (numbered == f)
+        entry = e;
+    const std::string name = entry ? nameOfField(entry) + ": " : std::string();
+    const std::string low = std::to_string(range->low), high = std::to_string(range->high);
+    const std::string refusal =
+        userReadsAfrikaans()
+            ? name + std::to_string(n) +
+                  " kan nie vir die invoer gebruik word nie.|Tik 'n getal van " + low + " tot " +
+                  high + "."
+            : name + std::to_string(n) + " cannot be used by the import.|Type a number from " +
+                  low + " to " + high + ".";
+    if (UserPort* port = session().userPort())
+      port->message(refusal, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    return Level::Notify;
+  });
   return true;
 }
 
@@ -226,8 +263,8 @@ void EditExternalForm::lookUpProgram() {
   if (m_chooser) {
     chosen = m_chooser();
   } else {
-    QString file = FileDialog::openFileName(this, "Select the External Program ...", QDir::rootPath(),
-                                           "All Files (*)");
+    QString file = FileDialog::openFileName(this, "Select the External Program ...",
+                                            QDir::rootPath(), "All Files (*)");
     chosen = file.toStdString();
   }
   if (chosen.empty())

@@ -8,8 +8,11 @@
 #include "platform/windows/update_form.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
 
 namespace ptl {
@@ -70,6 +73,8 @@ private:
   QCheckBox* m_ascii = nullptr;
   QPushButton* m_lookup = nullptr;
   std::vector<QWidget*> m_program, m_positions, m_fieldNumbers;
+  // The number entries the import reads, by field.
+  std::vector<std::pair<int, QLineEdit*>> m_numbers;
 };
 
 std::unique_ptr<ScaleProgramsWindow> makeScaleProgramsWindow(Session& session);

@@ -5,7 +5,10 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
 
@@ -18,6 +21,10 @@ namespace ptl {
 namespace {
 
 const char* const kMissing = "\n";
+// Marks an entry or text widened for the user's font.
+const char* const kWidened = "ptlWidenedForFont";
+// The room an entry leaves beside its characters (its frame and margins).
+constexpr int kEntryPadding = 16;
 
 void fetchLong(IniManager& ini, const std::string& section, const char* key, LONG& value) {
   std::string v = ini.fetch(section, key, kMissing);
@@ -65,10 +72,37 @@ void applyAnyFont(QWidget* window) {
   const AnyFontSettings& s = anyFont();
   if (s.fontName.empty() && !offeredSize(s.fontSize) && s.fontStyle < 0)
     return;
-  window->setFont(chosenFont(window->font()));
+  const QFont own = window->font();
+  window->setFont(chosenFont(own));
+  // An entry was made as wide as its picture's characters at the window's own font: at a larger
+  // one it keeps those characters in sight, as does a text shown beside it. Each once.
+  const int before = QFontMetrics(own).averageCharWidth();
+  const int after = QFontMetrics(window->font()).averageCharWidth();
+  if (before > 0 && after > before) {
+    auto widen = [&](QWidget* w, int padding) {
+      if (w->property(kWidened).toBool())
+        return;
+      w->setProperty(kWidened, true);
+      const int width = w->minimumWidth();
+      const int wider = padding + (width - padding) * after / before;
+      if (w->maximumWidth() == width)
+        w->setFixedWidth(wider);
+      else
+        w->setMinimumWidth(wider);
+    };
+    for (QLineEdit* entry : window->findChildren<QLineEdit*>())
+      if (entry->minimumWidth() == entry->maximumWidth() && entry->minimumWidth() > kEntryPadding)
+        widen(entry, kEntryPadding);
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->minimumWidth() > 0 && label->maximumWidth() == QWIDGETSIZE_MAX)
+        widen(label, 0);
+  }
   // A list's rows were given the height of the font the window was made with: a larger font
   // needs taller rows, or its text is cut through.
   for (QTableView* list : window->findChildren<QTableView*>()) {
+    // Its headings too: the style gives headers a font of their own, which the window's does not
+    // reach.
+    list->horizontalHeader()->setFont(list->font());
     QHeaderView* rows = list->verticalHeader();
     const int needed = list->fontMetrics().height() + 4;
     if (rows->defaultSectionSize() < needed)

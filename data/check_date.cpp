@@ -5,9 +5,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/session.h"
-#include "platform/framework/user_port.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -20,82 +18,31 @@ constexpr BYTE kCampChange = 8;
 struct Texts {
   const char* beforePurchaseReason;
   const char* beforePurchase;
-  const char* beforeCampChange;
-  const char* beforeCampChangeMany;
-  const char* currentCamp;
-  const char* campOn;
-  const char* campOnMany;
-  const char* willBeUsed;
-  const char* postForThatCamp;
   const char* noCampChange;
   const char* noCampChangeAfter;
   const char* postedToCurrentCamp;
   const char* noCampChangeReason;
   const char* postedToCurrentCampReason;
-  const char* confirmFor;
-  const char* animals;
-  const char* andMore;
-  const char* more;
-  const char* yes;
-  const char* no;
-  const char* current;
-  const char* yesAll;
-  const char* noAll;
-  const char* currentAll;
 };
 
 constexpr Texts kEnglish{
     "Transaction before animal purchase date",
     "Transaction before animal purchase date!|Transaction cancelled for ",
-    "Transaction before last camp change for animal ",
-    "Transaction before last camp change for ",
-    "Animal currently in camp ",
-    "The camp the animal was in on ",
-    "The camp each animal was in on ",
-    " will be used.",
-    "Do you want to post the transaction for that camp?",
     "No camp change found for animal ",
     " after ",
     ".|The transaction is posted to its current camp ",
     "No camp change found after ",
     ": the transaction is posted to the current camp",
-    "Confirm for ",
-    " animals",
-    " and ",
-    " more",
-    "&Yes",
-    "&No",
-    " Current camp ",
-    "&Yes for all",
-    "&No for all",
-    " &Current camp for all ",
 };
 
 constexpr Texts kAfrikaans{
     "Transaksie voor dier aankoop datum",
     "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir ",
-    "Transaksie voor laaste kamp verandering vir dier ",
-    "Transaksie voor laaste kamp verandering vir ",
-    "Dier is huidiglik in kamp ",
-    "Die kamp waarin die dier was op ",
-    "Die kamp waarin elke dier was op ",
-    " gaan gebruik word.",
-    "Wil jy daardie transaksie pos vir daardie kamp?",
     "Geen kamp verandering gevind vir dier ",
     " na ",
     ".|Die transaksie word gepos vir sy huidige kamp ",
     "Geen kamp verandering gevind na ",
     ": die transaksie word gepos vir die huidige kamp",
-    "Bevestig vir ",
-    " diere",
-    " en ",
-    " meer",
-    "&Ja",
-    "&Nee",
-    " Huidige kamp ",
-    "&Ja vir almal",
-    "&Nee vir almal",
-    " &Huidige kamp vir almal ",
 };
 
 const Texts& texts() {
@@ -166,18 +113,6 @@ DateDecision toEarlierCamp(Session& session, const FLA01& animal, LONG date) {
   return d;
 }
 
-// The codes of the first few animals asked about, the rest counted.
-std::string namedAnimals(const CampQuestion& q) {
-  const Texts& t = texts();
-  const std::size_t named = std::min<std::size_t>(q.animals.size(), PassedOver::kNamed);
-  std::string out;
-  for (std::size_t i = 0; i < named; ++i)
-    out += (i > 0 ? ", " : "") + q.animals[i].code;
-  if (q.animals.size() > named)
-    out += t.andMore + std::to_string(q.animals.size() - named) + t.more;
-  return out;
-}
-
 } // namespace
 
 DateDecision CHECKDATE(Session& session, const FLA01& animal, LONG date, CampAnswer answer) {
@@ -214,35 +149,6 @@ DateDecision CHECKDATE(Session& session, std::string_view animalCode, LONG date,
   if (!r)
     return failed(r);
   return CHECKDATE(session, animal, date, answer);
-}
-
-CampAnswer askCampForAll(UserPort* port, const CampQuestion& q) {
-  if (!port || q.animals.empty())
-    return CampAnswer::Skip;
-  const Texts& t = texts();
-  std::string text, caption;
-  std::vector<std::string> buttons;
-  if (q.animals.size() == 1) {
-    const CampQuestion::Animal& a = q.animals.front();
-    text = std::string(t.beforeCampChange) + a.code + "|" + t.currentCamp + a.camp + "|" +
-           t.campOn + shortDate(q.date) + t.willBeUsed + " |" + t.postForThatCamp;
-    caption = t.confirmFor + a.code;
-    buttons = {t.yes, t.no, t.current};
-  } else {
-    const std::string count = std::to_string(q.animals.size()) + t.animals;
-    text = std::string(t.beforeCampChangeMany) + count + ": " + namedAnimals(q) + "|" +
-           t.campOnMany + shortDate(q.date) + t.willBeUsed + " |" + t.postForThatCamp;
-    caption = t.confirmFor + count;
-    buttons = {t.yesAll, t.noAll, t.currentAll};
-  }
-  switch (port->choose(text, caption, Icon::Question, buttons, 1)) {
-  case 1:
-    return CampAnswer::EarlierCamp;
-  case 3:
-    return CampAnswer::CurrentCamp;
-  default:
-    return CampAnswer::Skip;
-  }
 }
 
 void DateChecks::add(const FLA01& animal) {

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a posting may write a transaction line for an animal on a given date. The check decides
-// and asks nothing: a date before the animal's last camp change is a question for the user, which
-// the window asks once for all the animals of a posting (askCampForAll) and the posting passes
-// back to the check as the answer. What the check passed over is gathered (DateChecks) for one
-// message after the posting.
+// and asks nothing: a date before the animal's last camp change is a question for the user
+// (CampQuestion), which the posting's window asks once for all the animals of a posting, in its
+// own words, and the posting passes back to the check as the answer. What the check passed over is
+// gathered (DateChecks) for one message after the posting.
 
 #include "data/files_animals.h"
 #include "data/passed_over.h"
@@ -19,7 +19,6 @@
 namespace ptl {
 
 class Session;
-class UserPort;
 
 // The user's answer to a date before an animal's last camp change.
 enum class CampAnswer : BYTE {
@@ -80,12 +79,6 @@ struct CampQuestion {
   std::vector<Animal> animals;
 };
 using CampAsker = std::function<CampAnswer(const CampQuestion&)>;
-
-// Asks `question` once through `port`, in the user's language. About one animal: which camp the
-// line goes to, naming the animal, its current camp and the date, "&Yes" (the earlier camp),
-// "&No" (skip it) or " Current camp ". About more: the same for all of them, naming the first few
-// and counting the rest, each button answering for all. Closed, or without a port: Skip.
-CampAnswer askCampForAll(UserPort* port, const CampQuestion& question);
 
 // The date check of every animal of a posting: each animal decided from its record as it is
 // added, one question for all those before their last camp change, decided by the answer from the

@@ -5,6 +5,7 @@
 #include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -114,6 +115,8 @@ TEST_F(ScaleProgramsWindowTest, ANewProgramWithFixedColumnsRunsAndReadsItsOwnSpe
     typeInto(f, "?W90:FileExt", "txt");
     typeInto(f, "?W90:IdStart", "1");
     typeInto(f, "?W90:IDLength", "8");
+    typeInto(f, "?W90:MassStart", "10");
+    typeInto(f, "?W90:MassLength", "5");
     screenshot(f, "app_edit_external");
     click(f, "?OK");
   });
@@ -177,6 +180,12 @@ TEST_F(ScaleProgramsWindowTest, TickingTheBoxClearsTheProgramAndPositionsForGood
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(path->text(), "") << "clearing the box brings nothing back";
     EXPECT_TRUE(path->isEnabled());
+    EXPECT_EQ(f->findChild<QLineEdit*>("?W90:MassStart")->text().trimmed(), "0");
+    // The import cannot read with positions of 0: new ones are typed.
+    typeInto(f, "?W90:IdStart", "1");
+    typeInto(f, "?W90:IDLength", "8");
+    typeInto(f, "?W90:MassStart", "20");
+    typeInto(f, "?W90:MassLength", "5");
     click(f, "?OK");
   });
   click(&w, "?Change");
@@ -184,6 +193,89 @@ TEST_F(ScaleProgramsWindowTest, TickingTheBoxClearsTheProgramAndPositionsForGood
   stored.ProgNumber = 3;
   ASSERT_EQ(session.access<FLW90>().fetch(FLW90::ProgNumberKey), Level::Benign);
   EXPECT_TRUE(stored.ProgName.blank());
-  EXPECT_EQ(stored.MassStart, 0);
+  EXPECT_EQ(stored.MassStart, 20) << "the positions cleared by the box stay cleared";
   EXPECT_EQ(stored.ImportType, 0);
+}
+
+// A number the import cannot read with is refused on OK, naming the field and the numbers it
+// takes, in the user's language; the form stays open as typed and nothing is saved. A field of
+// the other kind of import, cleared to 0, is not asked about.
+TEST_F(ScaleProgramsWindowTest, ANumberTheImportCannotUseIsRefusedOnOkNamingWhatItTakes) {
+  ScaleProgramsWindow& w = open();
+  struct Case {
+    bool comma;
+    const char* control;
+    const char* typed;
+    int language;
+    std::string told;
+  } cases[] = {
+      {true, "?W90:IDFieldNo", "0", kEnglish,
+       "ID Field No: 0 cannot be used by the import.|Type a number from 1 to 99."},
+      {true, "?W90:MassFieldNo", "999", kEnglish,
+       "Mass Field No: 999 cannot be used by the import.|Type a number from 1 to 99."},
+      {true, "?W90:LineStart", "65535", kEnglish,
+       "Data start line no: 65535 cannot be used by the import.|Type a number from 0 to 999."},
+      {false, "?W90:IdStart", "0", kEnglish,
+       "ID Start Position: 0 cannot be used by the import.|Type a number from 1 to 999."},
+      {false, "?W90:MassLength", "0", kEnglish,
+       "Length of the Mass Field: 0 cannot be used by the import.|Type a number from 1 to 99."},
+      {true, "?W90:IDFieldNo", "0", kAfrikaans,
+       "ID Field No: 0 kan nie vir die invoer gebruik word nie.|Tik 'n getal van 1 tot 99."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+    tellUserLanguage(c.language);
+    port.shown.clear();
+    bool stayed = false;
+    QString kept;
+    auto form = whenModal("EditExternal", [&](QWidget* f) {
+      typeInto(f, "?W90:ProgDescription", "Crush scale");
+      auto* box = f->findChild<QCheckBox*>("?W90:ImportType");
+      if (c.comma) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        typeInto(f, "?W90:IDFieldNo", "1");
+        typeInto(f, "?W90:MassFieldNo", "2");
+      } else {
+        typeInto(f, "?W90:ProgName", "/opt/scale/download");
+        typeInto(f, "?W90:IdStart", "1");
+        typeInto(f, "?W90:IDLength", "8");
+        typeInto(f, "?W90:MassStart", "10");
+        typeInto(f, "?W90:MassLength", "5");
+      }
+      typeInto(f, c.control, c.typed);
+      click(f, "?OK");
+      stayed = f->isVisible();
+      kept = f->findChild<QLineEdit*>(c.control)->text().trimmed().remove(QChar(','));
+      click(f, "?Cancel");
+    });
+    click(&w, "?Insert");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, c.typed);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.told);
+    EXPECT_EQ(records(), 2) << "nothing saved";
+  }
+  tellUserLanguage(kEnglish);
+}
+
+// Cancel closes the form without a check of what was typed, and changes nothing.
+TEST_F(ScaleProgramsWindowTest, CancelWithLettersInANumberClosesWithoutAWord) {
+  ScaleProgramsWindow& w = open();
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Esc" : "Cancel");
+    port.shown.clear();
+    auto form = whenModal("EditExternal", [&](QWidget* f) {
+      typeInto(f, "?W90:ProgDescription", "Crush scale");
+      auto* start = f->findChild<QLineEdit*>("?W90:LineStart");
+      start->setFocus();
+      typeInto(f, "?W90:LineStart", "abc");
+      if (byKey)
+        QTest::keyClick(start, Qt::Key_Escape);
+      else
+        click(f, "?Cancel");
+    });
+    click(&w, "?Insert");
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    EXPECT_EQ(records(), 2);
+  }
 }

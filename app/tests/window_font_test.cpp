@@ -6,7 +6,13 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QList>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +49,14 @@ TEST_F(WindowFontTest, AStoredSizeCountsOnlyWithinWhatTheFontDialogOffers) {
     std::string stored;
     int shown;
   } cases[] = {
-      {"9999", 9}, {"-5", 9}, {"0", 9}, {std::to_string(most + 1), 9}, {std::to_string(least - 1), 9},
-      {std::to_string(most), most}, {std::to_string(least), least}, {"12", 12},
+      {"9999", 9},
+      {"-5", 9},
+      {"0", 9},
+      {std::to_string(most + 1), 9},
+      {std::to_string(least - 1), 9},
+      {std::to_string(most), most},
+      {std::to_string(least), least},
+      {"12", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("FontSize=" + c.stored);
@@ -59,4 +71,36 @@ TEST_F(WindowFontTest, AStoredSizeCountsOnlyWithinWhatTheFontDialogOffers) {
   storeAnyFont(huge, ini);
   EXPECT_EQ(ini.fetch("AnyFont", "FontSize"), std::to_string(most));
   EXPECT_EQ(chosenFont(own).pointSize(), most);
+}
+
+// At a large font a window's entries keep in sight the characters they were made for, its lists'
+// rows and headings take the font's height, and opening the window again widens nothing twice.
+TEST_F(WindowFontTest, AtALargeFontEntriesWidenAndListRowsAndHeadingsTakeItsHeight) {
+  QWidget window;
+  QFont own("DejaVu Sans");
+  own.setPointSize(9);
+  window.setFont(own);
+  auto* layout = new QVBoxLayout(&window);
+  auto* code = new QLineEdit(&window);
+  const int chars = 8;
+  code->setFixedWidth(code->fontMetrics().averageCharWidth() * chars + 16);
+  const int made = code->width();
+  layout->addWidget(code);
+  auto* list = new QTableView(&window);
+  QStandardItemModel rows(3, 2);
+  list->setModel(&rows);
+  layout->addWidget(list);
+
+  anyFont().fontName = "DejaVu Sans";
+  anyFont().fontSize = 28;
+  applyAnyFont(&window);
+  EXPECT_GE(code->width(), code->fontMetrics().averageCharWidth() * chars + 16 - 2)
+      << "made " << made;
+  EXPECT_GT(code->width(), made * 2);
+  EXPECT_GE(list->verticalHeader()->defaultSectionSize(), list->fontMetrics().height());
+  EXPECT_EQ(list->horizontalHeader()->font().pointSize(), 28);
+
+  const int widened = code->width();
+  applyAnyFont(&window);
+  EXPECT_EQ(code->width(), widened);
 }

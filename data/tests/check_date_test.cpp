@@ -156,44 +156,20 @@ TEST_F(CheckDateTest, DatesArePassedOverQuestionedOrPostedAndTheAnswerDecidesThe
   }
 }
 
-TEST_F(CheckDateTest, TheQuestionAndTheMessagesAreInTheUsersLanguage) {
+// What the check tells of an animal it passes over or posts to its current camp for want of a
+// move is in the user's language; the camp question's words are its window's.
+TEST_F(CheckDateTest, TheMessagesAreInTheUsersLanguage) {
   struct Case {
     SHORT language;
     std::string beforePurchase;
     std::string missingMove;
-    std::string question, caption;
-    std::vector<std::string> buttons;
-    std::string many, manyCaption;
-    std::vector<std::string> manyButtons;
   } cases[] = {
-      {1,
-       "Transaction before animal purchase date!|Transaction cancelled for K3",
+      {1, "Transaction before animal purchase date!|Transaction cancelled for K3",
        "No camp change found for animal K5 after " + shown(may(15)) +
-           ".|The transaction is posted to its current camp B2",
-       "Transaction before last camp change for animal K1|Animal currently in camp B2|The camp "
-       "the animal was in on " +
-           shown(may(15)) + " will be used. |Do you want to post the transaction for that camp?",
-       "Confirm for K1",
-       {"&Yes", "&No", " Current camp "},
-       "Transaction before last camp change for 7 animals: K1, K4, K5, M1, M2 and 2 more|The "
-       "camp each animal was in on " +
-           shown(may(15)) + " will be used. |Do you want to post the transaction for that camp?",
-       "Confirm for 7 animals",
-       {"&Yes for all", "&No for all", " &Current camp for all "}},
-      {2,
-       "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir K3",
+           ".|The transaction is posted to its current camp B2"},
+      {2, "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir K3",
        "Geen kamp verandering gevind vir dier K5 na " + shown(may(15)) +
-           ".|Die transaksie word gepos vir sy huidige kamp B2",
-       "Transaksie voor laaste kamp verandering vir dier K1|Dier is huidiglik in kamp B2|Die "
-       "kamp waarin die dier was op " +
-           shown(may(15)) + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
-       "Bevestig vir K1",
-       {"&Ja", "&Nee", " Huidige kamp "},
-       "Transaksie voor laaste kamp verandering vir 7 diere: K1, K4, K5, M1, M2 en 2 meer|Die "
-       "kamp waarin elke dier was op " +
-           shown(may(15)) + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
-       "Bevestig vir 7 diere",
-       {"&Ja vir almal", "&Nee vir almal", " &Huidige kamp vir almal "}},
+           ".|Die transaksie word gepos vir sy huidige kamp B2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -203,26 +179,9 @@ TEST_F(CheckDateTest, TheQuestionAndTheMessagesAreInTheUsersLanguage) {
 
     EXPECT_EQ(CHECKDATE(*s, "K3", march(9)).told, c.beforePurchase);
     EXPECT_EQ(CHECKDATE(*s, "K5", may(15), CampAnswer::EarlierCamp).told, c.missingMove);
-
-    port.answerChoice(3);
-    EXPECT_EQ(askCampForAll(&port, {may(15), {{"K1", "B2"}}}), CampAnswer::CurrentCamp);
-    CampQuestion many{may(15), {{"K1", "B2"}, {"K4", "C3"}, {"K5", "B2"}}};
-    for (const char* code : {"M1", "M2", "M3", "M4"})
-      many.animals.push_back({code, "B2"});
-    port.answerChoice(1);
-    EXPECT_EQ(askCampForAll(&port, many), CampAnswer::EarlierCamp);
-
-    ASSERT_EQ(port.shown.size(), 2u);
-    const auto& one = port.shown[0];
-    EXPECT_EQ(one.text, c.question);
-    EXPECT_EQ(one.caption, c.caption);
-    EXPECT_EQ(one.icon, Icon::Question);
-    EXPECT_EQ(one.buttons, c.buttons);
-    const auto& all = port.shown[1];
-    EXPECT_EQ(all.text, c.many);
-    EXPECT_EQ(all.caption, c.manyCaption);
-    EXPECT_EQ(all.buttons, c.manyButtons);
+    EXPECT_TRUE(port.shown.empty()) << "the check asks and tells nothing";
   }
+  setLanguage(1);
 }
 
 // The check only decides: even a store that refuses every write of the animals sees none, the
@@ -286,12 +245,14 @@ TEST_F(CheckDateTest, AReadThatFailsIsAFailureNeverAPassOver) {
     EXPECT_EQ(d.verdict, Verdict::Failed);
     EXPECT_FALSE(d.told.empty());
   }
-  ASSERT_TRUE(test::renameColumn(t10.database(), "FLT10", "CampChangedFrom", "CampChangedFrom_away"));
+  ASSERT_TRUE(
+      test::renameColumn(t10.database(), "FLT10", "CampChangedFrom", "CampChangedFrom_away"));
   const DateDecision d = CHECKDATE(*s, k1, may(15), CampAnswer::EarlierCamp);
   DateChecks checks(*s, may(15));
   checks.add(k1);
   const DbResult r = checks.answer([](const CampQuestion&) { return CampAnswer::EarlierCamp; });
-  EXPECT_TRUE(test::renameColumn(t10.database(), "FLT10", "CampChangedFrom_away", "CampChangedFrom"));
+  EXPECT_TRUE(
+      test::renameColumn(t10.database(), "FLT10", "CampChangedFrom_away", "CampChangedFrom"));
   EXPECT_EQ(d.verdict, Verdict::Failed);
   EXPECT_FALSE(d.told.empty());
   EXPECT_FALSE(r);
@@ -312,7 +273,7 @@ TEST_F(CheckDateTest, OneQuestionForAllAndWhatWasPassedOverInOneMessage) {
   }
   struct Case {
     const char* name;
-    int choice; // the button pressed
+    CampAnswer answer; // the window's answer
     std::map<std::string, std::pair<Verdict, std::string>> expected;
     std::string message;
   };
@@ -322,27 +283,27 @@ TEST_F(CheckDateTest, OneQuestionForAllAndWhatWasPassedOverInOneMessage) {
                              ": the transaction is posted to the current camp - 1 animal: K5.";
   const Case cases[] = {
       {"earlier camp for all",
-       1,
+       CampAnswer::EarlierCamp,
        {{"K1", {Verdict::PostToEarlierCamp, "A1"}},
         {"K3", {Verdict::Post, "C1"}},
         {"K4", {Verdict::PostToEarlierCamp, "B2"}},
         {"K5", {Verdict::Post, "B2"}}},
        noMove + "|" + late},
       {"skip all",
-       2,
+       CampAnswer::Skip,
        {{"K1", {Verdict::PassOver, ""}},
         {"K3", {Verdict::Post, "C1"}},
         {"K4", {Verdict::PassOver, ""}},
         {"K5", {Verdict::PassOver, ""}}},
        late},
       {"current camp for all",
-       3,
+       CampAnswer::CurrentCamp,
        {{"K1", {Verdict::Post, "B2"}},
         {"K3", {Verdict::Post, "C1"}},
         {"K4", {Verdict::Post, "C3"}},
         {"K5", {Verdict::Post, "B2"}}},
        late},
-      {"closed", 0, {{"K1", {Verdict::PassOver, ""}}}, late},
+      {"closed", CampAnswer::Skip, {{"K1", {Verdict::PassOver, ""}}}, late},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,8 +319,7 @@ TEST_F(CheckDateTest, OneQuestionForAllAndWhatWasPassedOverInOneMessage) {
     }
     ASSERT_TRUE(checks.answer([&](const CampQuestion& q) {
       asked.push_back(q);
-      port.answerChoice(c.choice);
-      return askCampForAll(&port, q);
+      return c.answer;
     }));
     ASSERT_EQ(asked.size(), 1u) << "one question for all";
     std::vector<std::string> askedAbout;

@@ -55,11 +55,6 @@ protected:
     SETCONTROLFILES();
   }
 
-  // The date check's camp question asked of the scripted user, as a window asks it.
-  CampAsker askingPort() {
-    return [this](const CampQuestion& q) { return askCampForAll(&port, q); };
-  }
-
   TempDir dir{"ptl-data"};
   // The data folders' schemas on the server's run, by folder; they outlive the sessions.
   std::map<std::string, std::unique_ptr<ServerSchema>> servers;

@@ -11,11 +11,16 @@
 #include "platform/reporting/figures.h"
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/placement.h"
+#include "platform/reporting/render.h"
 #include "reports/print_report.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -91,6 +96,88 @@ TEST(EveryReport, PrintsEachFigureAndTextWholeAndApartAtAnySizeInEitherLanguage)
           ADD_FAILURE() << report.procedureName() << " (" << grown << " digits more): " << fault;
       }
     });
+  }
+}
+
+// The least room between a figure, or a column's heading, and a word or figure of the next
+// column: more than a space, so that the two do not read as one ("300 B00002", "Laaste Dier"). In
+// space widths of the font.
+constexpr double kColumnsApart = 1.5;
+
+bool alphanumeric(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The texts of one line of `doc` that stand closer than a space and a half to the next, as
+// "left|right".
+std::vector<std::string> readAsOne(const Document& doc) {
+  std::vector<std::string> out;
+  reporting::detail::TextPlacer placer;
+  for (const Page& page : doc.pages) {
+    std::map<int, std::vector<Drawn>> lines;
+    for (const Item& item : page.items) {
+      const auto placed = placer.place(item);
+      if (!placed)
+        continue;
+      double left = placed->x;
+      if (placed->byGlyphs)
+        for (const reporting::detail::Glyph& glyph : placed->glyphs)
+          if (glyph.code != U' ') {
+            left = placed->x + glyph.x;
+            break;
+          }
+      if (placed->cut)
+        out.push_back("\"" + item.text + "\" is cut");
+      lines[item.line].push_back({left, placed->x + placed->width, item});
+    }
+    for (auto& [line, drawn] : lines) {
+      std::sort(drawn.begin(), drawn.end(),
+                [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
+      for (std::size_t k = 1; k < drawn.size(); ++k) {
+        const Drawn &a = drawn[k - 1], &b = drawn[k];
+        const std::string left = trimmed(a.item.text), right = trimmed(b.item.text);
+        if (left.empty() || right.empty() || !alphanumeric(left.back()) ||
+            !alphanumeric(right.front()))
+          continue;
+        const double space = 0.278 * a.item.font.size * 1000 / 72;
+        if (a.right + kColumnsApart * space > b.left)
+          out.push_back(left + "|" + right);
+      }
+    }
+  }
+  return out;
+}
+
+// The camp list, three animals across, with the widest code, a date and masses of 99,999 kg in
+// every column: each stands in a column of its own, its headings too, in either language. The
+// documents go to PTL_ARTIFACT_DIR, when set, for a person to read.
+TEST(EveryReport, TheCampListsWidestValuesAndHeadingsStandApartInEitherLanguage) {
+  for (const SHORT language : {SHORT(1), SHORT(2)}) {
+    SCOPED_TRACE(language == 1 ? "English" : "Afrikaans");
+    bool laidOut = false;
+    test::layOutEveryReport(language, "ptl-camp-list-apart", [&](const Report& report) {
+      if (report.procedureName() != "PrintCampList")
+        return;
+      laidOut = true;
+      ReportModel model = test::everyBandOnce(report);
+      // A mass as wide as one can be: the cells are the model's own, laid out once.
+      for (PrintedBand& band : model.bands)
+        for (const Cell& cell : band.cells)
+          if (Picture::parse(cell.control->picture()).kind == Picture::Kind::Number &&
+              band.band->kind() == Band::Kind::Detail)
+            const_cast<Cell&>(cell).text = model.store.keep("99,999");
+      const Document doc = paginate(model, kA4);
+      EXPECT_THAT(readAsOne(doc), ::testing::IsEmpty());
+      if (const char* out = std::getenv("PTL_ARTIFACT_DIR")) {
+        std::filesystem::create_directories(out);
+        EXPECT_EQ(
+            writePdf(doc, (std::filesystem::path(out) /
+                           (std::string("camp_list_") + (language == 1 ? "en" : "af") + ".pdf"))
+                              .string()),
+            Attempt::done());
+      }
+    });
+    EXPECT_TRUE(laidOut);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/framework/error_handler.h"
 
-#include "platform/base/user_language.h"
-
 #include "platform/records/server_store.h"
 
 #include <algorithm>
@@ -136,10 +134,6 @@ UserPort* ErrorHandler::userPort() const {
 void ErrorHandler::setTranslator(Translate translate) {
   std::lock_guard lock(m_mutex);
   m_translate = std::move(translate);
-}
-
-bool ErrorHandler::afrikaans() const {
-  return userReadsAfrikaans();
 }
 
 void ErrorHandler::wordEveryMessage() const {

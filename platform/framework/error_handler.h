@@ -107,9 +107,6 @@ public:
   using Translate = std::function<std::string(const std::string& english, const std::string& name)>;
   void setTranslator(Translate translate);
 
-  // Whether a text of the files' own is made in Afrikaans: the user's language.
-  bool afrikaans() const;
-
   // Words every message of the catalogue once, so that its translator knows them all before one
   // is shown.
   void wordEveryMessage() const;

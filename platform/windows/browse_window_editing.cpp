@@ -422,7 +422,7 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
     if (!text)
       text = wanted >= 0 ? wantedCellMessage(row, wanted) : m_incompleteText;
     if (UserPort* port = session().userPort())
-      port->message(*text, windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      port->message(*text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     // Nothing written, nothing lost: the row stays as typed, in the cell to put right.
     if (keepRow(wanted))
       return false;
@@ -432,7 +432,7 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
   }
   if (std::optional<std::string> refused = m_eip->refusal ? m_eip->refusal(row) : std::nullopt) {
     if (session().userPort())
-      session().userPort()->message(*refused, windowMessageTitle(), Icon::Exclamation, ButtonOk,
+      session().userPort()->message(*refused, productTitle(), Icon::Exclamation, ButtonOk,
                                     ButtonOk);
     // Refused as typed: the row stays, to be put right or taken out with Esc.
     if (isNew)

@@ -85,10 +85,8 @@ public:
   QPointer<QWidget> window; // the picker's, once it starts
   std::vector<std::unique_ptr<QKeyEvent>> held;
   std::vector<QPointer<QObject>> heldFor; // where each held key was going
-  bool open = false;   // a picker is opening or open
-  bool asked = false;  // opened by a field's beginPicker
-  bool claimed = false; // its selection window has started
-  bool shown = false;  // its list is there
+  bool open = false;                      // a picker is opening or open
+  bool shown = false;                     // its list is there
   bool watching = false;
 };
 
@@ -103,14 +101,13 @@ void begin(PickerKeys& k, QWidget* field) {
   k.list = nullptr;
   k.held.clear();
   k.heldFor.clear();
-  k.claimed = false;
   k.shown = false;
   k.watch();
 }
 
 void end(PickerKeys& k) {
   k.stopWatching();
-  k.open = k.asked = k.claimed = k.shown = false;
+  k.open = k.shown = false;
   k.list = k.window = nullptr;
   // A picker that never showed: what was typed goes where it was going.
   std::vector<std::unique_ptr<QKeyEvent>> held = std::move(k.held);
@@ -125,43 +122,22 @@ void end(PickerKeys& k) {
 
 } // namespace
 
-bool beginPicker(QWidget* field) {
-  PickerKeys& k = keys();
-  if (k.open)
-    return false;
-  begin(k, field);
-  k.asked = true;
-  return true;
-}
-
-void endPicker(QWidget* field) {
-  PickerKeys& k = keys();
-  if (k.open && k.asked && k.field == field)
-    end(k);
-}
-
 PickerStart startPicker(QWidget* field, QWidget* picker) {
   PickerKeys& k = keys();
   if (!k.open) {
     begin(k, field);
-    k.claimed = true;
     k.window = picker;
     return PickerStart::Own;
   }
-  if (k.claimed) {
-    // A window opened over the picker (a form from its Insert) may have pickers of its own; the
-    // picker itself, still opening or waiting for a choice, gets no second one over it.
-    QWidget* modal = QApplication::activeModalWidget();
-    return k.shown && modal && modal != k.window ? PickerStart::Nested : PickerStart::Refused;
-  }
-  k.claimed = true;
-  k.window = picker;
-  return PickerStart::Asked;
+  // A window opened over the picker (a form from its Insert) may have pickers of its own; the
+  // picker itself, still opening or waiting for a choice, gets no second one over it.
+  QWidget* modal = QApplication::activeModalWidget();
+  return k.shown && modal && modal != k.window ? PickerStart::Nested : PickerStart::Refused;
 }
 
 void pickerListReady(QWidget* list) {
   PickerKeys& k = keys();
-  if (!k.open || !k.claimed || k.shown)
+  if (!k.open || k.shown)
     return;
   k.shown = true;
   k.list = list;
@@ -179,12 +155,6 @@ void finishPicker(PickerStart how) {
   switch (how) {
   case PickerStart::Own:
     end(k);
-    break;
-  case PickerStart::Asked:
-    // The field that asked ends it; its next picker may open.
-    k.claimed = k.shown = false;
-    k.list = k.window = nullptr;
-    k.stopWatching();
     break;
   case PickerStart::Refused:
   case PickerStart::Nested:

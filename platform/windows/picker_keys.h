@@ -10,17 +10,9 @@ class QWidget;
 
 namespace ptl {
 
-// A field is about to open its picker (from now on the keys typed are held): false when a
-// picker is opening already; the field then opens none.
-bool beginPicker(QWidget* field);
-// The field's picker closed, or never opened: keys held and not given to a list go where they
-// were typed, and pickers open again.
-void endPicker(QWidget* field);
-
 // How a selection window opens, as far as the keys are concerned.
 enum class PickerStart {
   Own,     // the first picker: it holds the keys typed while it opens
-  Asked,   // the picker a field asked for (beginPicker)
   Refused, // another picker is opening: this one does not open
   Nested,  // opened from a picker that has shown
 };

@@ -162,7 +162,7 @@ BYTE ProcedureWindow::run() {
     });
   }
   // Once shown: what was typed while it opened goes on in it.
-  if (picker == PickerStart::Own || picker == PickerStart::Asked)
+  if (picker == PickerStart::Own)
     QTimer::singleShot(0, this, [this] { pickerListReady(keysTarget()); });
   exec();
   end();

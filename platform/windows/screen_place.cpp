@@ -1,7 +1,9 @@
 #include "platform/windows/screen_place.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
@@ -235,6 +237,34 @@ void keepOnScreen(QWidget& window, const QWidget* near) {
     window.resize(kept - border);
 }
 
+namespace {
+
+// The row of buttons that closes a window's layout (OK and Cancel, a list's Select and Close),
+// taken out of it; nothing when the layout ends otherwise.
+QLayout* takeButtonRow(QLayout& layout) {
+  auto* box = qobject_cast<QBoxLayout*>(&layout);
+  if (!box || box->count() < 2)
+    return nullptr;
+  QLayout* row = box->itemAt(box->count() - 1)->layout();
+  if (!row)
+    return nullptr;
+  bool buttons = false;
+  for (int i = 0; i < row->count(); ++i) {
+    QLayoutItem* item = row->itemAt(i);
+    if (item->spacerItem())
+      continue;
+    if (!qobject_cast<QAbstractButton*>(item->widget()))
+      return nullptr;
+    buttons = true;
+  }
+  if (!buttons)
+    return nullptr;
+  box->takeAt(box->count() - 1);
+  return row;
+}
+
+} // namespace
+
 bool scrollWhenLargerThanScreen(QWidget& window) {
   // The room inside the window's frame: a title bar and borders are allowed for, as framedSize
   // does for a window not shown yet.
@@ -252,7 +282,10 @@ bool scrollWhenLargerThan(QWidget& window, const QSize& room) {
   const QSize least = leastSize(window);
   if (least.height() <= room.height() && least.width() <= room.width())
     return false;
-  // The window's controls move, with their layout, onto a page inside the scroll area.
+  // The window's controls move, with their layout, onto a page inside the scroll area; its row
+  // of buttons stays below it, always in sight.
+  const QMargins margins = layout->contentsMargins();
+  QLayout* buttons = takeButtonRow(*layout);
   auto* page = new QWidget;
   page->setObjectName("?WindowPage");
   page->setLayout(layout);
@@ -264,9 +297,15 @@ bool scrollWhenLargerThan(QWidget& window, const QSize& room) {
   auto* outer = new QVBoxLayout(&window);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
-  const QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint()) +
-                       QSize(scroll->verticalScrollBar()->sizeHint().width(),
-                             scroll->horizontalScrollBar()->sizeHint().height());
+  QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint()) +
+                 QSize(scroll->verticalScrollBar()->sizeHint().width(),
+                       scroll->horizontalScrollBar()->sizeHint().height());
+  if (buttons) {
+    buttons->setContentsMargins(margins.left(), margins.bottom(), margins.right(),
+                                margins.bottom());
+    outer->addLayout(buttons);
+    wanted.rheight() += buttons->sizeHint().height();
+  }
   window.setMinimumSize(0, 0);
   window.resize(wanted.boundedTo(room));
   return true;
@@ -287,9 +326,9 @@ void placeBeside(QWidget& window, const QWidget& field, const QRect& at) {
   }
   // The buttons on the form's lowest row (OK and Cancel) stay clear whatever else is covered.
   std::vector<QRect> foot;
-  const auto lowest = std::max_element(buttons.begin(), buttons.end(), [](const QRect& a, const QRect& b) {
-    return a.bottom() < b.bottom();
-  });
+  const auto lowest =
+      std::max_element(buttons.begin(), buttons.end(),
+                       [](const QRect& a, const QRect& b) { return a.bottom() < b.bottom(); });
   for (const QRect& r : buttons)
     if (lowest != buttons.end() && r.bottom() >= lowest->top() && r.top() <= lowest->bottom())
       foot.push_back(r);

@@ -528,7 +528,7 @@ void UpdateForm::completeForm() {
   if (std::optional<std::string> refused =
           m_recordCheck ? m_recordCheck(m_file.buffer()) : std::nullopt) {
     if (UserPort* port = session().userPort())
-      port->message(*refused, windowMessageTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      port->message(*refused, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     for (auto& b : m_bindings)
       if (b->file == &m_file && b->field == m_recordCheckField) {
         focusOn(*b);

@@ -1,17 +1,10 @@
 #include "platform/windows/window_services.h"
 
-#include "platform/base/user_language.h"
-#include "platform/framework/product_title.h"
-
 namespace ptl {
 
 WindowServices& windowServices() {
   static WindowServices services;
   return services;
-}
-
-std::string windowMessageTitle() {
-  return productTitle();
 }
 
 std::string windowText(const std::string& text, const std::string& name,

@@ -33,9 +33,6 @@ struct WindowServices {
 
 WindowServices& windowServices();
 
-// The title of the windows' own message boxes: the product's name in the windows' language.
-std::string windowMessageTitle();
-
 // `text` in the user's language through translateText, or `text` itself without it.
 std::string windowText(const std::string& text, const std::string& name,
                        const std::string& procedure, const std::string& application);

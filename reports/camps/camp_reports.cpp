@@ -77,10 +77,10 @@ std::unique_ptr<Report> campAdg(const Camp& camp) {
   const Mils number = 427; // a "N7.2B" or "N-7.3" column
   const Mils across = 2198;
   // The animal's line, and its weighings three across under it.
-  const ColumnTable animalColumns(
-      r->font.size, {{"Animal", "A01:AnimalCode", "s8", 20},
-                     {"Purc Date", "A01:PurchaseDate", "d17", 700},
-                     numberFrom("Mass", "A01:PurchaseMass", "N7.2B", 1400, number)});
+  const ColumnTable animalColumns(r->font.size,
+                                  {{"Animal", "A01:AnimalCode", "s8", 20},
+                                   {"Purc Date", "A01:PurchaseDate", "d17", 700},
+                                   numberFrom("Mass", "A01:PurchaseMass", "N7.2B", 1400, number)});
   const ColumnTable weighingColumns(r->font.size,
                                     {{"Date", "T10:Date", "d17", 20},
                                      numberFrom("Mass", "T10:Weight", "N7.2B", 640, number),
@@ -124,35 +124,43 @@ std::unique_ptr<Report> campAdg(const Camp& camp) {
 }
 
 std::unique_ptr<Report> campList(const Camp& camp) {
+  // Three animals across a line of 2000 hold the widest code (eight W's), a date and two masses
+  // of 99,999 kg only at 7 points, each a space and a half or more from the next, so that no
+  // figure or heading reads as one with the next animal's code ("300 B00002", "Laaste Dier").
   auto r = newCampReport(
-      "PrintCampList", "Camp List", 8,
+      "PrintCampList", "Camp List", 7,
       {false, {1000, 1600, 6000, 8396}, {1000, 500, 6000, 969}, {1000, 10000, 6000, 219}});
   campAnimals(*r, camp);
   r->filter("A01:Status = 0");
 
-  const Mils mass = 390; // a "n4" column, as wide as its heading in Afrikaans
+  const Mils mass = 300; // "99,999" and the heading "Massa"; "Laaste" takes a little more
   const Mils across = 2000;
+  const Mils date = 776, purchaseMass = 1303, lastMass = 1646;
   // An animal, three across, under two rows of headings.
-  const ColumnTable firstHeadings(r->font.size, {{"Animal", {}, "", 20},
-                                                 {"Purchase", {}, "", 560},
-                                                 numberFrom("Last", {}, "", 1600, mass)});
+  const ColumnTable firstHeadings(r->font.size,
+                                  {{"Animal", {}, "", 0},
+                                   {"Purchase", {}, "", date},
+                                   numberFrom("Last", {}, "", lastMass, mass).headingAtLeast(320)});
   const ColumnTable columns(r->font.size,
-                            {{"", "A01:AnimalCode", "s8", 20},
-                             {"Date", "A01:PurchaseDate", "d17", 560},
-                             numberFrom("Mass", "A01:PurchaseMass", "n4", 1200, mass),
-                             numberFrom("Mass", "A01:LastMass", "n4", 1600, mass)});
+                            {{"", "A01:AnimalCode", "s8", 0},
+                             {"Date", "A01:PurchaseDate", "d17", date},
+                             numberFrom("Mass", "A01:PurchaseMass", "n6", purchaseMass, mass),
+                             numberFrom("Mass", "A01:LastMass", "n6", lastMass, mass)});
   Mils y = r->standardPageHeader("Page ");
   Band& ph = r->pageHeader();
+  // A rule closes each animal's columns, between its last mass and the next animal's code.
+  const Mils rule = across - 27;
   for (int i = 0; i < 3; ++i) {
     firstHeadings.headings(ph, y, true, i * across);
     columns.headings(ph, y + 150, true, i * across);
+    ph.line(i * across + rule, y, 0, 300);
   }
   ph.line(0, y + 310, r->page.header.width);
   r->standardPageFooter();
 
   Group& camps = campGroup(*r, camp, 220);
   // Three animals across the page.
-  columns.values(r->detail(177, across));
+  columns.values(r->detail(177, across)).line(rule, 0, 0, 177);
 
   Band& f = camps.footer(540);
   f.text("Number of animals :", 20, 40);

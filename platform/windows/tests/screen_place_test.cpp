@@ -2,6 +2,12 @@
 // or asked to stand, and a picker beside the field that asked for it.
 #include "platform/windows/screen_place.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,6 +165,37 @@ TEST(ScreenPlace, APickerKeepsItsFormsButtonsClearWhereThereIsRoom) {
     for (const QRect& b : c.buttons)
       EXPECT_EQ(placed.intersects(b), !c.clear) << text(b);
   }
+}
+
+// A form taller than its room (a large font on a laptop's screen) fits it: its fields scroll, and
+// its OK and Cancel stay below them, in sight without scrolling.
+TEST(ScreenPlace, AFormTallerThanItsRoomScrollsItsFieldsAndKeepsItsButtonsInSight) {
+  QWidget form;
+  auto* rows = new QVBoxLayout(&form);
+  for (int i = 0; i < 30; ++i)
+    rows->addWidget(new QLineEdit(&form));
+  rows->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton("OK", &form);
+  auto* cancel = new QPushButton("Cancel", &form);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  rows->addLayout(buttons);
+
+  const QSize room(400, 300);
+  ASSERT_TRUE(scrollWhenLargerThan(form, room));
+  form.show();
+  form.layout()->activate();
+  EXPECT_LE(form.height(), room.height());
+  auto* scroll = form.findChild<QScrollArea*>("?WindowScroll");
+  ASSERT_NE(scroll, nullptr);
+  for (QPushButton* b : {ok, cancel}) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_FALSE(scroll->isAncestorOf(b)) << "the buttons do not scroll away";
+    EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint()), b->size())));
+  }
+  EXPECT_TRUE(scroll->isAncestorOf(form.findChild<QLineEdit*>()));
 }
 
 } // namespace

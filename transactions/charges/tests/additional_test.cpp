@@ -5,6 +5,7 @@
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/store_edits.h"
 #include "transactions/posting/retagging.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -46,7 +47,7 @@ protected:
     in.description = "Transport";
     in.accountCode = "OC";
     in.debit = num(total);
-    in.askCamp = askingPort();
+    in.askCamp = askingPort(port);
     return in;
   }
 

@@ -4,6 +4,7 @@
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/year_end/old_data_upgrade.h"
 #include "transactions/posting/retagging.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/field_taken_away.h"
@@ -48,7 +49,7 @@ protected:
     in.feedSpec = spec;
     in.kgFeed = num(kg);
     in.percentage = num(percentage);
-    in.askCamp = askingPort();
+    in.askCamp = askingPort(port);
     return in;
   }
 

@@ -13,6 +13,7 @@
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/out/animals_out.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/weighing/group_weighing.h"
@@ -218,7 +219,7 @@ TEST_F(ManyAnimalsTest, WhatAPostingPassesOverIsToldInOneMessageWithItsResult) {
       setLanguage(c.language);
       port.shown.clear();
       port.answerChoice(3); // the moved animals: their current camp
-      const Told told = p.post(*s, askingPort());
+      const Told told = p.post(*s, askingPort(port));
       EXPECT_LE(questions(), 1);
       EXPECT_EQ(port.shown.size(), static_cast<std::size_t>(questions()))
           << "the posting tells nothing itself";
@@ -261,7 +262,7 @@ TEST_F(ManyAnimalsTest, TheCampQuestionIsAskedOnceAndItsAnswerGoesToEveryAnimal)
       auto s = seeded("camp" + std::to_string(++folder), 3);
       port.shown.clear();
       port.answerChoice(c.answer);
-      const Told told = p.post(*s, askingPort());
+      const Told told = p.post(*s, askingPort(port));
       ASSERT_EQ(port.shown.size(), 1u);
       ASSERT_EQ(questions(), 1) << "one question for all";
       const auto& question = port.shown[0];

@@ -5,10 +5,13 @@
 
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
+#include "platform/base/picture.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/charges/additional.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/treatments/mix_postings.h"
@@ -167,7 +170,7 @@ TEST_F(PostingDateCampTest, TheLineGoesToTheEarlierCampAndTheAnimalStaysWhereItI
       int refused = 0;
       {
         FailWrites armed = f.arm(*s);
-        const PostingResult r = p.post(*s, askingPort());
+        const PostingResult r = p.post(*s, askingPort(port));
         posted = r.isPosted() && !r.nothingPosted;
         refused = armed.failed();
       }
@@ -231,4 +234,69 @@ TEST_F(PostingDateCampTest, AFailedReadOfTheDateCheckFailsThePostingWithItsReaso
       EXPECT_EQ(std::memcmp(&was, &before.at(code), sizeof was), 0);
     }
   }
+}
+
+// The window asks the check's one question in the user's language: about one animal, naming it,
+// its camp and the date; about more, naming the first five and counting the rest, each button
+// answering for all.
+TEST_F(PostingDateCampTest, TheCampQuestionIsAskedInTheUsersLanguage) {
+  const LONG may15 = dateFromYmd(2022, 5, 15);
+  const std::string date = formatDate("@d17", may15);
+  struct Case {
+    int language;
+    std::string question, caption;
+    std::vector<std::string> buttons;
+    std::string many, manyCaption;
+    std::vector<std::string> manyButtons;
+  } cases[] = {
+      {kEnglish,
+       "Transaction before last camp change for animal K1|Animal currently in camp B2|The camp "
+       "the animal was in on " +
+           date + " will be used. |Do you want to post the transaction for that camp?",
+       "Confirm for K1",
+       {"&Yes", "&No", " Current camp "},
+       "Transaction before last camp change for 7 animals: K1, K4, K5, M1, M2 and 2 more|The "
+       "camp each animal was in on " +
+           date + " will be used. |Do you want to post the transaction for that camp?",
+       "Confirm for 7 animals",
+       {"&Yes for all", "&No for all", " &Current camp for all "}},
+      {kAfrikaans,
+       "Transaksie voor laaste kamp verandering vir dier K1|Dier is huidiglik in kamp B2|Die "
+       "kamp waarin die dier was op " +
+           date + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
+       "Bevestig vir K1",
+       {"&Ja", "&Nee", " Huidige kamp "},
+       "Transaksie voor laaste kamp verandering vir 7 diere: K1, K4, K5, M1, M2 en 2 meer|Die "
+       "kamp waarin elke dier was op " +
+           date + " gaan gebruik word. |Wil jy daardie transaksie pos vir daardie kamp?",
+       "Bevestig vir 7 diere",
+       {"&Ja vir almal", "&Nee vir almal", " &Huidige kamp vir almal "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    tellUserLanguage(c.language);
+    port.shown.clear();
+
+    port.answerChoice(3);
+    EXPECT_EQ(askCampForAll(&port, {may15, {{"K1", "B2"}}}), CampAnswer::CurrentCamp);
+    CampQuestion many{may15, {{"K1", "B2"}, {"K4", "C3"}, {"K5", "B2"}}};
+    for (const char* code : {"M1", "M2", "M3", "M4"})
+      many.animals.push_back({code, "B2"});
+    port.answerChoice(1);
+    EXPECT_EQ(askCampForAll(&port, many), CampAnswer::EarlierCamp);
+    port.answerChoice(0);
+    EXPECT_EQ(askCampForAll(&port, many), CampAnswer::Skip) << "closed";
+
+    ASSERT_EQ(port.shown.size(), 3u);
+    const auto& one = port.shown[0];
+    EXPECT_EQ(one.text, c.question);
+    EXPECT_EQ(one.caption, c.caption);
+    EXPECT_EQ(one.icon, Icon::Question);
+    EXPECT_EQ(one.buttons, c.buttons);
+    const auto& all = port.shown[1];
+    EXPECT_EQ(all.text, c.many);
+    EXPECT_EQ(all.caption, c.manyCaption);
+    EXPECT_EQ(all.buttons, c.manyButtons);
+  }
+  tellUserLanguage(kEnglish);
 }

@@ -2,6 +2,7 @@
 
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/posting/tests/asking_port.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
@@ -88,7 +89,7 @@ protected:
     in.allAnimals = all;
     in.date = march(10);
     in.processCode = "INTAKE";
-    in.askCamp = askingPort();
+    in.askCamp = askingPort(port);
     return in;
   }
 

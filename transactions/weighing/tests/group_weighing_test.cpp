@@ -1,5 +1,6 @@
 #include "transactions/weighing/group_weighing.h"
 
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/weighing/tests/group_weighing_fixture.h"
 
 #include <map>

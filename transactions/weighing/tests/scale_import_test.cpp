@@ -5,6 +5,7 @@
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/progress_window.h"
 #include "platform/windows/qt_user_port.h"
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/weighing/tests/scale_import_fixture.h"
 
 #include <QMessageBox>

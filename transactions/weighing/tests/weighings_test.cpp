@@ -1,5 +1,6 @@
 #include "transactions/weighing/weighings.h"
 
+#include "transactions/posting/camp_question_window.h"
 #include "transactions/weighing/tests/weighings_fixture.h"
 
 #include <optional>
