@@ -102,6 +102,17 @@ DbResult takeDocumentNumbers(Session& session, BYTE trCode, const std::string& w
 DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
                      std::int64_t* position = nullptr);
 
+// Each of the animals `codes` as a fetch by its code finds it (the first of its code in the key's
+// order), with its position, or not found; read together, so that on a server many animals cost a
+// round trip or two rather than one each.
+struct FetchedAnimal {
+  FLA01 record{};
+  std::int64_t position = 0;
+  bool found = false;
+};
+DbResult fetchAnimals(Table& animals, const std::vector<std::string>& codes,
+                      std::vector<FetchedAnimal>& out);
+
 // The animals a posting over many writes, inside its transaction: read a batch at a time and
 // written back together, so that on a server each batch costs a round trip or two rather than
 // each animal two.
@@ -150,9 +161,9 @@ private:
 
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
-// plan, finishes what it holds and, when it posted any, writes the document. The number procedures leave the document
-// buffer blank, and so does the posting; its result is the caller's to show. `progress` (when
-// given) hears after each animal how many of how many are done.
+// plan, finishes what it holds and, when it posted any, writes the document. The number procedures
+// leave the document buffer blank, and so does the posting; its result is the caller's to show.
+// `progress` (when given) hears after each animal how many of how many are done.
 template <class Documents, class Writer, class Plan>
 PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer& writer,
                                       const std::vector<Plan>& plans, bool numberWithoutAnimals,
