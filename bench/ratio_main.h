@@ -16,9 +16,12 @@ namespace ptlbench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    // In seconds, whatever unit each benchmark reports in.
+    // In seconds, whatever unit each benchmark reports in; a repeated benchmark's median (and its
+    // other statistics of time) under its own name, "..._median".
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+      if (r.iterations > 0 && (r.run_type == Run::RT_Iteration ||
+                               (r.run_type == Run::RT_Aggregate &&
+                                r.aggregate_unit == benchmark::StatisticUnit::kTime)))
         times[r.benchmark_name()] =
             r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     ConsoleReporter::ReportRuns(runs);

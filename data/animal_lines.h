@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -33,5 +35,33 @@ void placeOnAnimalDocument(Cursor& c, std::string_view animal, ULONG document,
 // that day on, previous() back from it (the lines dated on or before it, the latest first).
 void placeAtAnimalDate(Cursor& c, std::string_view animal, LONG date,
                        const std::vector<int>& fields = {});
+
+} // namespace ptl
+
+namespace ptl {
+
+// The lines of many animals, read a batch of animals ahead as a posting goes through them: on a
+// server a batch costs one round trip rather than each animal one. Each animal's lines come in
+// the order of `key` (a key its code leads); `only` keeps the lines whose field holds one of its
+// values, `fields` (when given) are the only fields read.
+class AnimalsLinesAhead {
+public:
+  using Lines = std::vector<std::pair<std::int64_t, FLT10>>;
+  AnimalsLinesAhead(Table& lines, int key, std::vector<std::string> codes,
+                    std::vector<int> fields = {}, Table::OneOf only = {});
+  // The lines of the animal `codes[index]` with their positions; null when they could not be read
+  // (the error in `read`). Valid until the next call.
+  const Lines* linesOf(std::size_t index, DbResult& read);
+
+private:
+  static constexpr std::size_t kBatch = 256;
+  Table& m_lines;
+  int m_key;
+  std::vector<std::string> m_codes;
+  std::vector<int> m_fields;
+  Table::OneOf m_only;
+  std::size_t m_from = 0, m_to = 0; // the animals read ahead
+  std::vector<Lines> m_read;        // theirs, by index from m_from
+};
 
 } // namespace ptl

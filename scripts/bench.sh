@@ -13,7 +13,13 @@ failed=()
 for b in "$BUILD_DIR"/bench/bench_*; do
   [ -x "$b" ] || continue
   status=0
-  "$b" "$@" || status=$?
+  if [ "${b##*/}" = bench_clerk_waits ] && [ -z "${PTL_TEST_DATABASE:-}" ] &&
+    ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+    # A clerk's waits are measured on a server of its own that writes every commit to disk.
+    PTL_PG_DURABLE=1 bash scripts/with_postgres.sh "$b" "$@" || status=$?
+  else
+    "$b" "$@" || status=$?
+  fi
   [ "$status" -eq 0 ] || failed+=("${b##*/} (exit $status)")
 done
 if [ ${#failed[@]} -gt 0 ]; then

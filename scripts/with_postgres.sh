@@ -31,14 +31,17 @@ trap stop EXIT
 
 "${as_server[@]}" "$bin/initdb" -D "$work/data" -U ptl -A trust -E UTF8 --locale=C.UTF-8 \
   >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log" >&2; exit 2; }
-# Throw-away data: nothing needs to survive a crash, so nothing waits for the disk. The buffers
-# are a server's for a big yard (the README's advice), so the benchmarks read from its memory as a
-# yard's server would; memory is taken only as it is used. A machine that cannot give them gets
-# the server's default.
+# Throw-away data: nothing needs to survive a crash, so nothing waits for the disk; with
+# PTL_PG_DURABLE=1 the server keeps its defaults and every commit waits for the disk, as on a
+# yard's server (what the clerk's benchmark measures). The buffers are a server's for a big yard
+# (the README's advice), so the benchmarks read from its memory as a yard's server would; memory
+# is taken only as it is used. A machine that cannot give them gets the server's default.
+no_disk_waits="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+[ "${PTL_PG_DURABLE:-0}" = 1 ] && no_disk_waits=""
 start_server() {
   "${as_server[@]}" "$bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -o \
     "-c listen_addresses='' -c unix_socket_directories='$work' -c max_connections=300 \
-     -c fsync=off -c synchronous_commit=off -c full_page_writes=off $1" start >/dev/null
+     $no_disk_waits $1" start >/dev/null
 }
 start_server "-c shared_buffers=1GB" || start_server "" \
   || { cat "$work/server.log" >&2; exit 2; }

@@ -1,6 +1,9 @@
 #include "platform/records/table.h"
 
+#include "platform/records/cursor.h"
 #include "platform/records/driver.h"
+
+#include <cstring>
 
 #include <algorithm>
 #include <optional>
@@ -457,6 +460,42 @@ DbResult Table::remove(std::int64_t position) {
   return DbResult::ok();
 }
 
+DbResult Table::remove(const std::vector<std::int64_t>& positions) {
+  detail::Connection& c = connection();
+  const std::size_t perStatement = statementSize(positions.size(), 1);
+  // Several records are held together: one no longer there undoes the others.
+  std::optional<Transaction> whole;
+  if (positions.size() > 1 && (c.depth() == 0 || perStatement != 0)) {
+    whole.emplace(*m_db);
+    if (!whole->began())
+      return whole->began();
+  }
+  if (perStatement == 0) {
+    for (std::int64_t at : positions)
+      if (DbResult r = remove(at); !r)
+        return r;
+    return whole ? whole->commit() : DbResult::ok();
+  }
+  for (std::size_t at = 0, n = 0; at < positions.size(); at += n) {
+    n = statementSize(positions.size() - at, 1);
+    std::string params;
+    for (std::size_t i = 0; i < n; ++i)
+      params += i ? ",?" : "?";
+    Statement& s = c.prepare("DELETE FROM " + m_quoted + " WHERE _pos IN (" + params + ")");
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i)
+      s.bind(1 + static_cast<int>(i), positions[at + i]);
+    c.stepWrite(s);
+    if (!s.ok())
+      return fail();
+    if (c.changes() != static_cast<std::int64_t>(n))
+      return {DbStatus::NotFound, "the record is no longer there", 0};
+    for (std::size_t i = 0; i < n; ++i)
+      c.noteChange({m_name, RecordChange::Kind::Deleted, positions[at + i]});
+  }
+  return whole ? whole->commit() : DbResult::ok();
+}
+
 DbResult Table::removeAll() {
   Statement& s = connection().prepare("DELETE FROM " + m_quoted);
   Statement::Scope scope(s);
@@ -518,6 +557,108 @@ DbResult Table::readAll(const std::vector<std::int64_t>& positions, void* record
       s.bind(1 + static_cast<int>(i), positions[at + i]);
     while (s.step()) {
       readRow(s, record);
+      take(s.columnInt(0));
+    }
+    if (!s.ok())
+      return fail();
+  }
+  return DbResult::ok();
+}
+
+namespace {
+
+// The value of a whole-number field of a record as the program holds it.
+std::int64_t wholeNumber(const FieldDesc& f, const void* record) {
+  const char* at = static_cast<const char*>(record) + f.offset;
+  auto as = [at](auto v) {
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<std::int64_t>(v);
+  };
+  switch (f.type) {
+  case FieldType::Byte:
+    return as(std::uint8_t{});
+  case FieldType::Short:
+    return as(std::int16_t{});
+  case FieldType::UShort:
+    return as(std::uint16_t{});
+  case FieldType::Long:
+    return as(std::int32_t{});
+  case FieldType::ULong:
+    return as(std::uint32_t{});
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+DbResult Table::readOnKey(int key, const std::vector<const void*>& probes, const OneOf& only,
+                          const std::vector<int>& fields, void* record,
+                          const std::function<void(std::int64_t position)>& take) {
+  std::vector<int> read = fields;
+  if (!read.empty()) {
+    for (int c : m_desc->keys[key].components)
+      read.push_back(c);
+    if (only.field >= 0)
+      read.push_back(only.field);
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+  }
+  const std::size_t extra = only.field < 0 ? 0 : only.above ? 1 : only.values.size();
+  if (statementSize(probes.size(), 1 + static_cast<int>(extra)) == 0) {
+    const FieldDesc* tested = only.field >= 0 ? &m_desc->fields[only.field] : nullptr;
+    for (const void* probe : probes) {
+      Cursor c(*this, key);
+      c.setRange(1, probe, probe);
+      if (!read.empty())
+        c.readOnly(read);
+      if (tested)
+        c.setFilter([&](const void* r) {
+          const std::int64_t v = wholeNumber(*tested, r);
+          if (only.above)
+            return !only.values.empty() && v > only.values[0];
+          return std::find(only.values.begin(), only.values.end(), v) != only.values.end();
+        });
+      DbResult r;
+      while ((r = c.next(record)))
+        take(c.position());
+      if (r.status != DbStatus::NotFound)
+        return r;
+    }
+    return DbResult::ok();
+  }
+  const KeyDesc& k = m_desc->keys[key];
+  std::string order, tested;
+  for (std::size_t c = 0; c < k.components.size(); ++c)
+    order += keyExpr(key, static_cast<int>(c)) + ",";
+  if (only.field >= 0) {
+    std::string values;
+    for (std::size_t i = 0; i < extra; ++i)
+      values += i ? ",?" : "?";
+    tested = " AND " + quoteName(m_desc->fields[only.field].name) +
+             (only.above ? ">" + values : " IN (" + values + ")");
+  }
+  // The probes leave room in a statement for the tested values.
+  const int perProbe = 1 + static_cast<int>(extra);
+  for (std::size_t at = 0, n = 0; at < probes.size(); at += n) {
+    n = std::max<std::size_t>(1, statementSize(probes.size() - at, perProbe));
+    std::string params;
+    for (std::size_t i = 0; i < n; ++i)
+      params += (i ? "," : "") + keyParam(key, 0);
+    Statement& s =
+        connection().prepare("SELECT _pos," + (read.empty() ? m_columns : columnList(read)) +
+                             " FROM " + m_quoted + " WHERE " + keyExpr(key, 0) + " IN (" + params +
+                             ")" + tested + " ORDER BY " + order + "_pos");
+    Statement::Scope scope(s);
+    for (std::size_t i = 0; i < n; ++i)
+      bindKey(s, 1 + static_cast<int>(i), key, 1, probes[at + i]);
+    for (std::size_t i = 0; i < extra; ++i)
+      s.bind(1 + static_cast<int>(n + i), only.values[i]);
+    while (s.step()) {
+      if (read.empty())
+        readRow(s, record);
+      else
+        readFields(s, record, read);
       take(s.columnInt(0));
     }
     if (!s.ok())

@@ -73,12 +73,32 @@ public:
   // are written.
   DbResult setWhere(int field, std::int64_t value, const std::vector<OtherThan>& otherThan);
   DbResult remove(std::int64_t position);
+  // Removes the records at `positions`; one no longer there fails with NotFound. Outside a
+  // transaction, or where several go in one statement (a server), it is all or none; inside the
+  // caller's transaction on a store that removes each by itself, the caller rolls back.
+  DbResult remove(const std::vector<std::int64_t>& positions);
   DbResult read(std::int64_t position, void* record);
   // Reads the records at `positions` into `record` one after the other, handing each with its
   // position to `take`, in no particular order; a position no longer on file is passed over.
   // Where the store gains by it, several are read in one statement.
   DbResult readAll(const std::vector<std::int64_t>& positions, void* record,
                    const std::function<void(std::int64_t position)>& take);
+  // A whole-number field and the values it may hold (`above`: any value above values[0]);
+  // field -1: any value.
+  struct OneOf {
+    int field = -1;
+    std::vector<std::int64_t> values;
+    bool above = false;
+  };
+  // The records whose first value of key `key` is that of one of `probes` (compared as the key
+  // compares it: a key that ignores case ignores it here too) and whose field `only.field` holds
+  // one of `only.values`: each read into `record` (only `fields` and the key's, when `fields` is
+  // given) and handed with its position to `take`, each probe's records in the key's order, then
+  // position. Where the store gains by it (a server), the records of many probes come in one
+  // statement, in key order across them; else each probe is read by itself, in their order.
+  DbResult readOnKey(int key, const std::vector<const void*>& probes, const OneOf& only,
+                     const std::vector<int>& fields, void* record,
+                     const std::function<void(std::int64_t position)>& take);
   // The first record (in key order, then position) whose key values equal those in `record`.
   DbResult fetch(int key, void* record, std::int64_t* position = nullptr);
   // The first record of a key whose first `components` values equal those in `values`.

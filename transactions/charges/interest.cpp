@@ -243,22 +243,32 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
           chosen.emplace_back(c.position(), a);
       }
     }
-    for (auto it = chosen.begin(); r && it != chosen.end(); ++it) {
-      auto& [position, animal] = *it;
+    // Each animal's debits read a batch of animals ahead, the animals and lines written a batch
+    // at a time: on a server a few round trips a batch rather than three an animal.
+    std::vector<std::string> codes;
+    codes.reserve(chosen.size());
+    for (const auto& c : chosen)
+      codes.push_back(c.second.AnimalCode.str());
+    const FileDesc& d = FLT10::desc();
+    AnimalsLinesAhead debits(t10.table(), FLT10::AnimKey, std::move(codes),
+                             {d.fieldIndex("Date"), d.fieldIndex("Debit")});
+    std::vector<std::pair<std::int64_t, const void*>> charged;
+    HeldLines added(t10.table());
+    for (std::size_t i = 0; r && i < chosen.size(); ++i) {
+      auto& [position, animal] = chosen[i];
       if (animal.LastInterestDate >= posting.date) {
         out.passedOver.add(animal.PurchaseDate >= posting.date ? boughtAfterReason()
                                                                : lastDateReason(),
                            animal.AnimalCode.str());
         continue;
       }
-      Number sum;
-      r = forEachAnimalLine(
-          t10.table(), animal.AnimalCode.view(), FLT10::AnimKey, [&](std::int64_t, const FLT10& l) {
-            if (l.Date <= posting.date)
-              sum += l.Debit.value(); // every debit counts, earlier interest included
-          });
-      if (!r)
+      const AnimalsLinesAhead::Lines* lines = debits.linesOf(i, r);
+      if (!lines)
         break;
+      Number sum;
+      for (const auto& [at, l] : *lines)
+        if (l.Date <= posting.date)
+          sum += l.Debit.value(); // every debit counts, earlier interest included
       // The interest must fit the line, the animal's total and the document's total.
       Money interest, animalTotal, documentTotal;
       bool fits = false;
@@ -276,8 +286,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
       }
       animal.AnimalInterest = animalTotal;
       animal.LastInterestDate = posting.date;
-      if (r = a01.table().update(position, &animal); !r)
-        break;
+      charged.emplace_back(position, &animal);
       FLT10 line;
       line.clear();
       line.AnimalCode = animal.AnimalCode;
@@ -288,11 +297,15 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
       line.TrCode = kTrInterest;
       line.AccountCode = posting.account;
       line.SalesGroup = posting.forSalesGroup ? static_cast<LONG>(posting.salesGroup) : 0;
-      if (r = t10.table().insert(&line); !r)
+      if (r = added.add(line); !r)
         break;
       total = documentTotal;
       ++out.charged;
     }
+    if (r)
+      r = added.flush();
+    if (r)
+      r = a01.table().updateAll(charged);
     if (r && out.charged > 0) {
       FLT01 doc;
       doc.clear();

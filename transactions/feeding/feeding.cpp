@@ -52,22 +52,25 @@ PostingResult daysInOrder(LONG start, LONG end) {
                                 "Eind datum voor begin datum. Verander asb! ");
 }
 
+// The lines that say an animal's mass (its weighings and purchase), their dates and masses, read
+// a batch of animals ahead.
+AnimalsLinesAhead massLines(Table& lines, std::vector<std::string> codes) {
+  const FileDesc& d = FLT10::desc();
+  return AnimalsLinesAhead(lines, FLT10::AnimDateKey, std::move(codes),
+                           {d.fieldIndex("Date"), d.fieldIndex("TrCode"), d.fieldIndex("Weight")},
+                           {d.fieldIndex("TrCode"), {kTrWeighing, kTrPurchase}});
+}
+
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
-// before it, else `kept` (the mass an earlier feeding stored).
-DbResult massOnDate(Table& lines, const std::string& code, LONG date, const Number& kept,
-                    Number& mass) {
-  mass = kept;
-  Cursor c(lines, FLT10::AnimDateKey);
-  placeAtAnimalDate(c, code, date,
-                    {FLT10::desc().fieldIndex("TrCode"), FLT10::desc().fieldIndex("Weight")});
-  DbResult r;
-  FLT10 line;
-  while (readPrevious(c, &line, r))
-    if (line.TrCode == kTrWeighing || line.TrCode == kTrPurchase) {
-      mass = line.Weight.value();
+// before it (of `lines`, in date order), else `kept` (the mass an earlier feeding stored).
+Number massOnDate(const AnimalsLinesAhead::Lines& lines, LONG date, const Number& kept) {
+  Number mass = kept;
+  for (const auto& [position, line] : lines) {
+    if (line.Date > date)
       break;
-    }
-  return r;
+    mass = line.Weight.value();
+  }
+  return mass;
 }
 
 // Takes a feeding line's kilograms and cost off its animal's totals: the line a change posts
@@ -94,12 +97,19 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
   if (DbResult r = chosenAnimals(session, in.allAnimals, animals); !r)
     return r;
   chosen.reserve(animals.size());
-  for (const auto& [position, a] : animals) {
-    const std::string code = a.AnimalCode.str();
-    Number mass;
-    if (DbResult r = massOnDate(t10.table(), code, in.startDate, a.DateMass.value(), mass); !r)
+  std::vector<std::string> codes;
+  codes.reserve(animals.size());
+  for (const auto& chosenAnimal : animals)
+    codes.push_back(chosenAnimal.second.AnimalCode.str());
+  AnimalsLinesAhead weighed = massLines(t10.table(), codes);
+  for (std::size_t i = 0; i < animals.size(); ++i) {
+    const auto& [position, a] = animals[i];
+    DbResult r;
+    const AnimalsLinesAhead::Lines* lines = weighed.linesOf(i, r);
+    if (!lines)
       return r;
-    chosen.push_back({code, mass, position, a});
+    const Number mass = massOnDate(*lines, in.startDate, a.DateMass.value());
+    chosen.push_back({codes[i], mass, position, a});
     total = (total + mass).rounded(0);
   }
   totalMass = static_cast<LONG>(total.toInt());
@@ -178,19 +188,27 @@ private:
   AmountsSplitTogether m_kg, m_cost;
 };
 
-// The last camp change of the animal dated on or after the start date and before the end date;
-// kNoDate when there is none.
-DbResult campChangeInPeriod(Table& lines, const std::string& code, LONG start, LONG end,
-                            LONG& change) {
-  Cursor c(lines, FLT10::AnimDateKey);
-  placeAtAnimalDate(c, code, start, {FLT10::desc().fieldIndex("TrCode")});
-  change = kNoDate;
-  DbResult r;
-  FLT10 line;
-  while (readNext(c, &line, r) && line.Date <= end)
-    if (line.TrCode == kTrCampChange && line.Date < end)
+// The camp-change lines of the posting's animals (their dates), read a batch of animals ahead.
+template <class Plan>
+AnimalsLinesAhead campChangeLines(Table& lines, const std::vector<Plan>& plans) {
+  std::vector<std::string> codes;
+  codes.reserve(plans.size());
+  for (const Plan& p : plans)
+    codes.push_back(p.code);
+  const FileDesc& d = FLT10::desc();
+  return AnimalsLinesAhead(lines, FLT10::AnimDateKey, std::move(codes),
+                           {d.fieldIndex("Date"), d.fieldIndex("TrCode")},
+                           {d.fieldIndex("TrCode"), {kTrCampChange}});
+}
+
+// The last camp change of the animal (of its camp-change `lines`, in date order) dated on or
+// after the start date and before the end date; kNoDate when there is none.
+LONG campChangeInPeriod(const AnimalsLinesAhead::Lines& lines, LONG start, LONG end) {
+  LONG change = kNoDate;
+  for (const auto& [position, line] : lines)
+    if (line.Date >= start && line.Date < end)
       change = line.Date;
-  return r;
+  return change;
 }
 
 struct Totals {
@@ -208,7 +226,7 @@ public:
       : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
         m_split(split), m_animals(session.access<FLA01>().table(), plans),
         m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
-        m_added(m_lines) {}
+        m_added(m_lines), m_campChanges(campChangeLines(m_lines, plans)) {}
 
   DbResult number() {
     if (m_in.mode == PostingMode::Add) {
@@ -248,9 +266,11 @@ public:
     // An animal that changed camp inside the period is posted to one camp only: the earlier camp
     // up to the day before the change, or the current camp from the change on.
     LONG first = m_in.startDate, last = m_in.endDate;
-    LONG change = kNoDate;
-    if (DbResult r = campChangeInPeriod(m_lines, plan.code, first, last, change); !r)
-      return r;
+    DbResult read;
+    const AnimalsLinesAhead::Lines* changes = m_campChanges.linesOf(plan.index, read);
+    if (!changes)
+      return read;
+    const LONG change = campChangeInPeriod(*changes, first, last);
     if (change != kNoDate) {
       if (plan.earlierCamp)
         last = change - 1;
@@ -383,7 +403,8 @@ private:
   ULONG m_trNumber = 0;
   Totals m_totals;
   int m_count = 0;
-  HeldLines m_added; // new lines, of any animals
+  HeldLines m_added;               // new lines, of any animals
+  AnimalsLinesAhead m_campChanges; // of the animals of the plans, by the plan's index
 };
 
 // The last feed date of an animal whose latest feeding line is dated `lastLine` (kNoDate: none),

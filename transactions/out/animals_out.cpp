@@ -46,14 +46,12 @@ bool blank(std::string_view s) {
   return s.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Whether the animal has a line dated after `date`.
-DbResult hasLineAfter(Table& lines, const std::string& code, LONG date, bool& has) {
-  Cursor c(lines, FLT10::AnimDateKey);
-  placeAtAnimalDate(c, code, date + 1, {FLT10::desc().fieldIndex("Date")});
-  DbResult r;
-  FLT10 line;
-  has = readNext(c, &line, r);
-  return r;
+// The animals' lines dated after `date`, read a batch of animals ahead: an animal with any is
+// passed over.
+AnimalsLinesAhead linesAfter(Table& lines, std::vector<std::string> codes, LONG date) {
+  const int field = FLT10::desc().fieldIndex("Date");
+  return AnimalsLinesAhead(lines, FLT10::AnimDateKey, std::move(codes), {field},
+                           {field, {date}, true});
 }
 
 // Takes an out line's credit off its animal's income: the line a change posts again, or one
@@ -161,7 +159,7 @@ public:
       : m_session(session), m_in(in), m_g(in.group), m_bookedCount(booked),
         m_bookedMass(bookedMass), m_animals(session.access<FLA01>().table()),
         m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
-        m_groups(session.access<FLS10>().table()) {}
+        m_groups(session.access<FLS10>().table()), m_added(m_lines) {}
 
   DbResult begin() {
     if (m_in.mode == PostingMode::Change && m_in.asOpened) {
@@ -184,11 +182,25 @@ public:
     return {};
   }
 
-  DbResult bookOut(const Plan& plan) {
+  // Reads the animals of `plans` together, ahead of booking them out one by one (bookOut).
+  DbResult readAnimals(const std::vector<Plan>& plans) {
+    std::vector<std::string> codes;
+    codes.reserve(plans.size());
+    for (const Plan& p : plans)
+      codes.push_back(p.code);
+    return fetchAnimals(m_animals, codes, m_read);
+  }
+
+  // Books out the animal of plans[index] (its lines and the animal written by finish()).
+  DbResult bookOut(const Plan& plan, std::size_t index) {
     FLA01 a;
     std::int64_t animalAt = 0;
-    if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalAt); !r)
+    if (index < m_read.size() && m_read[index].found) {
+      a = m_read[index].record;
+      animalAt = m_read[index].position;
+    } else if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalAt); !r) {
       return r;
+    }
     FLT10 line;
     line.clear();
     std::int64_t lineAt = 0;
@@ -229,17 +241,27 @@ public:
         credit = line.Credit.value(); // no price chosen: as it was
     }
     line.Credit = credit;
-    if (DbResult r = stored ? m_lines.update(lineAt, &line) : m_lines.insert(&line); !r)
+    if (DbResult r = stored ? m_lines.update(lineAt, &line) : m_added.add(line); !r)
       return r;
     a.AnimalIncome += credit;
     a.OutCode = m_g.OutCode;
     a.OutDate = m_g.OutDate;
     a.SalesGroup = static_cast<ULONG>(m_g.SalesGroup);
     a.Status = m_g.OutType == kOutSlaughtered ? kAwaitingGrading : kOutOfHerd;
-    if (DbResult r = m_animals.update(animalAt, &a); !r)
-      return r;
+    m_written.emplace_back(animalAt, a);
     ++m_booked;
     return {};
+  }
+
+  // The new lines and the animals booked out go in together.
+  DbResult finish() {
+    if (DbResult r = m_added.flush(); !r)
+      return r;
+    std::vector<std::pair<std::int64_t, const void*>> animals;
+    animals.reserve(m_written.size());
+    for (const auto& [at, a] : m_written)
+      animals.emplace_back(at, &a);
+    return m_animals.updateAll(animals);
   }
 
   // The sale document of a sold group; a group no longer sold loses the one it had.
@@ -334,6 +356,9 @@ private:
   Table& m_lines;
   Table& m_documents;
   Table& m_groups;
+  HeldLines m_added;                                     // new out lines
+  std::vector<FetchedAnimal> m_read;                     // the plans' animals, by the plan's index
+  std::vector<std::pair<std::int64_t, FLA01>> m_written; // the animals booked out
   bool m_sold = false;
   bool m_groupPrice = false;
   Number m_total;
@@ -562,12 +587,21 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   // Each animal's test and price, before anything is held: an animal passed over is noted, to be
   // told with the result.
   std::vector<Plan> plans;
-  for (const ListedAnimal& l : listed.animals) {
+  std::vector<std::string> codes;
+  codes.reserve(listed.animals.size());
+  for (const ListedAnimal& l : listed.animals)
+    codes.push_back(l.code);
+  AnimalsLinesAhead later = linesAfter(t10.table(), std::move(codes), g.OutDate);
+  for (std::size_t i = 0; i < listed.animals.size(); ++i) {
+    const ListedAnimal& l = listed.animals[i];
     Plan plan{l.code, l.lastMass, false, {}, {}};
-    if (DbResult r = hasLineAfter(t10.table(), l.code, g.OutDate, plan.refused); !r) {
+    DbResult r;
+    const AnimalsLinesAhead::Lines* after = later.linesOf(i, r);
+    if (!after) {
       out.posting = PostingResult::failed(failureText(r, "The animals' lines could not be read"));
       return out;
     }
+    plan.refused = !after->empty();
     if (plan.refused) {
       out.passedOver.add(outRefusalReason(g.OutDate), l.code);
       out.refused.push_back(l.code);
@@ -609,9 +643,13 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       a01.database(),
       [&]() {
         DbResult w = writer.begin();
+        if (w)
+          w = writer.readAnimals(plans);
         for (std::size_t i = 0; w && i < plans.size(); ++i)
           if (!plans[i].refused)
-            w = writer.bookOut(plans[i]);
+            w = writer.bookOut(plans[i], i);
+        if (w)
+          w = writer.finish();
         if (w && writer.booked() == 0) {
           // With nothing booked out the transaction ends unwritten.
           nothingBooked = true;

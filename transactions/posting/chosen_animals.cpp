@@ -3,8 +3,11 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/session.h"
+#include "platform/records/compare_no_case.h"
 #include "platform/records/cursor.h"
 #include "transactions/posting/field_codes.h"
+
+#include <map>
 
 namespace ptl {
 
@@ -20,6 +23,36 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
                          : "Animal " + animal + " is no longer on file.";
   }
   return r;
+}
+
+DbResult fetchAnimals(Table& animals, const std::vector<std::string>& codes,
+                      std::vector<FetchedAnimal>& out) {
+  out.assign(codes.size(), {});
+  std::vector<FLA01> probes(codes.size());
+  std::vector<const void*> at;
+  at.reserve(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    probes[i].clear();
+    probes[i].AnimalCode = codes[i];
+    at.push_back(&probes[i]);
+  }
+  const bool foldsCase = animals.desc().keys[FLA01::AnimalCodeKey].nocase;
+  auto less = [foldsCase](const std::string& a, const std::string& b) {
+    return foldsCase ? compareNoCase(a, b) < 0 : a < b;
+  };
+  std::map<std::string, std::vector<std::size_t>, decltype(less)> byKey(less);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    byKey[codes[i]].push_back(i);
+  FLA01 read;
+  read.clear();
+  return animals.readOnKey(FLA01::AnimalCodeKey, at, {}, {}, &read, [&](std::int64_t position) {
+    auto it = byKey.find(read.AnimalCode.str());
+    if (it == byKey.end())
+      return;
+    for (std::size_t i : it->second)
+      if (!out[i].found)
+        out[i] = {read, position, true};
+  });
 }
 
 namespace {

@@ -18,6 +18,17 @@ class Session;
 DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a,
                      std::int64_t* position = nullptr);
 
+// Each of the animals `codes` as a fetch by its code finds it (the first of its code in the key's
+// order), with its position, or not found; read together, so that on a server many animals cost a
+// round trip or two rather than one each.
+struct FetchedAnimal {
+  FLA01 record{};
+  std::int64_t position = 0;
+  bool found = false;
+};
+DbResult fetchAnimals(Table& animals, const std::vector<std::string>& codes,
+                      std::vector<FetchedAnimal>& out);
+
 // The codes of the animals a group posting takes, in animal-code order: every animal in the herd,
 // or only the tagged ones in the herd. A file that cannot be read gives its error and no codes.
 DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::string>& codes);

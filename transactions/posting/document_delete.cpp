@@ -3,6 +3,7 @@
 #include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
+#include "platform/records/compare_no_case.h"
 #include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/documents.h"
 
@@ -22,37 +23,50 @@ DbResult backOutLinesInside(Table& animals, Table& lines,
     bool found = false;
   };
   std::vector<Animal> touched;
-  std::map<std::string, std::size_t> index;
+  // Lines whose codes differ only as the animals' key does not tell apart are one animal's.
+  const bool foldsCase = animals.desc().keys[FLA01::AnimalCodeKey].nocase;
+  auto less = [foldsCase](const std::string& a, const std::string& b) {
+    return foldsCase ? compareNoCase(a, b) < 0 : a < b;
+  };
+  std::map<std::string, std::size_t, decltype(less)> index(less);
   for (const FLT10& line : records) {
     const std::string code = line.AnimalCode.str();
-    auto [it, added] = index.try_emplace(code, touched.size());
-    if (added) {
-      Animal a{code, {}, 0, false};
-      DbResult found = fetchAnimal(animals, code, a.record, &a.position);
-      if (!found && found.status != DbStatus::NotFound)
-        return found;
-      a.found = static_cast<bool>(found);
-      touched.push_back(std::move(a));
+    if (index.try_emplace(code, touched.size()).second)
+      touched.push_back({code, {}, 0, false});
+  }
+  {
+    std::vector<std::string> codes;
+    codes.reserve(touched.size());
+    for (const Animal& a : touched)
+      codes.push_back(a.code);
+    std::vector<FetchedAnimal> read;
+    if (DbResult r = fetchAnimals(animals, codes, read); !r)
+      return r;
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+      touched[i].record = read[i].record;
+      touched[i].position = read[i].position;
+      touched[i].found = read[i].found;
     }
-    Animal& a = touched[it->second];
+  }
+  for (const FLT10& line : records) {
+    Animal& a = touched[index[line.AnimalCode.str()]];
     if (a.found)
       how.line(a.record, line);
     else
-      noteGone(gone, code, line.DocumentNumber);
+      noteGone(gone, line.AnimalCode.str(), line.DocumentNumber);
   }
-  for (std::int64_t at : positions)
-    if (DbResult r = lines.remove(at); !r)
-      return r;
+  if (DbResult r = lines.remove(positions); !r)
+    return r;
+  std::vector<std::pair<std::int64_t, const void*>> written;
   for (Animal& a : touched) {
     if (!a.found)
       continue;
     if (how.settle)
       if (DbResult r = how.settle(lines, a.record); !r)
         return r;
-    if (DbResult r = animals.update(a.position, &a.record); !r)
-      return r;
+    written.emplace_back(a.position, &a.record);
   }
-  return {};
+  return animals.updateAll(written);
 }
 
 DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,

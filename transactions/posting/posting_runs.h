@@ -20,9 +20,9 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
 
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
-// plan, finishes what it holds and, when it posted any, writes the document. The number procedures leave the document
-// buffer blank, and so does the posting; its result is the caller's to show. `progress` (when
-// given) hears after each animal how many of how many are done.
+// plan, finishes what it holds and, when it posted any, writes the document. The number procedures
+// leave the document buffer blank, and so does the posting; its result is the caller's to show.
+// `progress` (when given) hears after each animal how many of how many are done.
 template <class Documents, class Writer, class Plan>
 PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer& writer,
                                       const std::vector<Plan>& plans, bool numberWithoutAnimals,

@@ -1,4 +1,5 @@
 #include "platform/base/testing/temp_dir.h"
+#include "platform/records/cursor.h"
 #include "platform/records/inspect.h"
 #include "platform/records/record_changes.h"
 #include "platform/records/store.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -321,6 +323,88 @@ TEST_P(StoreTest, RecordsReadAndWrittenTogetherByPosition) {
       EXPECT_EQ(l.TrCode, 6) << "record " << i << " of " << size;
       ASSERT_TRUE(t.remove(at[i]));
     }
+  }
+}
+
+// The lines of many animals read together by a key that ignores case: each probe's lines in key
+// order, as a cursor on the probe alone reads them, only those of the codes asked for; then
+// removed together, all or none.
+TEST_P(StoreTest, RecordsOfManyKeysAreReadAndRemovedTogether) {
+  Table t = lines();
+  for (int size : {3, 150}) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < size; ++i)
+      codes.push_back((i % 2 ? "kâ" : "A") + std::to_string(i));
+    // Each animal's lines under its code in either case, dated out of order, and a stranger's.
+    for (const std::string& code : codes) {
+      std::string upper = code;
+      std::transform(upper.begin(), upper.end(), upper.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+      for (auto [animal, date, trCode] : {std::tuple{code, 5, 1}, std::tuple{upper, 3, 6},
+                                          std::tuple{code, 9, 2}, std::tuple{code, 3, 6}}) {
+        TLINE l = line(animal.c_str(), date, static_cast<BYTE>(trCode));
+        ASSERT_TRUE(t.insert(&l));
+      }
+      TLINE other = line((code + "x").c_str(), 4, 1);
+      ASSERT_TRUE(t.insert(&other));
+    }
+    // The probes name the animals in another case, the last twice, and one without lines.
+    std::vector<TLINE> probes;
+    for (const std::string& code : codes) {
+      std::string upper = code;
+      std::transform(upper.begin(), upper.end(), upper.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+      probes.push_back(line(upper.c_str(), 0, 0));
+    }
+    probes.push_back(line("NONE", 0, 0));
+    std::vector<const void*> at;
+    for (const TLINE& p : probes)
+      at.push_back(&p);
+
+    // What a cursor on each probe alone reads of the lines whose code is one of {1, 6}, or dated
+    // after 4.
+    const int trCode = TLINE::desc().fieldIndex("TrCode");
+    const int date = TLINE::desc().fieldIndex("TrDate");
+    for (const Table::OneOf& only :
+         {Table::OneOf{trCode, {1, 6}}, Table::OneOf{date, {4}, true}, Table::OneOf{}}) {
+      std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> expected, read;
+      for (const TLINE& p : probes) {
+        Cursor c(t, TLINE::AnimDateKey);
+        c.setRange(1, &p, &p);
+        TLINE l;
+        while (c.next(&l))
+          if (only.field < 0 ||
+              (only.above ? l.TrDate > only.values[0]
+                          : std::count(only.values.begin(), only.values.end(), l.TrCode) > 0))
+            expected[p.AnimalCode.str()].emplace_back(c.position(), l.AnimalCode.str() + "/" +
+                                                                        std::to_string(l.TrDate));
+      }
+      TLINE into;
+      into.clear();
+      ASSERT_TRUE(t.readOnKey(TLINE::AnimDateKey, at, only, {trCode}, &into, [&](std::int64_t p) {
+        std::string upper = into.AnimalCode.str();
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        read[upper].emplace_back(p, into.AnimalCode.str() + "/" + std::to_string(into.TrDate));
+      }));
+      EXPECT_EQ(read, expected) << size << ", field " << only.field;
+    }
+
+    // Removed together: every line of the animals; one position gone refuses the lot.
+    std::vector<std::int64_t> positions;
+    {
+      TLINE into;
+      ASSERT_TRUE(t.readOnKey(TLINE::AnimDateKey, at, {}, {}, &into,
+                              [&](std::int64_t p) { positions.push_back(p); }));
+    }
+    ASSERT_EQ(positions.size(), 4u * static_cast<std::size_t>(size));
+    ASSERT_TRUE(t.remove(positions.back()));
+    EXPECT_EQ(t.remove(positions).status, DbStatus::NotFound) << size;
+    EXPECT_EQ(t.count(), 5 * size - 1) << "nothing removed, " << size;
+    positions.pop_back();
+    ASSERT_TRUE(t.remove(positions)) << size;
+    EXPECT_EQ(t.count(), size) << "the strangers' lines are left, " << size;
+    ASSERT_TRUE(t.removeAll());
   }
 }
 
