@@ -86,11 +86,15 @@ TEST(TagFlags, TagsOneRecordOrAllOfThemInOneGo) {
   ASSERT_TRUE(hold.began());
   const FilePosting removed = tags.setAll(0);
   EXPECT_EQ(removed.posting.outcome, PostingResult::Outcome::Failed);
-  // The list shows it as the file manager tells its own failures, once.
+  // The list tells it once, as not posted, to be tried again: no fault of the file.
   port.shown.clear();
   showFilePosting(&port, f, removed);
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
+  EXPECT_EQ(port.shown.back().kind, "message");
+  EXPECT_EQ(port.shown.back().caption, productTitle());
+  EXPECT_EQ(port.shown.back().text, "Nothing was posted or changed: another user was writing to "
+                                    "the data set and had not finished in time.|Try again in a "
+                                    "moment.");
   hold.rollback();
   EXPECT_EQ(count(1), 3);
   ASSERT_TRUE(tags.setAll(0));

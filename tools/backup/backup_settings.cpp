@@ -77,6 +77,8 @@ const std::vector<BackupText>& backupTexts() {
                          "included."},
       {"CutOffStuck", "A restore of this data set was cut off before it had finished, and its "
                       "files cannot all be put back as they were: %1"},
+      {"MarkerUnread", "The record of a restore of this data set, %1, could not be read safely: "
+                       "%2|Nothing has been changed."},
       {"SetOnServer", "the data set kept on the server in schema %1 of database %2"},
       {"SetIdentified", "%1, whose identity is %2"},
       {"SetUnnamed", "a data set that the backup does not name"},

@@ -666,8 +666,12 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
     return inUse();
   if (settled.outcome == CutOffReplace::Failed) {
     if (m_port)
-      m_port->message(words("RestoreFailed", {"|" + words("CutOffStuck", {settled.text})}), caption,
-                      Icon::Exclamation);
+      m_port->message(
+          settled.markerUnread
+              ? words("MarkerUnread",
+                      {(fs::path(m_settings.dataDir) / kReplaceMarker).string(), settled.text})
+              : words("RestoreFailed", {"|" + words("CutOffStuck", {settled.text})}),
+          caption, Icon::Exclamation);
     return RestoreOutcome::Failed;
   }
   if (settled.outcome == CutOffReplace::Undone && m_port)

@@ -256,7 +256,11 @@ TEST_F(SalesGroupsTest, TagAllAndRemoveAllChangeEveryGroupOrNone) {
     w.removeAll();
     ASSERT_EQ(port.shown.size(), 2u);
     EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
-    EXPECT_EQ(port.shown[1].caption, "Transaction cancelled");
+    // Given up, told once as not posted, to be tried again.
+    EXPECT_EQ(port.shown[1].kind, "message");
+    EXPECT_EQ(port.shown[1].text.rfind("Nothing was posted or changed: another user was writing", 0),
+              0u)
+        << port.shown[1].text;
   }
   EXPECT_EQ(flags(), (Flags{{10, 1}, {20, 1}, {30, 1}, {40, 1}}));
 

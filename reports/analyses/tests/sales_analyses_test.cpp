@@ -309,7 +309,11 @@ TEST_F(SalesAnalysesTest, AFailedWriteOfTheTagsIsToldAndChangesNothing) {
   EXPECT_EQ(marked.posting.outcome, PostingResult::Outcome::Failed);
   showFilePosting(&port, session->access<FLB10>(), marked); // as the tag list shows it
   ASSERT_GT(port.shown.size(), shown);
-  EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
+  EXPECT_EQ(port.shown.back().kind, "message");
+  EXPECT_EQ(port.shown.back().text.rfind("Nothing was posted or changed: another user was writing",
+                                         0),
+            0u)
+      << port.shown.back().text;
   const std::size_t afterAll = port.shown.size();
   EXPECT_EQ(marks.toggle(2).posting.outcome, PostingResult::Outcome::Failed);
   EXPECT_GT(port.shown.size(), afterAll);

@@ -193,7 +193,11 @@ TEST_F(SalesAnalysisWindowsTest, TheTagListTellsAFailedWriteAndChangesNothing) {
   std::size_t shown = port.shown.size();
   click(*w, "?SELECTALLBUTTON");
   ASSERT_GT(port.shown.size(), shown);
-  EXPECT_EQ(port.shown.back().caption, "Transaction cancelled");
+  EXPECT_EQ(port.shown.back().kind, "message");
+  EXPECT_EQ(port.shown.back().text.rfind("Nothing was posted or changed: another user was writing",
+                                         0),
+            0u)
+      << port.shown.back().text;
   shown = port.shown.size();
   selectGroup(*w, 3);
   click(*w, "?SELECTONEBUTTON");

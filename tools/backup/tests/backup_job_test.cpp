@@ -1451,6 +1451,32 @@ TEST_F(BackupJobTest, ARestoreKilledAtAnyStepLeavesTheWholeOldSetOrTheWholeNewOn
 
 // Another program that has the set open keeps a restore out, also when the set's lock file was
 // replaced or removed under it: its store is open there.
+// A restore's record in the set's folder that cannot be read safely (made a pipe) is told as just
+// that, naming it, in place of a restore cut off: nothing is waited on, asked or changed.
+TEST_F(BackupJobTest, ARestoresRecordThatCannotBeReadSafelyIsToldAsThatAndNothingChanges) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::string later = dataSetBytes();
+  const fs::path marker = data() / kReplaceMarker;
+  ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+  port.shown.clear();
+  port.answer = ButtonYes;
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Failed);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text.rfind("The record of a restore of this data set, " +
+                                             marker.string() + ", could not be read safely: ",
+                                         0),
+            0u)
+      << port.shown.back().text;
+  for (const auto& shown : port.shown)
+    EXPECT_NE(shown.icon, Icon::Question) << "nothing is asked";
+  EXPECT_EQ(dataSetBytes(), later);
+  EXPECT_EQ(fs::symlink_status(marker).type(), fs::file_type::fifo) << "left as it is";
+  fs::remove(marker);
+}
+
 TEST_F(BackupJobTest, ASetInUseIsNotRestoredWhateverBecameOfItsLockFile) {
   mark("kept");
   ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);

@@ -349,8 +349,8 @@ TEST_F(RationWindowTest, AnAmountOfUnitsAndACostShowWhole) {
   }
 }
 
-// Totals that cannot be stored while another program holds the data set are told once, in the
-// file manager's own words, and the ration keeps what it had.
+// Totals that cannot be stored while another program holds the data set are told once, as not
+// posted, to be tried again, and the ration keeps what it had.
 TEST_F(RationWindowTest, TotalsThatCannotBeStoredAreToldOnce) {
   addRation("R", kCompByPercentage);
   addLine("R", kCompByPercentage, "A", "60.0");
@@ -365,9 +365,13 @@ TEST_F(RationWindowTest, TotalsThatCannotBeStoredAreToldOnce) {
     openRations();
   }
   const auto told = std::count_if(port.shown.begin(), port.shown.end(), [](const auto& m) {
-    return m.caption == "Transaction cancelled";
+    return m.kind == "message" &&
+           m.text.rfind("Nothing was posted or changed: another user was writing", 0) == 0;
   });
   EXPECT_EQ(told, 1);
+  EXPECT_EQ(std::count_if(port.shown.begin(), port.shown.end(),
+                          [](const auto& m) { return m.kind == "stop"; }),
+            0);
   EXPECT_TRUE(ration("R").RationTotalAmount.isZero());
 }
 
