@@ -11,6 +11,7 @@
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
+#include "transactions/posting/batch_writes.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"

@@ -16,6 +16,7 @@
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
 #include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/batch_writes.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
