@@ -273,11 +273,15 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
 }
 
 void BrowseWindow::readFromTop() {
-  if (const int sorted = m_sortColumn; sorted >= 0) {
-    // The re-sort took the range it had then as its filter: the tab's order gives the new range,
-    // and the column sorts it again.
-    setOrder(m_order);
+  if (const int sorted = m_sortColumn; sorted >= 0 && !editing()) {
+    // The re-sort took the range it had then as its filter: the column sorts the tab's order
+    // again, with the range it gives now, in one reading.
+    m_sortColumn = -1;
     sortByColumn(sorted);
+    return;
+  }
+  if (m_sortColumn >= 0) {
+    setOrder(m_order);
     return;
   }
   m_model->reload();
@@ -300,18 +304,15 @@ void BrowseWindow::sortByColumn(int column) {
   SortOrder order = m_orders[m_order].order;
   const FileDesc& d = m_file.desc();
   // The tab's range becomes a filter: the new order has no key to range over.
-  if (order.rangeComponents > 0 && order.range && order.key >= 0) {
-    auto low = std::make_shared<std::vector<char>>(d.recordSize);
-    auto high = std::make_shared<std::vector<char>>(d.recordSize);
-    clearRecord(d, low->data());
-    clearRecord(d, high->data());
-    order.range(low->data(), high->data());
+  RangeBounds range = order.key >= 0 ? rangeBounds(d, order) : RangeBounds{};
+  if (!range.low.empty()) {
+    auto bounds = std::make_shared<const RangeBounds>(std::move(range));
     const KeyDesc& key = d.keys[order.key];
     std::vector<int> fields(key.components.begin(), key.components.begin() + order.rangeComponents);
-    auto within = [&d, fields, low, high, nocase = key.nocase](const void* rec) {
+    auto within = [&d, fields, bounds, nocase = key.nocase](const void* rec) {
       for (int f : fields) {
-        FieldValue v = getField(d, rec, f), lo = getField(d, low->data(), f),
-                   hi = getField(d, high->data(), f);
+        FieldValue v = getField(d, rec, f), lo = getField(d, bounds->low.data(), f),
+                   hi = getField(d, bounds->high.data(), f);
         if (auto* s = std::get_if<std::string>(&v)) {
           auto cmp = [nocase](const std::string& a, const std::string& b) {
             return nocase ? compareNoCase(a, b) : a.compare(b);
@@ -395,11 +396,12 @@ void BrowseWindow::locate(const std::string& text) {
   int field = m_sortColumn >= 0 ? m_columns[m_sortColumn].field : o.locatorField;
   if (field < 0 || (o.locator == LocatorKind::None && m_sortColumn < 0))
     return;
-  std::vector<char> probe(m_file.desc().recordSize);
-  clearRecord(m_file.desc(), probe.data());
-  if (m_sortColumn < 0 && o.order.range && o.order.rangeComponents > 0) {
-    std::vector<char> high(probe.size());
-    o.order.range(probe.data(), high.data());
+  // Within the tab's range, the search starts at its low bound.
+  std::vector<char> probe =
+      m_sortColumn < 0 ? rangeBounds(m_file.desc(), o.order).low : std::vector<char>{};
+  if (probe.empty()) {
+    probe.resize(m_file.desc().recordSize);
+    clearRecord(m_file.desc(), probe.data());
   }
   setFieldText(m_file.desc(), probe.data(), field, text);
   selectRow(m_model->reloadAt(probe.data()));

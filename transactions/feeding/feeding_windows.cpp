@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
+#include "data/transaction_codes.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -19,6 +20,10 @@
 #include "platform/windows/wait_cursor.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/posting/camp_question_window.h"
+#include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 #include "transactions/posting/retagging.h"
 #include "ui/calendar_window.h"
 

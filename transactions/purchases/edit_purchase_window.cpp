@@ -13,6 +13,7 @@
 #include "platform/windows/select_browse.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/window_services.h"
+#include "transactions/posting/posting_mode.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+
 #include <memory>
 
 using namespace ptl;
@@ -107,4 +111,48 @@ TEST(BrowseWindow, AListThatCannotBeReadSaysSoRatherThanShowingNoRows) {
     model.reloadAt(&key);
     EXPECT_EQ(bench.port.shown.size(), 2u);
   }
+}
+
+// A list sorted by a column is read again from its top over the range its tab gives now (the
+// window's choice of range changed): it keeps the column's sort, and reads its rows once.
+TEST(BrowseWindow, ASortedListReadFromTheTopTakesTheNewRangeInOneReading) {
+  test::WindowBench bench("ptl-browse");
+  Session s(&bench.port);
+  bench.attach(s);
+  auto& f = s.access<TBROWSE>();
+  for (auto [code, amount] : {std::pair{"A", 5}, {"B", 3}, {"C", 1}, {"D", 0}}) {
+    f.record.clear();
+    f.record.Code = code;
+    f.record.Amount = amount;
+    ASSERT_EQ(f.insert(), Level::Benign);
+  }
+  std::string upTo = "B";
+  BrowseOrder tab = tabOrder("", TBROWSE::CodeKey, LocatorKind::None, -1);
+  tab.order.rangeComponents = 1;
+  tab.order.range = [&upTo](void* low, void* high) {
+    static_cast<TBROWSE*>(low)->Code = "A";
+    static_cast<TBROWSE*>(high)->Code = upTo;
+  };
+  const std::vector<ListColumn> columns{{"Code", "@s3", 0, 20, Qt::AlignLeft, {}},
+                                        {"Amount", "@n6", 1, 20, Qt::AlignRight, {}}};
+  BrowseWindow w(s, WindowIdentity{"BrowseTest", "Browse Test", "QuickWindow", "PTLTEST", ""}, f,
+                 columns, {tab});
+  w.open(nullptr);
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  const auto codes = [&w] {
+    std::string out;
+    for (int row = 0; row < w.model()->rowCount(); ++row)
+      out += static_cast<const TBROWSE*>(w.model()->record(row))->Code.str();
+    return out;
+  };
+  emit w.list()->horizontalHeader()->sectionClicked(1);
+  ASSERT_EQ(codes(), "BA");
+
+  upTo = "C";
+  QSignalSpy readings(w.model(), &QAbstractItemModel::modelReset);
+  w.readFromTop();
+  EXPECT_EQ(codes(), "CBA");
+  EXPECT_EQ(readings.count(), 1);
+  EXPECT_TRUE(w.list()->horizontalHeader()->isSortIndicatorShown());
+  EXPECT_EQ(w.list()->horizontalHeader()->sortIndicatorSection(), 1);
 }

@@ -1,6 +1,7 @@
 #include "reports/launchers/tests/launcher_fixture.h"
 
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/posting/field_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "reports/launchers/camp_tags_window.h"
 #include "reports/launchers/launcher_windows.h"
 #include "reports/launchers/tests/launcher_fixture.h"
+#include "transactions/posting/field_codes.h"
 
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"

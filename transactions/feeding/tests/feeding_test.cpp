@@ -1,7 +1,9 @@
 #include "transactions/feeding/feeding.h"
 
+#include "data/input_checks.h"
 #include "data/tests/data_set_test.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/posting/posting_texts.h"
 #include "transactions/year_end/old_data_upgrade.h"
 #include "transactions/posting/retagging.h"
 #include "transactions/posting/tests/asking_port.h"

@@ -1,6 +1,10 @@
 #include "transactions/lists/transaction_browses_windows.h"
 
+#include "data/transaction_codes.h"
 #include "transactions/charges/additional_windows.h"
+#include "transactions/posting/documents.h"
+#include "transactions/posting/field_codes.h"
+#include "transactions/posting/posting_mode.h"
 
 #include "masters/tests/masters_test.h"
 

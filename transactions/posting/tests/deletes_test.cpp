@@ -13,6 +13,8 @@
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/out/animals_out.h"
+#include "transactions/posting/document_delete.h"
+#include "transactions/posting/documents.h"
 #include "transactions/treatments/mix_postings.h"
 #include "transactions/treatments/single_treatments.h"
 #include "transactions/weighing/weighings.h"

@@ -2,6 +2,7 @@
 // looked up, which is told once, as that, and opens no list to choose from as if the code were
 // not on file. Runs beside a test server only.
 
+#include "transactions/posting/posting_mode.h"
 #include "transactions/purchases/purchase_windows.h"
 
 #include "masters/tests/masters_test.h"
