@@ -17,6 +17,7 @@
 #include "bench/ratio_main.h"
 #include "data/dictionary.h"
 #include "data/library_start_stop.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
