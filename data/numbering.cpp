@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/date_time.h"
+#include "platform/framework/held_up.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -110,7 +111,11 @@ String<7> GETMONTHDESC(Session& session, LONG date) {
   // Another user may have added the same month a moment ago: then it is there, as wanted.
   if (m01.tryFetch(FLM01::MonthDescKey) == Level::Benign)
     return month;
-  if (UserPort* port = session.userPort())
+  // Another user's writes held the set past the wait: told as every held-up write is, not as a
+  // fault to stop on.
+  if (failure.status == DbStatus::Busy && session.errors)
+    tellHeldUp(*session.errors);
+  else if (UserPort* port = session.userPort())
     port->stop(failure.text);
   return month;
 }

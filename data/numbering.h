@@ -41,7 +41,8 @@ LONG GETS10NUMBER(Session& session);
 
 // The month text of a day number, "2022-03" for any day of March 2022. The month is in FLM01
 // afterwards; a month already there is not added again. When the month can neither be found nor
-// added the user is shown the driver's error, and the text is still returned.
+// added the user is shown the driver's error (one held up by another user's writes as such), and
+// the text is still returned.
 String<7> GETMONTHDESC(Session& session, LONG date);
 
 } // namespace ptl

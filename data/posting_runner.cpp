@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/passed_over.h"
 #include "platform/base/user_language.h"
+#include "platform/framework/held_up.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 
@@ -29,12 +30,7 @@ PostingResult PostingResult::failed(const DbResult& r) {
 }
 
 PostingResult PostingResult::heldUpByAnother() {
-  PostingResult r = failed(std::string(
-      userReadsAfrikaans()
-          ? "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf en "
-            "was nie betyds klaar nie.|Probeer oor 'n oomblik weer."
-          : "Nothing was posted or changed: another user was writing to the data set and had "
-            "not finished in time.|Try again in a moment."));
+  PostingResult r = failed(heldUpByAnotherText());
   r.heldUp = true;
   return r;
 }

@@ -222,6 +222,22 @@ TEST_F(NumberingTest, MonthTextIsAddedToTheMonthsOnce) {
   EXPECT_EQ(GETMONTHDESC(*other, dateFromYmd(2022, 11, 30)).str(), "2022-11");
   EXPECT_EQ(s->access<FLM01>().records(), 3);
   EXPECT_TRUE(port.shown.empty());
+
+  // A month added while another user holds the set past the wait: after the question whether to
+  // wait on, told once as any held-up write is, never as a stop to ignore or abort.
+  {
+    Transaction holding(s->access<FLM01>().database());
+    ASSERT_TRUE(holding.began());
+    other->database(other->dataDir)->setBusyTimeout(100);
+    port.answerButton(ButtonCancel);
+    EXPECT_EQ(GETMONTHDESC(*other, dateFromYmd(2023, 1, 2)).str(), "2023-01");
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+    EXPECT_EQ(port.shown[1].kind, "message");
+    EXPECT_EQ(port.shown[1].text, "Nothing was posted or changed: another user was writing to the "
+                                  "data set and had not finished in time.|Try again in a moment.");
+  }
+  EXPECT_EQ(s->access<FLM01>().records(), 3);
 }
 
 namespace {

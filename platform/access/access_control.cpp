@@ -103,7 +103,7 @@ std::shared_ptr<Database> AccessControl::storeLocked(DbResult* why) {
   std::string dir = m_programDir.empty() ? executableDir() : m_programDir;
   auto db = Database::open(dir, &r);
   if (db)
-    r = ensureAccessTables(db);
+    r = ensureAccessTables(db, m_afrikaans);
   if (!db || !r) {
     if (why)
       *why = r;

@@ -42,8 +42,9 @@ namespace ptl {
 // The tables over an open store (they must exist: see ensureAccessTables).
 Table usersTable(const std::shared_ptr<Database>& db);
 Table rightsTable(const std::shared_ptr<Database>& db);
-// Creates the access tables in a store that has none yet.
-DbResult ensureAccessTables(const std::shared_ptr<Database>& db);
+// Creates the access tables in a store that has none yet; one the store had and lost is refused,
+// told in the user's language.
+DbResult ensureAccessTables(const std::shared_ptr<Database>& db, bool afrikaans);
 
 // A user or procedure name as kept: without leading and trailing spaces.
 std::string_view trimmedName(std::string_view name);

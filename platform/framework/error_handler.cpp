@@ -1,5 +1,8 @@
 #include "platform/framework/error_handler.h"
 
+#include "platform/base/user_language.h"
+#include "platform/framework/held_up.h"
+#include "platform/framework/product_title.h"
 #include "platform/records/server_store.h"
 
 #include <algorithm>
@@ -272,6 +275,22 @@ bool ErrorHandler::carriedUnasked() {
   for (Unasked* u = t_unasked; u; u = u->m_outer)
     u->m_carried = true;
   return true;
+}
+
+std::string heldUpByAnotherText() {
+  return userReadsAfrikaans()
+             ? "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf en "
+               "was nie betyds klaar nie.|Probeer oor 'n oomblik weer."
+             : "Nothing was posted or changed: another user was writing to the data set and had "
+               "not finished in time.|Try again in a moment.";
+}
+
+// Beside the handler, which knows when the program acts unasked.
+Level tellHeldUp(const ErrorHandler& errors) {
+  UserPort* port = errors.userPort();
+  if (port && !t_unasked)
+    port->message(heldUpByAnotherText(), productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+  return Level::Program;
 }
 
 Level ErrorHandler::throwMessage(int id, const std::string& message) {

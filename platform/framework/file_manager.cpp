@@ -3,6 +3,7 @@
 #include "platform/base/store_files.h"
 #include "platform/base/user_language.h"
 
+#include "platform/framework/held_up.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
@@ -151,6 +152,8 @@ Level FileManager::recheckTable() {
     if (std::optional<DbResult> lost = lostFromStore(*m_table, m_table->name()))
       return report(Msg::OpenFailed, *lost);
     r = m_table->create();
+    if (r.status == DbStatus::Busy)
+      return tellHeldUp(errors());
     if (!r)
       return report(Msg::CreateFailed, r);
   } else if (!r) {
@@ -285,6 +288,12 @@ Level FileManager::openTable() {
         return report(Msg::OpenFailed, *lost);
       }
       DbResult c = table->create();
+      // Another user's writes held the set past the wait (and the user was asked whether to wait
+      // on): told as any write held up, not as a fault of the file.
+      if (c.status == DbStatus::Busy) {
+        m_openFailure = c;
+        return tellHeldUp(errors());
+      }
       if (!c) {
         m_openFailure = c;
         return report(Msg::CreateFailed, c);

@@ -46,6 +46,8 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
       DbResult r = units.table().insert(&u);
       if (r) {
         ++added;
+      } else if (r.status == DbStatus::Busy) {
+        return r; // held up by another user: given up whole, and told so once
       } else if (!port || !port->stop(r.text)) {
         stopped = PostingResult::stopped();
         return r; // the runner rolls every row back

@@ -1,6 +1,9 @@
 #include "platform/access/access_control.h"
 #include "platform/access/access_records.h"
+#include "platform/base/testing/temp_dir.h"
 #include "platform/framework/scripted_user_port.h"
+#include "platform/records/testing/store_edits.h"
+#include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
 
@@ -393,3 +396,91 @@ TEST_F(AccessControlTest, SettingsAndMessages) {
   EXPECT_EQ(access->ds_GetOldAllowed("01"), 0);
   EXPECT_EQ(access->ds_GetOldAllowed(""), 0);
 }
+
+namespace {
+
+// The access tables of program folders in each of the two stores.
+class AccessStoresTest : public ::testing::TestWithParam<test::StoreKind> {
+protected:
+  // A data set of its own in the folder `name` below the test's.
+  std::string newSet(const std::string& name) {
+    std::filesystem::path folder = dir.path() / name;
+    std::filesystem::create_directories(folder);
+    std::string skip;
+    servers.push_back(test::makeTestDataSet(folder.string(), GetParam(), &skip));
+    EXPECT_EQ(skip, "");
+    return folder.string();
+  }
+  std::unique_ptr<AccessControl> makeControl(const std::string& folder,
+                                             const std::string& language = "") {
+    auto a = std::make_unique<AccessControl>();
+    a->setProgramDir(folder);
+    a->setPrompter(&prompter);
+    a->setUserPort(&port);
+    a->ds_SetLanguage(language);
+    return a;
+  }
+
+  test::TempDir dir{"ptl-access"};
+  std::vector<std::unique_ptr<test::ServerSchema>> servers;
+  FakePrompter prompter;
+  ScriptedUserPort port;
+};
+
+} // namespace
+
+// A users or rights table lost from a store that had it is told and never made again, empty: with
+// no users the first to come would set himself up as supervisor, with no rights the clerk would
+// run what he was denied.
+TEST_P(AccessStoresTest, ATableGoneFromTheSetIsToldAndTheSetIsNotTakenForNew) {
+  if (GetParam() == test::StoreKind::Server && test::ServerSchema::unavailable())
+    GTEST_SKIP() << *test::ServerSchema::unavailable();
+  struct Case {
+    const char* table;
+    const char* language;
+    const char* told;
+  };
+  const Case cases[] = {
+      {kUsersTable, "",
+       "The access tables could not be used: the table SECUSERS is missing from "
+       "the store in the program folder, so its records are lost: restore a "
+       "backup of the program folder"},
+      {kRightsTable, "afrikaans.lng",
+       "Die toegangslêers kon nie gebruik word nie: die tabel SECRIGHTS ontbreek uit die stoor in "
+       "die programvouer, dus is sy rekords verlore: herstel 'n rugsteun van die programvouer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string set = newSet(c.table);
+    {
+      prompter = FakePrompter();
+      prompter.supervisors.push_back(std::make_pair("Boss", "b0ss-pass"));
+      auto access = makeControl(set);
+      ASSERT_NE(access->ds_LoginText("Yard | Main", "", "", 3), 0);
+      AccessEditor editor(*access);
+      ASSERT_TRUE(editor.addUser("Clerk", "cl3rk-pass", false));
+      ASSERT_TRUE(editor.setRight("Clerk", "Camps", false));
+    }
+    ASSERT_TRUE(test::dropTable(*Database::open(set), c.table));
+
+    prompter = FakePrompter();
+    prompter.supervisors.push_back(std::make_pair("Intruder", "in-pass"));
+    prompter.logins.push_back(std::make_pair("Clerk", "cl3rk-pass"));
+    port.shown.clear();
+    auto access = makeControl(set, c.language);
+    EXPECT_EQ(access->ds_LoginText("Yard | Main", "", "", 3), 0);
+    EXPECT_EQ(prompter.setUpCalls, 0) << "not a first start";
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.told);
+    LONG clerk = access->loginWithPassword("Clerk", "cl3rk-pass");
+    std::string camps = access->ds_UserAllowed(clerk, 0, 0, 0, "", "Camps");
+    EXPECT_FALSE(clerk != 0 && !camps.empty() && camps[0] == '1') << "what was denied stays denied";
+    Table gone(Database::open(set),
+               c.table == std::string(kUsersTable) ? SECUSERS::desc() : SECRIGHTS::desc(), c.table);
+    EXPECT_EQ(gone.check().status, DbStatus::Missing) << "not made again, empty";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AccessStoresTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });

@@ -3,6 +3,7 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/testing/store_edits.h"
@@ -146,6 +147,43 @@ TEST_F(FileManagerTest, AFileGoneFromTheSetIsToldAndNeverMadeAgainEmpty) {
   port.shown.clear();
   auto s = newSession();
   EXPECT_EQ(s->access<TRATE>().open(), Level::Benign) << "a file new to the set is made";
+  EXPECT_TRUE(port.shown.empty());
+}
+
+// A file first made while another program holds the set past the wait: after the question
+// whether to wait on, the user is told once, as every held-up write is, that nothing was saved and
+// to try again; the file is made once the set is free.
+TEST_F(FileManagerTest, AFileMadeWhileAnotherHoldsTheSetIsToldAsHeldUp) {
+  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  auto held = session->database(session->dataDir);
+  ASSERT_TRUE(held);
+  const std::pair<int, const char*> languages[] = {
+      {kEnglish, "Nothing was posted or changed: another user was writing to the data set and had "
+                 "not finished in time.|Try again in a moment."},
+      {kAfrikaans, "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf "
+                   "en was nie betyds klaar nie.|Probeer oor 'n oomblik weer."},
+  };
+  for (const auto& [language, told] : languages) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
+    auto other = newSession();
+    other->database(other->dataDir)->setBusyTimeout(100);
+    Transaction holding(*held);
+    ASSERT_TRUE(holding.began());
+    port.shown.clear();
+    port.answerButton(ButtonCancel);
+    EXPECT_NE(other->access<TRATE>().open(), Level::Benign);
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+    EXPECT_EQ(port.shown[1].caption, productTitle());
+    EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+    EXPECT_EQ(port.shown[1].text, told);
+    holding.rollback();
+  }
+  tellUserLanguage(kEnglish);
+  port.shown.clear();
+  auto other = newSession();
+  EXPECT_EQ(other->access<TRATE>().open(), Level::Benign) << "made once the set is free";
   EXPECT_TRUE(port.shown.empty());
 }
 
