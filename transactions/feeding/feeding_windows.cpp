@@ -494,17 +494,13 @@ private:
   // seconds, a small one ends before anything shows.
   FeedingResult postShowingProgress(FeedingInput in) {
     FeedingResult r;
-    ProgressWindow progress(
-        session(), {"FeedTransPosting", "Posting the feeding ...", "ProgressWindow", "PTL08", ""},
-        [&](const ProgressWindow::Progress& tell) {
-          in.progress = [&tell](int done, int total) { return tell(done, total); };
+    postWithFeedingProgress(
+        session(),
+        [&](const std::function<bool(int, int)>& progress) {
+          in.progress = progress;
           r = postFeeding(session(), in);
-          return r.posting.isPosted();
         },
-        [](bool) {}, this);
-    progress.offerCancel();
-    progress.showAfter(std::chrono::milliseconds(500));
-    progress.run();
+        this);
     return r;
   }
 
@@ -657,6 +653,21 @@ private:
 
 std::unique_ptr<BrowseWindow> makeFeedingWindow(Session& session) {
   return std::make_unique<FeedingBrowse>(session);
+}
+
+void postWithFeedingProgress(Session& session,
+                             const std::function<void(const std::function<bool(int, int)>&)>& post,
+                             QWidget* parent, std::chrono::milliseconds showAfter) {
+  ProgressWindow progress(
+      session, {"FeedTransPosting", "Posting the feeding ...", "ProgressWindow", "PTL08", ""},
+      [&](const ProgressWindow::Progress& tell) {
+        post([&tell](int done, int total) { return tell(done, total); });
+        return true;
+      },
+      [](bool) {}, parent);
+  progress.offerCancel();
+  progress.showAfter(showAfter);
+  progress.run();
 }
 
 std::unique_ptr<ProcedureWindow> makeFeedingForm(Session& session, PostingMode mode,
