@@ -41,6 +41,7 @@
 #include "tools/backup/backup_windows.h"
 #include "tools/integrity/checker_window.h"
 #include "transactions/charges/additional_windows.h"
+#include "transactions/feeding/feeding_windows.h"
 #include "transactions/library.h"
 #include "transactions/out/animals_out_form_window.h"
 #include "transactions/purchases/purchase_windows.h"
@@ -514,6 +515,12 @@ void WindowWalk::walkAll() {
       readScaleFileWithProgress(s, {procedure, "", "QuickWindow", application, ""},
                                 [](const ScaleReadProgress& progress) { return progress(50); });
     });
+  // The window a long feeding posting shows.
+  inner("FeedTransPosting", [](Session& s) {
+    postWithFeedingProgress(
+        s, [](const std::function<bool(int, int)>& progress) { progress(1, 2); }, nullptr,
+        std::chrono::milliseconds(0));
+  });
   // The table browser's windows. Its procedure, called above on a new installation, opened the
   // window that sets the first access code; with a code set it opens the password window, and a
   // right code the table chooser.

@@ -290,7 +290,7 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
       "FeedTrans",    "EditAnimalsOut", "InterestForm",   "GroupCampChange", "BuyersEdit",
       "Purchase",     "BrowseAnyTable"};
   pictured.insert({"ptlback Main", "ptlback MakeBackups", "ptlback RestoreBackups", "ptlconv Main",
-                   "PrintCampList_ProgressWindow", "Login"});
+                   "PrintCampList_ProgressWindow", "FeedTransPosting_ProgressWindow", "Login"});
   std::map<std::string, std::string> titles;
   // The log-in's dialogs: the texts of their heading and of their name's prompt.
   std::map<std::string, std::pair<std::string, std::string>> logIn;

@@ -41,6 +41,8 @@ public:
   int choose(const std::string& text, const std::string& caption, Icon icon,
              const std::vector<std::string>& buttons, int defaultButton) override {
     shown.push_back({"choose", text, caption, icon, buttons});
+    if (whileChoosing)
+      whileChoosing(shown.back());
     if (m_choices.empty())
       return defaultButton;
     int n = m_choices.front();
@@ -61,6 +63,8 @@ public:
   // Called with each message as it is shown, before it is answered: what the windows behind it
   // show then.
   std::function<void(const Shown&)> whileShown;
+  // The same for each choice: the user thinking it over, say.
+  std::function<void(const Shown&)> whileChoosing;
 
 private:
   std::deque<Button> m_buttons;

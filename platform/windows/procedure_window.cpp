@@ -139,6 +139,7 @@ BYTE ProcedureWindow::run() {
   setResult(kNotEnded);
   if (!start())
     return m_session.GLOBALRESPONSE = RequestCancelled;
+  opened();
   // Ended while it opened (its work ended while a message showed over its opening): shown now,
   // it would wait for an end that has come already.
   if (result() != kNotEnded) {
@@ -167,6 +168,16 @@ BYTE ProcedureWindow::run() {
   exec();
   end();
   return m_response;
+}
+
+void ProcedureWindow::showWhileOpening() {
+  if (m_shown)
+    return;
+  m_shown = true;
+  restorePlace();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
 }
 
 void ProcedureWindow::open(QMdiArea* workspace) {

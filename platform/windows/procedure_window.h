@@ -92,6 +92,11 @@ protected:
   // Where the keys typed while the window opened as a selection go once it shows (a list, for its
   // locator); by default the control that has the focus.
   virtual QWidget* keysTarget() { return focusWidget() ? focusWidget() : this; }
+  // Called by run() once the window is built and translated, before it shows: a window whose work
+  // may end before it is worth showing does it here, and ends with finish() without ever showing.
+  virtual void opened() {}
+  // Shows a window run() has not shown yet (from opened()), modal, where it was left.
+  void showWhileOpening();
 
 private:
   bool start();

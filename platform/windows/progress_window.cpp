@@ -34,9 +34,16 @@ bool ProgressWindow::init() {
       cancel->setEnabled(false);
     });
   }
-  // The pass starts once the window is up, so the user sees what is happening.
-  QTimer::singleShot(0, this, [this] { runPass(); });
+  // The pass starts once the window is up, so the user sees what is happening; a window shown
+  // only after a delay runs it before it shows (opened).
+  if (!m_showAfter)
+    QTimer::singleShot(0, this, [this] { runPass(); });
   return true;
+}
+
+void ProgressWindow::opened() {
+  if (m_showAfter)
+    runPass();
 }
 
 void ProgressWindow::reject() {
@@ -62,15 +69,19 @@ void ProgressWindow::show(std::int64_t done, std::int64_t total) {
     return;
   m_shownPercent = percent;
   m_shownAt = now;
+  if (m_showAfter && !isVisible() && now - m_passStarted >= *m_showAfter)
+    showWhileOpening();
   // Only this window takes input meanwhile: it is the one in front, and the others wait for it.
-  QCoreApplication::processEvents(m_offerCancel ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
+  // Not yet shown, it takes none either: the windows under it would.
+  QCoreApplication::processEvents(m_offerCancel && isVisible()
+                                      ? QEventLoop::AllEvents
+                                      : QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProgressWindow::runPass() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_passing = true;
-  m_shownAt = std::chrono::steady_clock::now();
+  m_shownAt = m_passStarted = std::chrono::steady_clock::now();
   m_work([this](std::int64_t done, std::int64_t total) {
     show(done, total);
     return !m_cancelled;

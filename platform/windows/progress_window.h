@@ -48,10 +48,18 @@ public:
   // runs. Without it the pass cannot be stopped.
   void offerCancel() { m_offerCancel = true; }
   bool cancelled() const { return m_cancelled; }
+  // Shows the window only once the pass has taken `delay`: a pass that ends sooner shows nothing.
+  // Call before the window runs.
+  void showAfter(std::chrono::milliseconds delay) {
+    m_showAfter = delay;
+    // Modal as run() would make it, so that its end ends it also when it never showed.
+    setWindowModality(Qt::ApplicationModal);
+  }
 
 protected:
   bool init() override;
   void reject() override;
+  void opened() override;
 
 private:
   ProgressWindow(Session& session, WindowIdentity identity, QWidget* parent);
@@ -66,6 +74,8 @@ private:
   bool m_offerCancel = false;
   bool m_cancelled = false;
   bool m_passing = false;
+  std::optional<std::chrono::milliseconds> m_showAfter;
+  std::chrono::steady_clock::time_point m_passStarted;
   // When the screen was last brought up to date.
   std::chrono::steady_clock::time_point m_shownAt;
 };

@@ -768,7 +768,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   FeedingWriter writer(session, in, plans, out.totalMass, costPerKg, split ? &*split : nullptr);
   const PostingResult written =
       postDocumentOverAnimals(a01.database(), t01, writer, plans, true,
-                              "A quantity of the feeding does not fit its field: ");
+                              "A quantity of the feeding does not fit its field: ", in.progress);
   if (!written) {
     out.posting = written;
     return out;

@@ -21,6 +21,7 @@
 #include "transactions/posting/field_codes.h"
 #include "transactions/posting/posting_mode.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ struct FeedingInput {
   // Change: the document as the form opened it. The change is refused, writing nothing, when the
   // stored document no longer is so (stillAsOpened).
   std::optional<FLT01> asOpened = {};
+  // Hears after each animal posted how many of how many are done; false cancels the posting,
+  // which then writes nothing and is refused as cancelled.
+  std::function<bool(int done, int total)> progress = {};
 };
 
 // The input a calculation or a posting was refused for; the form moves the focus to it.

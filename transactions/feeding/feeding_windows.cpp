@@ -16,6 +16,7 @@
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/procedure_calls.h"
+#include "platform/windows/progress_window.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/wait_cursor.h"
 #include "transactions/feeding/feeding.h"
@@ -466,7 +467,7 @@ private:
     if (!in)
       return;
     in->askCamp = campQuestionInWindow(session());
-    FeedingResult r = whileBusy([&] { return postFeeding(session(), *in); });
+    FeedingResult r = postShowingProgress(*in);
     showPostingResult(session().userPort(), r.passedOver, r.posting);
     if (!r.posting) {
       focusOn(r.field);
@@ -486,6 +487,21 @@ private:
     // No animal was posted: the user chooses animals, and the form stays open with its values.
     callByName(session(), "SELECTANIMALS", NoRequest);
     showCount();
+  }
+
+  // Posts with a window that shows how far the posting has come and offers Cancel, once it has
+  // taken long enough to be worth showing: a feeding of many animals over many days takes
+  // seconds, a small one ends before anything shows.
+  FeedingResult postShowingProgress(FeedingInput in) {
+    FeedingResult r;
+    postWithFeedingProgress(
+        session(),
+        [&](const std::function<bool(int, int)>& progress) {
+          in.progress = progress;
+          r = postFeeding(session(), in);
+        },
+        this);
+    return r;
   }
 
   PostingMode m_mode;
@@ -637,6 +653,21 @@ private:
 
 std::unique_ptr<BrowseWindow> makeFeedingWindow(Session& session) {
   return std::make_unique<FeedingBrowse>(session);
+}
+
+void postWithFeedingProgress(Session& session,
+                             const std::function<void(const std::function<bool(int, int)>&)>& post,
+                             QWidget* parent, std::chrono::milliseconds showAfter) {
+  ProgressWindow progress(
+      session, {"FeedTransPosting", "Posting the feeding ...", "ProgressWindow", "PTL08", ""},
+      [&](const ProgressWindow::Progress& tell) {
+        post([&tell](int done, int total) { return tell(done, total); });
+        return true;
+      },
+      [](bool) {}, parent);
+  progress.offerCancel();
+  progress.showAfter(showAfter);
+  progress.run();
 }
 
 std::unique_ptr<ProcedureWindow> makeFeedingForm(Session& session, PostingMode mode,

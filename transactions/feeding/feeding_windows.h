@@ -7,7 +7,11 @@
 #include "platform/framework/session.h"
 #include "transactions/posting/posting_mode.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace ptl {
 
@@ -22,6 +26,14 @@ std::unique_ptr<BrowseWindow> makeFeedingWindow(Session& session);
 // names the document to change. Its starting values are the session's FLT01 buffer.
 std::unique_ptr<ProcedureWindow> makeFeedingForm(Session& session, PostingMode mode,
                                                  ULONG documentNumber = 0);
+
+// Runs `post` (a feeding's posting) under the window that shows how far it has come and offers
+// Cancel, shown once the posting has taken `showAfter`; `post` hears the progress to pass on,
+// false once Cancel was pressed.
+void postWithFeedingProgress(Session& session,
+                             const std::function<void(const std::function<bool(int, int)>&)>& post,
+                             QWidget* parent,
+                             std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
 // The procedures. FEEDTRANS reads the add-or-change flag once; with the delete request it asks
 // and deletes the document in the FLT01 buffer without showing the form.

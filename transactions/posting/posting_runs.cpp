@@ -12,4 +12,9 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
   return runPosting((*files.begin())->database(), write).withFailureText(failureText);
 }
 
+PostingResult cancelledPosting() {
+  return PostingResult::refused("The posting was cancelled. Nothing was posted.",
+                                "Die posting is gekanselleer. Niks is gepos nie.");
+}
+
 } // namespace ptl

@@ -18,17 +18,22 @@ class FileManager;
 PostingResult postOnFiles(std::initializer_list<FileManager*> files,
                           const std::function<DbResult()>& write, const char* failureText);
 
+// A posting the user cancelled while it ran: rolled back, told once that nothing was posted.
+PostingResult cancelledPosting();
+
 // Posts a document over animals through its writer, in one transaction on `db`: the writer takes
 // the document's numbers (always, or only when there is an animal to post), posts each animal's
 // plan, finishes what it holds and, when it posted any, writes the document. The number procedures
 // leave the document buffer blank, and so does the posting; its result is the caller's to show.
-// `progress` (when given) hears after each animal how many of how many are done.
+// `progress` (when given) hears after each animal how many of how many are done; false from it
+// (the user cancelled) rolls the posting back whole, refused as cancelled with nothing posted.
 template <class Documents, class Writer, class Plan>
 PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer& writer,
                                       const std::vector<Plan>& plans, bool numberWithoutAnimals,
                                       const std::string& overflowText,
-                                      const std::function<void(int, int)>& progress = {}) {
-  const PostingResult written = runPosting(
+                                      const std::function<bool(int, int)>& progress = {}) {
+  bool cancelled = false;
+  PostingResult written = runPosting(
       db,
       [&]() {
         DbResult r;
@@ -37,8 +42,10 @@ PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer
         const int total = static_cast<int>(plans.size());
         for (int i = 0; r && i < total; ++i) {
           r = writer.postAnimal(plans[static_cast<std::size_t>(i)]);
-          if (progress)
-            progress(i + 1, total);
+          if (r && progress && !progress(i + 1, total)) {
+            cancelled = true;
+            r = failedWrite("cancelled");
+          }
         }
         if (r)
           r = writer.finish();
@@ -47,6 +54,8 @@ PostingResult postDocumentOverAnimals(Database& db, Documents& documents, Writer
         return r;
       },
       overflowText);
+  if (cancelled)
+    written = cancelledPosting();
   documents.record.clear();
   return written;
 }

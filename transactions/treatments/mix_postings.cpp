@@ -227,7 +227,12 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   MixWriter writer(session, in, mix, components, plans);
   const PostingResult written =
       postDocumentOverAnimals(a01.database(), t01, writer, plans, false,
-                              "An amount of the treatment mix does not fit its field: ", progress);
+                              "An amount of the treatment mix does not fit its field: ",
+                              [&progress](int done, int total) {
+                                if (progress)
+                                  progress(done, total);
+                                return true;
+                              });
   if (!written) {
     out.posting = written;
     return out;

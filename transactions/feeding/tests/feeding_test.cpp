@@ -759,6 +759,48 @@ TEST_F(FeedingTest, AHerdLargerThanItsBatchesLandsWholeOrNotAtAll) {
   EXPECT_EQ(r.totalKg, kg);
 }
 
+// Cancel pressed while a feeding of a herd larger than the posting's batches posts: what was
+// written before it goes back, the user is told once that nothing was posted, and the same
+// feeding posts afterwards as if never begun.
+TEST_F(FeedingTest, ACancelledPostingWritesNothingAndSaysSoOnce) {
+  constexpr int kHerd = 600;
+  {
+    Transaction tx(s->access<FLA01>().database());
+    for (int i = 0; i < kHerd; ++i)
+      addAnimal(*s, ("H" + std::to_string(1000 + i)).c_str(), "C1", march(1), "250");
+    ASSERT_TRUE(tx.commit());
+  }
+  FeedingInput in = input(kFeedKgPerDay, "6020.00");
+  in.allAnimals = true;
+  in.endDate = march(11);
+  std::vector<int> heard;
+  in.progress = [&heard](int done, int total) {
+    EXPECT_EQ(total, kHerd + 2);
+    heard.push_back(done);
+    return done < 550;
+  };
+  port.shown.clear();
+  const FeedingResult r = postFeeding(*s, in);
+  EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_FALSE(r.anyAnimalPosted());
+  EXPECT_EQ(heard.size(), 550u) << "the posting stops at the first no";
+  showPostingResult(&port, r.posting);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
+  EXPECT_NE(port.shown[0].text.find("Nothing was posted"), std::string::npos) << port.shown[0].text;
+  EXPECT_EQ(recordsOf(*s, FLT01::desc()), 0);
+  for (const char* code : {"A1", "H1000", "H1599"}) {
+    EXPECT_TRUE(feedLinesOf(*s, code).empty()) << code;
+    EXPECT_TRUE(animalOf(*s, code).KgFeedIntake.isZero()) << code;
+  }
+
+  in.progress = {};
+  const FeedingResult again = postFeeding(*s, in);
+  ASSERT_TRUE(again.anyAnimalPosted());
+  EXPECT_EQ(again.animalsPosted, kHerd + 2);
+  EXPECT_EQ(again.documentNumber, 1u) << "the cancelled posting took no number";
+}
+
 TEST_F(FeedingTest, AQuantityTooLargeForItsFieldRollsBackToo) {
   // At 100.00 a kilogram, of 3 000 000 000 kg a day A1 and A2 take 600 000 000 and 400 000 000,
   // whose costs fit a line; A3's 2 000 000 000 kg cost more than a line's debit holds, and A3 is

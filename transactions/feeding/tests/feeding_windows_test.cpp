@@ -2,17 +2,22 @@
 
 #include "transactions/feeding/feeding.h"
 
+#include "platform/windows/progress_window.h"
+
 #include "masters/tests/masters_test.h"
 #include "platform/windows/testing/event_waits.h"
 
 #include "transactions/feeding/tests/feeding_fixture.h"
 #include "transactions/posting/tests/books_check.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
 using namespace ptl;
@@ -394,4 +399,50 @@ TEST_F(FeedingWindowsTest, TheNextFeedingStartsFromTheOneJustPosted) {
   });
   click(w, "?Insert");
   EXPECT_TRUE(sawForm);
+}
+
+// A posting that takes a while shows how far it has come, and its Cancel leaves every file as it
+// was: the user is told once that nothing was posted and the form stays open with its values. The
+// user here thinks the camp question over long enough for the window to show as soon as the
+// animals post; a posting that ends at once shows no window (the other tests of the form).
+TEST_F(FeedingWindowsTest, CancelWhilePostingWritesNothingAndKeepsTheForm) {
+  addCampChange(session, "A1", march(11), "C1", "C2");
+  port.answerChoice(1);
+  port.whileChoosing = [](const ScriptedUserPort::Shown&) { QTest::qWait(700); };
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  bool progressShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<ProgressWindow*>(top); p && p->isVisible() && !progressShown) {
+        progressShown = true;
+        EXPECT_EQ(p->windowTitle(), "Posting the feeding ...");
+        picture(*p, "feeding_posting_progress.png");
+        if (auto* c = p->findChild<QPushButton*>("?PROGRESS:CANCEL"))
+          c->click();
+      }
+  });
+  bool formStayed = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    fill(form);
+    port.shown.clear();
+    watch.start(0);
+    click(form, "?OK");
+    watch.stop();
+    formStayed = form.isVisible();
+    EXPECT_EQ(text(form, "?T01:KGFEED"), "100");
+    click(form, "?CLOSE");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(progressShown);
+  EXPECT_TRUE(formStayed);
+  std::vector<std::string> told;
+  for (const auto& m : port.shown)
+    if (m.kind != "choose")
+      told.push_back(m.text);
+  EXPECT_EQ(told, std::vector<std::string>{"The posting was cancelled. Nothing was posted."});
+  EXPECT_EQ(w.model()->rowCount(), 0);
+  EXPECT_TRUE(feedLinesOf(session, "A1").empty());
+  EXPECT_TRUE(feedLinesOf(session, "A2").empty());
+  EXPECT_TRUE(animalOf(session, "A2").AnimalFeedCosts.value().isZero());
 }
