@@ -226,6 +226,7 @@ bool MainFrame::open() {
 }
 
 void MainFrame::opened() {
+  fillScreenWhereNothingMaximizes(*this);
   QTimer::singleShot(0, this, [this] { command(kDataSetsItem); });
 }
 

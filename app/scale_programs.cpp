@@ -1,6 +1,8 @@
 #include "app/scale_programs.h"
 
 #include "data/posting_runner.h"
+#include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -101,6 +103,62 @@ std::optional<ScaleFieldRange> scaleFieldRange(const FLW90& scale, int field) {
   return std::nullopt;
 }
 
+std::optional<std::string> scaleNumberRefusal(const FLW90& scale, int field,
+                                              const std::string& name) {
+  const std::optional<ScaleFieldRange> range = scaleFieldRange(scale, field);
+  if (!range)
+    return std::nullopt;
+  std::string value = fieldText(FLW90::desc(), &scale, field);
+  std::erase(value, ' ');
+  const long n = std::stol("0" + value);
+  if (n >= range->low && n <= range->high)
+    return std::nullopt;
+  const std::string named = name.empty() ? std::string() : name + ": ";
+  const std::string low = std::to_string(range->low), high = std::to_string(range->high);
+  return userReadsAfrikaans()
+             ? named + std::to_string(n) +
+                   " kan nie vir die invoer gebruik word nie.|Tik 'n getal van " + low + " tot " +
+                   high + "."
+             : named + std::to_string(n) + " cannot be used by the import.|Type a number from " +
+                   low + " to " + high + ".";
+}
+
+std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale) {
+  // The fields as the form shows them, by the names its prompts give them.
+  struct Named {
+    const char* field;
+    const char* english;
+    const char* afrikaans;
+  };
+  static constexpr Named kFields[] = {
+      {"LineStart", "Data start line no", "Data begin op reël nr"},
+      {"IdStart", "ID Start Position", "ID-beginposisie"},
+      {"IDLength", "Length of the ID Field", "Lengte van die ID-veld"},
+      {"MassStart", "Mass Start Position", "Massa-beginposisie"},
+      {"MassLength", "Length of the Mass Field", "Lengte van die massaveld"},
+      {"IDFieldNo", "ID Field No", "ID-veld nr"},
+      {"MassFieldNo", "Mass Field No", "Massaveld nr"},
+  };
+  const bool af = userReadsAfrikaans();
+  for (const Named& f : kFields) {
+    const std::optional<std::string> refusal =
+        scaleNumberRefusal(scale, FLW90::desc().fieldIndex(f.field), af ? f.afrikaans : f.english);
+    if (!refusal)
+      continue;
+    std::string program = scale.ProgDescription.str();
+    while (!program.empty() && program.back() == ' ')
+      program.pop_back();
+    if (program.empty())
+      program = std::to_string(scale.ProgNumber);
+    return (af ? "Die skaallêer is nie gelees nie: die skaalprogram " + program +
+                     " hou 'n getal wat die invoer nie kan gebruik nie.|"
+               : "The scale file was not read: the scale program " + program +
+                     " holds a number the import cannot use.|") +
+           *refusal;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result) {
   const std::string name = scale.ProgName.str();
   if (!result.started)
@@ -128,6 +186,11 @@ bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* p
 
 bool readScaleFile(Session& session, const FLW90& scale, ProcedureRegistry& registry,
                    ErrorHandler* errors) {
+  if (const std::optional<std::string> refusal = scaleSpecificationRefusal(scale)) {
+    if (UserPort* port = session.userPort())
+      port->message(*refusal, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+    return false;
+  }
   session.buffer<FLW90>() = scale;
   return registry.call("IMPORTRUDDSCALE", session, errors);
 }

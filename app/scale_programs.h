@@ -49,6 +49,14 @@ struct ScaleFieldRange {
   int high = 0;
 };
 std::optional<ScaleFieldRange> scaleFieldRange(const FLW90& scale, int field);
+// The refusal of the number `scale` holds in `field` when its import cannot read with it, naming the
+// field as `name` and the numbers it takes, in the user's language; nothing for a number it takes.
+// The form refuses it on OK and the reading up front with the same words.
+std::optional<std::string> scaleNumberRefusal(const FLW90& scale, int field,
+                                              const std::string& name);
+// Why a file cannot be read with `scale` (saved before its numbers were checked, or written by
+// another program): the first field, in the form's order, holding a number its import cannot use.
+std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale);
 
 // Runs the scale-program entry's program by its path (no shell, no arguments) in the data set's
 // folder and waits until it ends. A program that cannot be started or that fails is reported
@@ -59,7 +67,8 @@ std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& 
 
 // Hands `scale` to the scale-file import: it goes into the session's FLW90 record buffer, where the
 // import reads it, and IMPORTRUDDSCALE runs in that session. False when no import is registered
-// (reported as "Procedure not defined").
+// (reported as "Procedure not defined"). A specification its import cannot read with is refused
+// through the session's user port before anything is read (scaleSpecificationRefusal).
 bool readScaleFile(Session& session, const FLW90& scale, ProcedureRegistry& registry,
                    ErrorHandler* errors);
 

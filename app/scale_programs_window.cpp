@@ -210,31 +210,17 @@ bool EditExternalForm::init() {
   // A number the import cannot read with is refused on OK, naming the field and what it takes:
   // the form stays open on it as typed, and nothing is saved.
   checkFieldsFirst([this](FileManager&, int number, bool) {
-    const FLW90& scale = session().buffer<FLW90>();
     const int f = number - 1;
-    const std::optional<ScaleFieldRange> range = scaleFieldRange(scale, f);
-    if (!range)
-      return Level::Benign;
-    std::string value = fieldText(FLW90::desc(), &scale, f);
-    std::erase(value, ' ');
-    const int n = std::stoi("0" + value);
-    if (n >= range->low && n <= range->high)
-      return Level::Benign;
     const QLineEdit* entry = nullptr;
     for (const auto& [numbered, e] : m_numbers)
       if (numbered == f)
         entry = e;
-    const std::string name = entry ? nameOfField(entry) + ": " : std::string();
-    const std::string low = std::to_string(range->low), high = std::to_string(range->high);
-    const std::string refusal =
-        userReadsAfrikaans()
-            ? name + std::to_string(n) +
-                  " kan nie vir die invoer gebruik word nie.|Tik 'n getal van " + low + " tot " +
-                  high + "."
-            : name + std::to_string(n) + " cannot be used by the import.|Type a number from " +
-                  low + " to " + high + ".";
+    const std::optional<std::string> refusal = scaleNumberRefusal(
+        session().buffer<FLW90>(), f, entry ? nameOfField(entry) : std::string());
+    if (!refusal)
+      return Level::Benign;
     if (UserPort* port = session().userPort())
-      port->message(refusal, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
+      port->message(*refusal, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     return Level::Notify;
   });
   return true;

@@ -3,6 +3,7 @@
 #include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -45,6 +46,10 @@ protected:
     file.record.ProgDescription = description;
     file.record.ProgName = path;
     file.record.ImportType = 0;
+    file.record.IdStart = 1;
+    file.record.IDLength = 8;
+    file.record.MassStart = 10;
+    file.record.MassLength = 5;
     EXPECT_EQ(file.insert(), Level::Benign);
     return file.record;
   }
@@ -219,4 +224,58 @@ TEST_F(ScaleProgramsTest, ReadHandsTheChosenSpecificationToTheImportOrSaysItIsMi
   ASSERT_FALSE(port.shown.empty());
   EXPECT_NE(port.shown.back().text.find("IMPORTRUDDSCALE"), std::string::npos)
       << port.shown.back().text;
+}
+
+// A specification saved before the form checked its numbers, or written into the store by another
+// program, is refused up front when a file is read with it, naming the scale program and the field
+// with the form's words; the import is never started.
+TEST_F(ScaleProgramsTest, ReadingWithAStoredSpecificationTheImportCannotUseIsRefusedNamingTheField) {
+  seedScalePrograms(session);
+  auto& file = session.access<FLW90>();
+  ASSERT_EQ(file.primeRecord(), Level::Benign);
+  file.record.ProgDescription = "Crush scale";
+  file.record.ProgName = "/opt/crush";
+  file.record.ImportType = 0;
+  file.record.IDLength = 8;
+  file.record.MassStart = 10;
+  file.record.MassLength = 5;
+  ASSERT_EQ(file.insert(), Level::Benign);
+  FLW90 bad;
+  bad.ProgNumber = file.record.ProgNumber;
+  ASSERT_EQ(file.open(), Level::Benign);
+  file.record = bad;
+  ASSERT_EQ(file.fetch(FLW90::ProgNumberKey), Level::Benign);
+  bad = file.record;
+  file.close();
+  ASSERT_EQ(bad.IdStart, 0);
+
+  ProcedureRegistry registry;
+  int imports = 0;
+  registry.add("IMPORTRUDDSCALE", [&](Session&) { ++imports; });
+  struct Case {
+    int language;
+    const char* told;
+  } cases[] = {
+      {kEnglish, "The scale file was not read: the scale program Crush scale holds a number the "
+                 "import cannot use.|ID Start Position: 0 cannot be used by the import.|Type a "
+                 "number from 1 to 999."},
+      {kAfrikaans, "Die skaallêer is nie gelees nie: die skaalprogram Crush scale hou 'n getal wat "
+                   "die invoer nie kan gebruik nie.|ID-beginposisie: 0 kan nie vir die invoer "
+                   "gebruik word nie.|Tik 'n getal van 1 tot 999."},
+  };
+  for (const Case& c : cases) {
+    tellUserLanguage(c.language);
+    port.shown.clear();
+    EXPECT_FALSE(readScaleFile(session, bad, registry, &errors));
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.told);
+  }
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(imports, 0);
+
+  // A comma-separated specification does not read the positions: its cleared 0s are no fault.
+  std::vector<FLW90> rows = stored();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(readScaleFile(session, rows[0], registry, &errors));
+  EXPECT_EQ(imports, 1);
 }

@@ -15,8 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QShortcut>
 
 #include <algorithm>
@@ -291,6 +293,21 @@ void ProcedureWindow::restorePlace() {
   }
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   QWidget* w = sub ? static_cast<QWidget*>(sub) : this;
+  // A size left at a smaller font keeps the controls whole as they are now (entries widened for
+  // a large font): the window grows to their width where its room has it, rather than scroll
+  // them sideways.
+  {
+    const int frame = sub ? sub->width() - sub->contentsRect().width() : 0;
+    int whole = contentsWidth() + frame;
+    int room = 0;
+    if (sub && sub->mdiArea())
+      room = sub->mdiArea()->viewport()->width();
+    else if (const QScreen* screen = w->screen())
+      room = screen->availableGeometry().width() - (framedSize(*w) - w->size()).width();
+    if (room > 0)
+      whole = std::min(whole, room);
+    place.width = std::max(place.width, whole);
+  }
   // A place left on a larger screen or on a screen since removed is moved (and if need be made
   // smaller) until the window stands wholly on a screen. In the workspace, open() does the same
   // once the frame shows.
@@ -302,6 +319,17 @@ void ProcedureWindow::restorePlace() {
   }
   if (place.maximized)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+int ProcedureWindow::contentsWidth() const {
+  const auto* scroll = findChild<QScrollArea*>("?WindowScroll", Qt::FindDirectChildrenOnly);
+  if (scroll && scroll->widget())
+    return scroll->widget()->minimumSizeHint().width() +
+           scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth() +
+           (layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right()
+                     : 0);
+  // Otherwise the window's least size keeps them whole, wherever it is placed.
+  return 0;
 }
 
 void ProcedureWindow::widenToTexts() {

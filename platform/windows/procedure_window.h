@@ -104,6 +104,10 @@ private:
   void restorePlace();
   // The default size, widened to the window's texts.
   void widenToTexts();
+  // The width the window's controls take whole where they scroll (larger than the screen at the
+  // user's font): their page's width beside its scroll bar, which the window's least size no
+  // longer holds. 0 where they do not scroll.
+  int contentsWidth() const;
   void storePlace();
   void showTitle();
 

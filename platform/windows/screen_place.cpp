@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -235,6 +236,36 @@ void keepOnScreen(QWidget& window, const QWidget* near) {
       keptInside(QRect(room.topLeft(), framed), room, leastSize(window) + border).size();
   if (kept != framed)
     window.resize(kept - border);
+}
+
+namespace {
+
+// The window system answers a show after the events in hand (it maps the window, then a window
+// manager frames and maximizes it): asked again until it was mapped, then once more a little
+// later (`triesLeft` -1), so that a window manager's frame has been told.
+void fillScreenOnceShown(const QPointer<QWidget>& w, int triesLeft) {
+  constexpr int kWait = 50, kSettle = 200;
+  if (!w || !(w->windowState() & Qt::WindowMaximized))
+    return;
+  if (!w->testAttribute(Qt::WA_Mapped)) {
+    if (triesLeft > 0)
+      QTimer::singleShot(kWait, w, [w, triesLeft] { fillScreenOnceShown(w, triesLeft - 1); });
+    return;
+  }
+  if (triesLeft >= 0) {
+    QTimer::singleShot(kSettle, w, [w] { fillScreenOnceShown(w, -1); });
+    return;
+  }
+  const QRect room = freeScreenAreaFor(w->frameGeometry(), w);
+  if (room.isValid() && w->frameGeometry() == w->geometry() && w->geometry() != room)
+    w->setGeometry(room);
+}
+
+} // namespace
+
+void fillScreenWhereNothingMaximizes(QWidget& window) {
+  constexpr int kTries = 40;
+  fillScreenOnceShown(QPointer<QWidget>(&window), kTries);
 }
 
 namespace {

@@ -52,6 +52,12 @@ void placeOnScreen(QWidget& window, const QPoint& at, const QSize& size,
 // made no larger than the screen; a maximized one stays as it is.
 void keepOnScreen(QWidget& window, const QWidget* near = nullptr);
 
+// For the top-level `window` just shown maximized: where no window manager maximizes it (a bare X
+// server draws no frame and leaves it at the size it was placed at, less a frame it never got), it
+// takes the whole free area of its screen itself, once the window system has shown it. A window
+// that was maximized, or that is framed, is left to its window manager.
+void fillScreenWhereNothingMaximizes(QWidget& window);
+
 // A window whose controls need more height or width than the free area of its screen (a large
 // font on a small screen) gets them in a scroll area, so that it fits the screen and every
 // control, its buttons included, can be scrolled to. True when it did. Nothing changes for a

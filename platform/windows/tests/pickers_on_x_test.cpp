@@ -1,7 +1,9 @@
 // Pickers on a real X server without a window manager (as a kiosk or a bare remote display runs
 // the program): each stands wholly on the screen, clear of its field and of its form's OK and
-// Cancel, as the offscreen tests see it. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
+// Cancel, as the offscreen tests see it; the main window fills the screen there as it would where
+// a window manager maximizes it. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
 // other platform.
+#include "platform/windows/screen_place.h"
 #include "platform/windows/tests/codes_window_test.h"
 
 #include <QApplication>
@@ -187,6 +189,26 @@ TEST_F(PickersOnX, APickerStandsOnTheScreenClearOfItsFieldAndItsFormsButtons) {
     EXPECT_FALSE(picked.intersects(ok)) << text(picked) << " over OK " << text(ok);
     EXPECT_FALSE(picked.intersects(cancel)) << text(picked) << " over Cancel " << text(cancel);
   }
+}
+
+// The main window opens on a laptop's screen placed over the screen's free area, a title bar and
+// borders allowed for, and asks to be maximized: with no window manager to draw the frame or to
+// maximize it, it takes the whole free area itself, leaving no strip of the screen black.
+TEST_F(PickersOnX, AMainWindowAskedToBeMaximizedFillsTheScreenWhereNothingMaximizesIt) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  QMainWindow main;
+  main.setCentralWidget(new QLabel("Main"));
+  placeOnScreen(main, room.topLeft(), room.size());
+  main.setWindowState(main.windowState() | Qt::WindowMaximized);
+  main.show();
+  fillScreenWhereNothingMaximizes(main);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  for (int i = 0; i < 60 && main.frameGeometry() != room; ++i)
+    QTest::qWait(50);
+  QTest::qWait(100);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(
+      QString::fromStdString((artifacts() / "main_window_on_x.png").string()));
+  EXPECT_EQ(text(main.frameGeometry()), text(room));
 }
 
 } // namespace

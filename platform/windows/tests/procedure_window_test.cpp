@@ -1,6 +1,11 @@
 #include "platform/windows/tests/codes_window_test.h"
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -485,4 +490,52 @@ TEST_F(WorkspaceWindowTest, AWideSelectionOpensUnderOrAboveItsField) {
     else
       EXPECT_LT(shown.bottom(), f.top());
   }
+}
+
+// A form left narrow at a small font opens, at a large one, taller than the screen (its fields
+// scroll) with a field widened for the font: it grows to the fields' width where the screen has
+// it, so that nothing scrolls sideways; the height left is kept.
+TEST_F(WorkspaceWindowTest, AFormLeftNarrowGrowsToItsWidenedFieldsRatherThanScrollSideways) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  class TallForm : public ProcedureWindow {
+  public:
+    explicit TallForm(Session& s) : ProcedureWindow(s, {"TallForm", "Tall form", "Window", "PTLTEST", "TallForm"}) {
+      auto* fields = new QFormLayout;
+      for (int i = 0; i < 80; ++i) {
+        auto* e = new QLineEdit(this);
+        if (i == 3)
+          e->setMinimumWidth(620);
+        fields->addRow("Field " + QString::number(i) + " :", e);
+      }
+      auto* buttons = new QHBoxLayout;
+      buttons->addStretch();
+      buttons->addWidget(new QPushButton("OK", this));
+      auto* box = new QVBoxLayout(this);
+      box->addLayout(fields);
+      box->addLayout(buttons);
+    }
+  };
+  ini.updateWindow("TallForm", {40, 30, 300, 400});
+  workspace.hide();
+  Session s(&port);
+  attach(s);
+  TallForm w(s);
+  int scrollable = -1, wide = 0, high = 0;
+  bool scrolls = false;
+  QTimer::singleShot(0, &w, [&] {
+    auto* scroll = w.findChild<QScrollArea*>("?WindowScroll");
+    scrolls = scroll != nullptr;
+    if (scroll)
+      scrollable = scroll->horizontalScrollBar()->maximum();
+    wide = w.width();
+    high = w.height();
+    w.finish(RequestCancelled);
+  });
+  w.run();
+  workspace.show();
+  ASSERT_LT(700, screen.width());
+  ASSERT_TRUE(scrolls) << "taller than the screen, its fields scroll";
+  EXPECT_EQ(scrollable, 0) << "shown " << wide << " wide";
+  EXPECT_GT(wide, 620);
+  EXPECT_EQ(high, 400);
 }
