@@ -86,8 +86,7 @@ MainFrameLogic::MainFrameLogic(AccessControl& access, ErrorHandler& errors, User
                                std::string programDir, std::string programFileDir,
                                Services* services)
     : m_access(access), m_errors(errors), m_port(port), m_services(services),
-      m_programDir(std::move(programDir)),
-      m_programFileDir(std::move(programFileDir)) {}
+      m_programDir(std::move(programDir)), m_programFileDir(std::move(programFileDir)) {}
 
 bool MainFrameLogic::open() {
   m_errors.pushProcedure("Main");
@@ -215,7 +214,7 @@ LanguageMenu MainFrameLogic::languageMenu() {
 }
 
 void MainFrameLogic::chooseLanguage(SHORT number) {
-  globals().update([number](Globals& g) { g.LANGUAGENO = number; });
+  tellUserLanguage(number);
   translator().setLanguage(number);
   std::string path = globals().read([](const Globals& g) { return g.INIFILE.str(); });
   if (!path.empty())

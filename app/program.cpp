@@ -114,10 +114,8 @@ void Program::startUp() {
   if (mode.setLanguage)
     translator().setLanguage(mode.language);
   translator().setMode(mode.mode);
-  globals().update([&](Globals& g) {
-    g.LANGUAGENO = mode.language;
-    g.LANGUAGEMODE = mode.mode;
-  });
+  globals().update([&](Globals& g) { g.LANGUAGEMODE = mode.mode; });
+  tellUserLanguage(mode.language);
   useProgramLocale(mode.language);
 
   // The framework's messages speak the user's language, as it is when each is shown. Every one

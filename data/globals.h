@@ -8,7 +8,6 @@
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/types.h"
-#include "platform/base/user_language.h"
 
 #include <cstddef>
 #include <mutex>
@@ -31,7 +30,6 @@ struct Globals {
   String<1024> W01;
   String<1024> HELPFILE;
   BYTE LANGUAGEMODE = 0;
-  SHORT LANGUAGENO = 0;
   String<20> AppNameDesc;
 
   // The log-in queue: entries, the entry buffer, and the 1-based position of the current entry
@@ -56,18 +54,9 @@ public:
     return std::forward<F>(f)(static_cast<const Globals&>(m_values));
   }
 
-  // Runs f(Globals&) under the exclusive lock; returns its result by value. A language number
-  // changed here is the user's language from now on (platform/base/user_language.h).
+  // Runs f(Globals&) under the exclusive lock; returns its result by value.
   template <class F> auto update(F&& f) {
     std::unique_lock lock(m_mutex);
-    struct Tell {
-      Globals& values;
-      SHORT before;
-      ~Tell() {
-        if (values.LANGUAGENO != before)
-          tellUserLanguage(values.LANGUAGENO);
-      }
-    } tell{m_values, m_values.LANGUAGENO};
     return std::forward<F>(f)(m_values);
   }
 

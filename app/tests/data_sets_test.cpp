@@ -7,14 +7,15 @@
 #include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/set_replace.h"
-#include "platform/records/testing/cut_off_replace.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/cut_off_replace.h"
 #include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
 
@@ -170,10 +171,8 @@ TEST_F(DataSetsTest, AFolderThatIsNotThereIsRefusedAndNotMade) {
   for (int language : {1, 2}) {
     for (const fs::path& folder : {dir / "usb" / "yard", dir / "file" / "set"}) {
       SCOPED_TRACE(folder.string() + " " + std::to_string(language));
-      globals().update([&](Globals& g) {
-        g.DATADIR = "/previous";
-        g.LANGUAGENO = static_cast<SHORT>(language);
-      });
+      globals().update([](Globals& g) { g.DATADIR = "/previous"; });
+      tellUserLanguage(language);
       port.shown.clear();
       DataSetChoice choice(services);
       EXPECT_FALSE(chosen(choice, set(folder.string())));
@@ -398,7 +397,7 @@ TEST_F(DataSetsTest, ASetOnANetworkDriveIsNotOpened) {
   globals().update([](Globals& g) { g.DATADIR = "/previous"; });
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     port.shown.clear();
     DataSetChoice choice(services);
     const fs::path folder = share / "yard" / "north";
@@ -465,7 +464,7 @@ TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
   fs::create_symlink(dir / "nowhere", north / kDataSetLockFile);
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     port.shown.clear();
     chosenFolders.clear();
     EXPECT_FALSE(chosen(choice, set(north.string())));
@@ -480,7 +479,7 @@ TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
     EXPECT_NE(text.find(kDataSetLockFile), std::string::npos) << text;
     EXPECT_TRUE(chosenFolders.empty());
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "the link is never followed";
   EXPECT_FALSE(DataSetLock::exclusive(south.string()).held()) << "the set open before stays open";
   // The link gone, the set opens.
@@ -499,7 +498,7 @@ TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpene
   DataSetChoice choice(services);
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     port.shown.clear();
     chosenFolders.clear();
     EXPECT_FALSE(chosen(choice, set(north.string())));
@@ -514,7 +513,7 @@ TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpene
         << text;
     EXPECT_TRUE(chosenFolders.empty());
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   EXPECT_EQ(fs::symlink_status(marker).type(), fs::file_type::fifo) << "left as it is";
   fs::remove(marker);
   EXPECT_TRUE(chosen(choice, set(north.string())));
@@ -633,10 +632,8 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
         return std::string(std::istreambuf_iterator<char>(in), {});
       }()
                                          : "";
-      globals().update([&](Globals& g) {
-        g.DATADIR = "/previous";
-        g.LANGUAGENO = static_cast<SHORT>(language);
-      });
+      globals().update([](Globals& g) { g.DATADIR = "/previous"; });
+      tellUserLanguage(language);
       port.shown.clear();
       DataSetChoice choice(services);
       EXPECT_FALSE(chosen(choice, set(folder.string())));
@@ -658,7 +655,7 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
       EXPECT_FALSE(fs::exists(prog / "Orvan.ini"));
     }
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
 
   // Asked to, it starts the backup program on the set, which the settings name for the restore;
   // the set is still not opened.
@@ -716,7 +713,7 @@ TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
   };
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     port.shown.clear();
     DataSetChoice choice(services);
     ASSERT_TRUE(chosen(choice, set(folder.string())));
@@ -729,7 +726,7 @@ TEST_F(DataSetsTest, ASetThatCannotBeWrittenIsToldSoWhenChosen) {
               std::string::npos)
         << text;
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   // The same set, writable: chosen without a word.
   services.probeFolder = {};
   port.shown.clear();
@@ -861,7 +858,7 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
   ASSERT_TRUE(server->stop());
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     port.shown.clear();
     chosenFolders.clear();
     EXPECT_FALSE(chosen(choice, set(first)));
@@ -880,7 +877,7 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
       EXPECT_EQ(text.find(word), std::string::npos) << word << " in " << text;
     EXPECT_TRUE(chosenFolders.empty());
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   ASSERT_TRUE(server->start());
   port.shown.clear();
   EXPECT_TRUE(chosen(choice, set(first)));

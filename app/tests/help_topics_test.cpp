@@ -18,6 +18,7 @@
 #include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -28,11 +29,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QTest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -61,10 +62,8 @@ const std::vector<WindowIdentity> kInnerWindows = {
     {"OutPriceForm", "Enter cost", "Window", "PTL08", ""},
     {"Calendar", "Calendar", "CalWindow", "PTL01", ""},
     {"fcBackupRestore", "Backup / Restore", "Window", "PTLAPP", "BackupRestore"},
-    {"EditImportedMasses", "Changing a FLW01 Record", "QuickWindow", "PTL08",
-     "EditImportedMasses"},
-    {"OldEditImportedMasses", "Edit Imported Masses", "QuickWindow", "PTL05",
-     "EditImportedMasses"},
+    {"EditImportedMasses", "Changing a FLW01 Record", "QuickWindow", "PTL08", "EditImportedMasses"},
+    {"OldEditImportedMasses", "Edit Imported Masses", "QuickWindow", "PTL05", "EditImportedMasses"},
 };
 
 class NoPrompter : public AccessPrompter {
@@ -207,15 +206,15 @@ TEST(HelpFileContentsTest, BothFilesHoldTheSameTopicsReachableFromTheirContents)
     for (const QString& l : help.contentsLinks())
       linked.insert(l);
     for (const QString& l : help.links())
-      EXPECT_TRUE(l == kContentsTopic || help.find(l)) << "a link to \"#" << l.toStdString()
-                                                        << "\" leads nowhere";
+      EXPECT_TRUE(l == kContentsTopic || help.find(l))
+          << "a link to \"#" << l.toStdString() << "\" leads nowhere";
     std::set<std::string>& all = anchors[name];
     for (const HelpFile::Topic& t : help.topics()) {
       ASSERT_FALSE(t.anchors.empty()) << t.heading.toStdString();
-      EXPECT_TRUE(linked.count(t.anchors.front())) << "the contents do not lead to \""
-                                                   << t.heading.toStdString() << "\"";
-      EXPECT_TRUE(t.html.contains("href=\"#contents\"")) << "no way back from \""
-                                                        << t.heading.toStdString() << "\"";
+      EXPECT_TRUE(linked.count(t.anchors.front()))
+          << "the contents do not lead to \"" << t.heading.toStdString() << "\"";
+      EXPECT_TRUE(t.html.contains("href=\"#contents\""))
+          << "no way back from \"" << t.heading.toStdString() << "\"";
       for (const QString& a : t.anchors)
         EXPECT_TRUE(all.insert(a.toStdString()).second)
             << "two topics hold \"" << a.toStdString() << "\"";
@@ -235,7 +234,7 @@ TEST_F(HelpFilesTest, HelpOpensTheTopicInTheLanguageOfTheWindows) {
   v->resize(680, 620);
   test::screenshot(v, "app_help_en_feedtrans");
 
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   frame->afterEvent();
   showHelp(windowTopics({"Grading", "Sales Group Gradings", "QuickWindow", "PTL08", ""}));
   EXPECT_EQ(v->topic(), "grading");
@@ -250,8 +249,8 @@ TEST_F(HelpFilesTest, F1OnAnItemOfTheFramesMenuOpensWhatTheItemOpens) {
     int item;
     const char* topic;
   };
-  for (const Case& c : {Case{-17, -30, "camps"}, Case{-39, -42, "feeding"},
-                        Case{-2, -8, "backup"}, Case{-118, -120, "checkpassword"}}) {
+  for (const Case& c : {Case{-17, -30, "camps"}, Case{-39, -42, "feeding"}, Case{-2, -8, "backup"},
+                        Case{-118, -120, "checkpassword"}}) {
     QMenu* menu = frame->menu(c.menu);
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));

@@ -19,6 +19,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/program_locale.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -39,9 +40,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -211,7 +212,7 @@ TEST_F(MainFrameTest, TheFirstRunChoosesASetAndShowsItInTheTitle) {
   std::string name = settings().get("USER", "Name", "");
   EXPECT_EQ(f.windowTitle().toStdString(),
             "Pastrel v2.0c-[ " + name + " - " + folder.string() + " ]");
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   f.afterEvent();
   EXPECT_EQ(f.windowTitle().toStdString(),
             "Velmoraan w2.0c-[ " + name + " - " + folder.string() + " ]");
@@ -276,7 +277,7 @@ TEST_F(MainFrameTest, HelpOpensAtTheWindowsTopicInTheLanguagesHelpFile) {
   screenshot(helpViewer(), "app_help");
 
   // The Afrikaans help file, shipped with the program when the program directory has none.
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   f.afterEvent();
   f.command(-122);
   EXPECT_EQ(helpViewer()->topic(), "contents");
@@ -511,7 +512,8 @@ TEST_F(MainFrameTest, TheLanguageMenuOffersUpToTenLanguages) {
       EXPECT_EQ(items[1]->text(), "L&anguage 2");
       std::set<QKeySequence> keys;
       for (QAction* a : items)
-        EXPECT_TRUE(keys.insert(QKeySequence::mnemonic(a->text())).second) << a->text().toStdString();
+        EXPECT_TRUE(keys.insert(QKeySequence::mnemonic(a->text())).second)
+            << a->text().toStdString();
       EXPECT_EQ(keys.count(QKeySequence()), 0u);
     }
     EXPECT_EQ(shown("No Of Languages: 12", "More than 10 languages"), c.tooMany);
@@ -555,7 +557,7 @@ TEST_F(MainFrameTest, ChoosingALanguageTranslatesTheFrameAndKeepsTheChoice) {
   QApplication::processEvents();
   EXPECT_EQ(steltaal, std::vector<SHORT>{2});
   EXPECT_EQ(translatedIn, (std::vector<int>{0, 2}));
-  EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
+  EXPECT_EQ(userLanguage(), 2);
   EXPECT_EQ(settings().get("Language", "No", ""), "2");
   ASSERT_NE(f.languageMenu(), nullptr);
   EXPECT_TRUE(f.languageMenu()->actions()[1]->isChecked());
@@ -574,7 +576,7 @@ TEST_F(MainFrameTest, TheStatusBarShowsTheDayDateAndClock) {
   EXPECT_EQ(f.dateZone()->text(), "Monday, 4 March 2024");
   // The clock as South Africans read it, in either language.
   EXPECT_EQ(f.timeZone()->text(), "14:05");
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   QLocale::setDefault(programLocale(2, "af_ZA.UTF-8"));
   fixed.setNow(timeFromHms(20, 22, 0));
   f.showStatus();

@@ -142,7 +142,7 @@ TEST_F(ProgramTest, LanguageAndModeFollowTheSettingsFile) {
     Program program(env, &port, access, recorders());
     program.startUp();
     Globals g = globals().snapshot();
-    EXPECT_EQ(g.LANGUAGENO, c.language);
+    EXPECT_EQ(userLanguage(), c.language);
     EXPECT_EQ(g.LANGUAGEMODE, c.mode);
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0], c.mode);
@@ -189,7 +189,7 @@ TEST_F(ProgramTest, AFirstStartSpeaksTheLanguageOfTheSystemsLocale) {
     setenv("LANG", c.lang, 1);
     Program program(env, &port, access, recorders());
     program.startUp();
-    EXPECT_EQ(globals().snapshot().LANGUAGENO, c.language);
+    EXPECT_EQ(userLanguage(), c.language);
     EXPECT_EQ(userLanguage(), c.language);
     EXPECT_EQ(steltaal, std::vector<SHORT>{c.language});
     program.shutDown();

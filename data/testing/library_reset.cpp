@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/library_hooks.h"
 #include "data/library_start_stop.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/testing/library_reset.h"
 
 namespace ptl {
@@ -12,6 +13,7 @@ void resetForTests() {
   setTranslatorHooks(nullptr, nullptr);
   test::resetLibraryState(dataLibraryState());
   globals().update([](Globals& g) { g = Globals{}; });
+  tellUserLanguage(kEnglish);
   nameTheApplication();
 }
 

@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/user_language.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,8 @@ protected:
   }
 
   void setProgram(const std::string& dir, SHORT language) {
-    globals().update([&](Globals& g) {
-      g.PROGRAMDIR = dir;
-      g.LANGUAGENO = language;
-    });
+    globals().update([&](Globals& g) { g.PROGRAMDIR = dir; });
+    tellUserLanguage(language);
   }
 
   fs::path m_dir;

@@ -8,6 +8,7 @@
 #include "data/library_start_stop.h"
 #include "data/testing/library_reset.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -51,7 +52,7 @@ protected:
 
   // Switches the language the way the application does: the control file names follow it.
   void setLanguage(int language) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
+    tellUserLanguage(language);
     SETCONTROLFILES();
   }
 

@@ -10,6 +10,7 @@
 #include "masters/tables/accounts_windows.h"
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
 #include "platform/records/descriptor.h"
@@ -126,9 +127,8 @@ std::set<QString> englishOnlyWords(const ShippedSources& sources) {
 
 // The first English-only word of `text`, empty when it has none.
 QString englishWordIn(const QString& text, const std::set<QString>& english) {
-  for (const QString& w :
-       QString(text).remove('&').toLower().split(QRegularExpression("[^\\p{L}]+"),
-                                                 Qt::SkipEmptyParts))
+  for (const QString& w : QString(text).remove('&').toLower().split(
+           QRegularExpression("[^\\p{L}]+"), Qt::SkipEmptyParts))
     if (english.count(w))
       return w;
   return {};
@@ -150,8 +150,8 @@ std::vector<std::string> englishWordsShown(QWidget* w, const std::set<QString>& 
     else if (auto* t = qobject_cast<QTabBar*>(c))
       for (int i = 0; i < t->count(); ++i)
         texts.push_back(t->tabText(i));
-    else if (auto* h = qobject_cast<QHeaderView*>(c); h && h->orientation() == Qt::Horizontal &&
-                                                     h->model())
+    else if (auto* h = qobject_cast<QHeaderView*>(c);
+             h && h->orientation() == Qt::Horizontal && h->model())
       for (int i = 0; i < h->count(); ++i)
         if (!h->isSectionHidden(i))
           texts.push_back(h->model()->headerData(i, Qt::Horizontal).toString());
@@ -539,9 +539,12 @@ TEST(ShippedLanguage, TheGradingListsOfAGroupToGradeTellTheirMessagesInAfrikaans
         !worked.insert(what.procedure).second)
       return;
     const int massColumn = what.procedure == "Grading" ? 5 : 3;
-    noMass[what.procedure] =
-        browse->model()->headerData(massColumn, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().toStdString() +
-        ": die ry word nie daarsonder gestoor nie.";
+    noMass[what.procedure] = browse->model()
+                                 ->headerData(massColumn, Qt::Horizontal, Qt::DisplayRole)
+                                 .toString()
+                                 .trimmed()
+                                 .toStdString() +
+                             ": die ry word nie daarsonder gestoor nie.";
     auto edit = [w] { return w->findChild<QLineEdit*>("?EditInPlace"); };
     auto type = [&](const std::string& text, Qt::Key then) {
       QLineEdit* e = edit();
@@ -710,7 +713,7 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
       << frame.windowTitle().toStdString();
   setSetTitle(chosenSet);
   frame.afterEvent();
-  EXPECT_EQ(globals().snapshot().LANGUAGENO, 2);
+  EXPECT_EQ(userLanguage(), 2);
   EXPECT_EQ(menuTitles().front(), "&Lêer");
   EXPECT_EQ(menuTitles().back(), "Taal");
   EXPECT_EQ(frame.action(-3)->text(), "Data&stelle");
@@ -720,7 +723,7 @@ TEST(ShippedLanguage, TheLanguageMenuSwitchesTheFrameTheWindowsAndTheTypeFiles) 
   EXPECT_TRUE(frame.windowTitle().startsWith("Velmoraan w"));
 
   choose(0);
-  EXPECT_EQ(globals().snapshot().LANGUAGENO, 1);
+  EXPECT_EQ(userLanguage(), 1);
   EXPECT_EQ(menuTitles().front(), "&File");
   EXPECT_EQ(menuTitles().back(), "Language");
   EXPECT_EQ(frame.action(-3)->text(), "Data &Sets");

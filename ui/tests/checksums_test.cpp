@@ -3,6 +3,7 @@
 #include "data/globals.h"
 #include "platform/base/store_files.h"
 #include "platform/base/testing/gate_words.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/wild_files.h"
 
@@ -35,7 +36,8 @@ class TempDir {
 public:
   TempDir() {
     std::string tmpl = (fs::temp_directory_path() / "checksums_test_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(tmpl.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
   }
   ~TempDir() {
@@ -110,7 +112,8 @@ TEST(ProUtilCrc, StepsAndRecordsAgreeWithWholeBuffer) {
   std::vector<std::byte> buffer(100);
   std::size_t next = 0;
   auto readNext = [&] {
-    if (next >= text.size()) return false;
+    if (next >= text.size())
+      return false;
     std::memcpy(buffer.data(), text.data() + next, buffer.size());
     next += buffer.size();
     return true;
@@ -165,7 +168,7 @@ TEST(ProUtilFile, AStoresFileIsRefusedInTheUsersLanguage) {
   PROUTILCLASS util(&port);
   for (SHORT language : {1, 2}) {
     SCOPED_TRACE(language);
-    globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+    tellUserLanguage(language);
     port.shown.clear();
     uint32_t running = 0x12345678u;
     util.CALCFILECRC32(store, running);
@@ -174,7 +177,7 @@ TEST(ProUtilFile, AStoresFileIsRefusedInTheUsersLanguage) {
     EXPECT_EQ(port.shown[0].text, ptl::test::storeFileWords(store, language == 2));
     EXPECT_EQ(port.shown[0].caption, "CalcFileCrc32");
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+  tellUserLanguage(0);
 }
 
 TEST(ProUtilFile, MissingFileIsReportedAndGivesZero) {

@@ -4,6 +4,7 @@
 #include "platform/base/store_files.h"
 #include "platform/base/testing/gate_words.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
@@ -77,9 +78,9 @@ PTL_DEFINE_RECORD(TOLD, TOLD_FIELDS, TOLD_KEYS,
 #define TLINES_FIELDS(F) F(Line, ::ptl::String<40>, "@s40", "A line")
 #define TLINES_KEYS(K)
 PTL_DECLARE_RECORD(TLINES, TLINES_FIELDS, TLINES_KEYS)
-PTL_DEFINE_RECORD(TLINES, TLINES_FIELDS, TLINES_KEYS,
-                  {.label = "TLINES", .prefix = "TL", .diskName = "lines.txt",
-                   .driver = ::ptl::Driver::Text})
+PTL_DEFINE_RECORD(
+    TLINES, TLINES_FIELDS, TLINES_KEYS,
+    {.label = "TLINES", .prefix = "TL", .diskName = "lines.txt", .driver = ::ptl::Driver::Text})
 
 } // namespace pqtest
 
@@ -223,8 +224,9 @@ TEST_F(ProQueueTest, FileErrorsAreReportedWithTheirTexts) {
       "Error Open: " + file("folder") +
       " is not a file that can be read or written: it is a folder, a pipe or a device.|Choose "
       "another file.";
-  EXPECT_EQ(shown(), (Lines{": Error Open", ": Error Open", "Error Open: " + file("plain/under-a-file"),
-                            "Error Open: " + file("plain/under-a-file"), noFile, noFile}));
+  EXPECT_EQ(shown(),
+            (Lines{": Error Open", ": Error Open", "Error Open: " + file("plain/under-a-file"),
+                   "Error Open: " + file("plain/under-a-file"), noFile, noFile}));
 }
 
 // A store's file named for a queue's file, in any folder, is refused in the user's language before
@@ -244,7 +246,7 @@ TEST_F(ProQueueTest, AStoresFileIsRefusedInTheUsersLanguage) {
       {"xml import", [&] { return pq.IMPORTFROMXML(store, q, "Queue"); }},
   };
   for (SHORT language : {1, 2}) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+    tellUserLanguage(language);
     for (const auto& [what, step] : steps) {
       SCOPED_TRACE(std::string(what) + ", language " + std::to_string(language));
       if (q.records() == 0) {
@@ -259,7 +261,7 @@ TEST_F(ProQueueTest, AStoresFileIsRefusedInTheUsersLanguage) {
       EXPECT_EQ(readAll(dir / "old" / "pastrel.db"), "kept");
     }
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+  tellUserLanguage(0);
 }
 
 // An export over a file the user had, cut off by a failed write (here the file size the system

@@ -7,6 +7,7 @@
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
 #include "platform/base/testing/gate_words.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/scripted_user_port.h"
 #include "ui/tests/queue_viewer_records.h"
@@ -353,7 +354,7 @@ TEST_F(QueueViewerStoreTest, AStoresFileIsRefusedAsTheExport) {
   window->show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string() + ", language " + std::to_string(c.language));
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(c.language); });
+    tellUserLanguage(c.language);
     viewer.askSaveName = [&](const SaveFileRequest&) { return c.file.string(); };
     const std::uintmax_t size = fs::file_size(c.file);
     port.shown.clear();

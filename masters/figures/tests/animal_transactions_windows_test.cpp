@@ -7,6 +7,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/scripted_user_port.h"
@@ -47,9 +48,9 @@ TEST_F(AnimalTransactionsTest, LinesOfOneAnimalWithTheirDescriptionsAndTotals) {
   addLine({"A1", 31, "0", "3.50", 9, "XX", "V1"});
   addLine({"A2", 32, "99.00", "0", 7, "FD"});
   placeAnimal("A1");
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   open(makeAnimalLinesWindow(session));
-  globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+  tellUserLanguage(0);
 
   EXPECT_EQ(window->windowTitle(), "Transaksies vir  A1");
   ASSERT_EQ(window->model()->rowCount(), 31);

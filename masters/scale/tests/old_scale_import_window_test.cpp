@@ -1,6 +1,7 @@
 #include "masters/scale/old_scale_import_window.h"
 
 #include "masters/scale/tests/old_scale_import_fixture.h"
+#include "platform/base/user_language.h"
 #include "platform/windows/testing/event_waits.h"
 
 #include <QListWidget>
@@ -13,7 +14,7 @@ using namespace old_scale;
 class OldScaleImportWindowTest : public OldScaleImportTest {
 protected:
   void TearDown() override {
-    globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+    tellUserLanguage(0);
     OldScaleImportTest::TearDown();
   }
   // Imports the lines as this session's import and opens the validation browse on them.
@@ -168,7 +169,7 @@ TEST_F(OldScaleImportWindowTest, UpdateWarnsInTheUsersLanguageOnlyWhenRowsRemain
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     port.shown.clear();
     std::unique_ptr<OldScaleImport> run;
     auto w = browse(c.lines, run);

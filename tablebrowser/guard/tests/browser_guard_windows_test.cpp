@@ -1,6 +1,7 @@
 #include "browser_guard_support.h"
 #include "data/globals.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/windows/window_services.h"
@@ -88,7 +89,7 @@ protected:
       opened.push_back(label);
       openedOver = parent ? parent->objectName().toStdString() : std::string();
     }});
-    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+    tellUserLanguage(1);
     session.setUserPort(&port);
     std::filesystem::create_directories(dir / "data");
     // The installation's code, which its supervisor set on first use.
@@ -96,7 +97,7 @@ protected:
   }
   void TearDown() override {
     windowServices() = {};
-    globals().update([](Globals& g) { g.LANGUAGENO = 0; });
+    tellUserLanguage(0);
   }
 
   CheckPasswordSetup setup(LONG handle) {
@@ -215,7 +216,7 @@ TEST_F(BrowserGuardWindows, AWrongCodeIsWarnedAfterAWaitAndClosesTheWindow) {
   };
   int failures = 0;
   for (const Case& c : cases) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     port.shown.clear();
     waits.clear();
     auto password = whenModal("CheckPassword", [&](QWidget* w) {
@@ -372,7 +373,7 @@ TEST_F(BrowserGuardWindows, OnANewInstallationTheSupervisorSetsTheFirstCode) {
        "Blaai deur enige tabel"},
   };
   for (const Case& c : refusals) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     port.shown.clear();
     bool shown = false;
     auto never = whenModal("CheckPassword", [&](QWidget* w) {
@@ -387,7 +388,7 @@ TEST_F(BrowserGuardWindows, OnANewInstallationTheSupervisorSetsTheFirstCode) {
     EXPECT_EQ(port.shown[0].text, c.text);
     EXPECT_EQ(port.shown[0].caption, c.caption);
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   port.shown.clear();
 
   // The supervisor who cancels sets nothing, and the password window does not open.

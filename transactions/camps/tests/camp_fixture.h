@@ -6,6 +6,7 @@
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/user_language.h"
 #include "platform/records/store.h"
 #include "transactions/posting/field_codes.h"
 #include "transactions/posting/tests/books_check.h"
@@ -110,9 +111,7 @@ protected:
         out.push_back(move(l.Date, l.CampCode.str().c_str(), l.CampChangedFrom.str().c_str()));
     return out;
   }
-  void setLanguage(int language) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
-  }
+  void setLanguage(int language) { tellUserLanguage(language); }
 };
 
 } // namespace ptl::test::camps

@@ -6,6 +6,7 @@
 #include "data/transaction_codes.h"
 #include "masters/tests/masters_test.h"
 #include "platform/base/date_time.h"
+#include "platform/base/user_language.h"
 #include "platform/records/store.h"
 #include "transactions/charges/interest_windows.h"
 #include "transactions/posting/field_codes.h"
@@ -104,9 +105,7 @@ protected:
     p.account = "RENT";
     return postInterest(session, p);
   }
-  void setLanguage(int language) {
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(language); });
-  }
+  void setLanguage(int language) { tellUserLanguage(language); }
 };
 
 } // namespace ptl::test::interest

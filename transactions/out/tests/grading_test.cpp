@@ -1,10 +1,11 @@
 #include "transactions/out/grading.h"
 
 #include "data/tests/data_set_test.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
+#include "transactions/out/tests/grading_fixture.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/posting/tests/field_taken_away.h"
-#include "transactions/out/tests/grading_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -233,25 +234,26 @@ TEST_F(GradingTest, ARowSavedOverAnAnimalOrGroupChangedSinceItWasReadIsRefused) 
     bool animalChanged;
     std::function<void(Session&)> meanwhile;
   } cases[] = {
-      {"the animal graded", true, [this](Session& o) {
-         ASSERT_TRUE(gradeAnimal(o, input("B2", "300.00")).posting);
-       }},
-      {"the animal's grading cleared", true, [this](Session& o) {
-         ASSERT_TRUE(clearGrading(o, "B2", false));
-       }},
-      {"the group's account changed", false, [](Session& o) {
+      {"the animal graded", true,
+       [this](Session& o) { ASSERT_TRUE(gradeAnimal(o, input("B2", "300.00")).posting); }},
+      {"the animal's grading cleared", true,
+       [this](Session& o) { ASSERT_TRUE(clearGrading(o, "B2", false)); }},
+      {"the group's account changed", false,
+       [](Session& o) {
          auto& g = o.access<FLS10>();
          g.record = salesGroup(o, 7);
          g.record.AccCode = "S2";
          ASSERT_EQ(g.update(), Level::Benign);
        }},
-      {"the group's out date changed", false, [](Session& o) {
+      {"the group's out date changed", false,
+       [](Session& o) {
          auto& g = o.access<FLS10>();
          g.record = salesGroup(o, 7);
          g.record.OutDate = may(11);
          ASSERT_EQ(g.update(), Level::Benign);
        }},
-      {"the group moved to history", false, [](Session& o) {
+      {"the group moved to history", false,
+       [](Session& o) {
          auto& g = o.access<FLS10>();
          g.record = salesGroup(o, 7);
          g.record.PricePer = 3;

@@ -7,6 +7,7 @@
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "data/tests/data_set_test.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
@@ -212,7 +213,7 @@ TEST_F(DeletesTest, EveryDocumentDeleteTellsOfAnAnimalNoLongerOnFile) {
       a.record.LastInterestDate = march(1);
       ASSERT_EQ(a.update(), Level::Benign);
     }
-    globals().update([&](Globals& g) { g.LANGUAGENO = static_cast<SHORT>(k.language); });
+    tellUserLanguage(k.language);
     const std::vector<std::string> bull = totalsOf(animalOf(*s, "BULL"));
     const ULONG document = k.post(*s);
     ASSERT_NE(document, 0u);
@@ -257,5 +258,5 @@ TEST_F(DeletesTest, EveryDocumentDeleteTellsOfAnAnimalNoLongerOnFile) {
                                     [&left](std::int64_t, const FLT10&) { ++left; }));
     EXPECT_EQ(left, 0);
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
 }

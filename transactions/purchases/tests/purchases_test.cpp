@@ -1039,7 +1039,7 @@ TEST_F(PurchasesTest, AnAmountBelowZeroIsRefusedNamingItsFieldAndNothingIsPosted
   for (const Case& c : cases) {
     for (SHORT language : {1, 2}) {
       SCOPED_TRACE(c.english);
-      globals().update([&](Globals& g) { g.LANGUAGENO = language; });
+      tellUserLanguage(language);
       FLB10 g = group(1, 2);
       g.MassPer = c.massPer;
       g.PricePer = c.pricePer;
@@ -1059,7 +1059,7 @@ TEST_F(PurchasesTest, AnAmountBelowZeroIsRefusedNamingItsFieldAndNothingIsPosted
       EXPECT_TRUE(all<FLB10>().empty());
     }
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
 
   // What an animal's entry holds of an amount its group gives is not posted, and is not looked at.
   FLB10 g = group(1, 2);
@@ -1095,7 +1095,7 @@ TEST_F(PurchasesTest, ABlankOrUnknownAccountOrCampIsRefusedNamingItsField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     FLB10 g = group(1, 2);
     g.AccCode = c.account;
     std::vector<PurchaseAnimalEntry> animals;
@@ -1107,7 +1107,7 @@ TEST_F(PurchasesTest, ABlankOrUnknownAccountOrCampIsRefusedNamingItsField) {
       animals[1].camp = c.secondCamp;
     }
     const PurchaseResult r = postPurchase(*s, {g, true, animals});
-    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+    tellUserLanguage(1);
     EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
     EXPECT_EQ(r.posting.message, c.text);
     EXPECT_TRUE(all<FLA01>().empty());

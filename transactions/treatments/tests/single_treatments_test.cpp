@@ -1,5 +1,6 @@
 #include "transactions/treatments/single_treatments.h"
 
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/posting/tests/field_taken_away.h"
 #include "transactions/treatments/tests/single_treatments_fixture.h"
@@ -83,10 +84,10 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
   ASSERT_EQ(v.insert(), Level::Benign);
   for (const Case& c : cases) {
     port.shown.clear();
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     RowResult r =
         postTreatmentRow(session, {"A1", 0, c.date, c.account, c.treatment, num(c.dosage)});
-    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+    tellUserLanguage(1);
     EXPECT_NE(r.posting.outcome, PostingResult::Outcome::Posted) << c.message;
     // The list shows the result the posting returned; the date check told its own.
     showPostingResult(session.userPort(), r.posting);

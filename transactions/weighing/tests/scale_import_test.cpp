@@ -2,6 +2,7 @@
 
 #include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_file_window.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "platform/windows/progress_window.h"
 #include "platform/windows/qt_user_port.h"
@@ -245,10 +246,10 @@ TEST_F(ScaleImportTest, UpdatePostsEachRowByTheWeighingsOwnRules) {
 
   // A file read for a date a month before the purchase posts nothing and asks nothing.
   ScaleImport early(session);
-  ASSERT_EQ(early.readFile(writeFile("early.csv", "AB1,240\nAB2,250\n"), commaSpec(0, 1, 2),
-                           kBought - 30)
-                .rows,
-            2);
+  ASSERT_EQ(
+      early.readFile(writeFile("early.csv", "AB1,240\nAB2,250\n"), commaSpec(0, 1, 2), kBought - 30)
+          .rows,
+      2);
   port.shown.clear();
   ScaleUpdateResult r = early.update(ask);
   EXPECT_TRUE(port.shown.empty());
@@ -292,11 +293,11 @@ TEST_F(ScaleImportTest, UpdatePostsEachRowByTheWeighingsOwnRules) {
   EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00002=250"});
 
   // In Afrikaans.
-  globals().update([](Globals& g) { g.LANGUAGENO = 2; });
+  tellUserLanguage(2);
   r = run.update(ask);
   EXPECT_EQ(r.posting.message, "Wegings gepos vir 0 diere.");
   EXPECT_EQ(r.passedOver.text(), "Nie meer in die kudde nie - 1 dier: AB00002.");
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
 }
 
 // A row whose mass is not more than 0 kg stays for the user to give it a mass: a weighing of 0 kg
@@ -329,7 +330,7 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     ScaleImport run(session);
     ASSERT_EQ(run.readFile(writeFile(c.name, c.text), c.spec, kWeighed).rows, 1);
     port.shown.clear();
@@ -345,7 +346,7 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
     EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00124=0"});
     EXPECT_TRUE(run.discard());
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   QMessageBox box(QMessageBox::Warning, "Pastrel", messageText(english));
   picture(box, "scale_rows_remaining.png");
 }
@@ -362,15 +363,17 @@ TEST_F(ScaleImportTest, AFileLargerThanTheLimitIsRefusedWithItsSize) {
     SHORT language;
     const char* refusal; // nothing: read
   } cases[] = {
-      {2048, 1, "The scale file huge.csv is 4 kB: a scale's export file is never larger than 2 kB."
-                "|It was not read."},
-      {2048, 2, "Die skaallêer huge.csv is 4 kB: 'n skaal se uitvoerlêer is nooit groter as 2 kB "
-                "nie.|Dit is nie gelees nie."},
+      {2048, 1,
+       "The scale file huge.csv is 4 kB: a scale's export file is never larger than 2 kB."
+       "|It was not read."},
+      {2048, 2,
+       "Die skaallêer huge.csv is 4 kB: 'n skaal se uitvoerlêer is nooit groter as 2 kB "
+       "nie.|Dit is nie gelees nie."},
       {std::uintmax_t{3} << 20, 1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.largest);
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     ScaleImport run(session);
     int told = 0;
     ScaleReadResult r = run.readFile(
@@ -387,7 +390,7 @@ TEST_F(ScaleImportTest, AFileLargerThanTheLimitIsRefusedWithItsSize) {
       EXPECT_TRUE(run.discard());
     }
   }
-  globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+  tellUserLanguage(1);
   EXPECT_EQ(scaleFileTooLargeText("/x/big.csv", 52'428'800u + 314'573u, kLargestScaleFile),
             "The scale file big.csv is 50.3 MB: a scale's export file is never larger than 8 MB."
             "|It was not read.");

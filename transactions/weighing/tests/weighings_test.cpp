@@ -1,5 +1,6 @@
 #include "transactions/weighing/weighings.h"
 
+#include "platform/base/user_language.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/weighing/tests/weighings_fixture.h"
 
@@ -196,9 +197,9 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
   };
   for (const Case& c : cases) {
     port.shown.clear();
-    globals().update([&](Globals& g) { g.LANGUAGENO = c.language; });
+    tellUserLanguage(c.language);
     RowResult r = postWeighingRow(session, {"A1", 0, c.date, num(c.mass)});
-    globals().update([](Globals& g) { g.LANGUAGENO = 1; });
+    tellUserLanguage(1);
     EXPECT_EQ(r.posting.outcome, c.outcome) << c.message;
     // The list shows the result the posting returned, the date check's refusal too.
     showPostingResult(session.userPort(), r.posting);
@@ -291,7 +292,7 @@ TEST_F(WeighingTest, AFailedWriteUndoesTheWholePosting) {
   RowResult r = postWeighingRow(session, {"A1", 0, kBought + 20, num("250")});
   EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Failed);
   showPostingResult(session.userPort(), r.posting); // as the list does
-  EXPECT_EQ(port.shown.size(), 1u); // the error, told once
+  EXPECT_EQ(port.shown.size(), 1u);                 // the error, told once
   EXPECT_EQ(lines("A1").size(), 1u);
 
   // The delete's failure was told by the file's handler; the window, showing the result as it
