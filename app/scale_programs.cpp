@@ -160,27 +160,40 @@ std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale) {
 }
 
 std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result) {
-  const std::string name = scale.ProgName.str();
-  if (!result.started)
-    return "The scale program " + name + " could not be started:|" + result.error;
+  const bool af = userReadsAfrikaans();
+  std::string name = scale.ProgName.str();
+  while (!name.empty() && name.back() == ' ')
+    name.pop_back();
+  if (!result.started) {
+    // Ours when no program is named; else the system's reason, which it gives in its own words.
+    const std::string why =
+        name.empty() ? (af ? "geen program word in hierdie skaalprogram-inskrywing genoem nie"
+                           : "no program is named in this scale-program entry")
+                     : result.error;
+    const std::string named = name.empty() ? std::string() : " " + name;
+    return (af ? "Die skaalprogram" + named + " kon nie begin word nie:|"
+               : "The scale program" + named + " could not be started:|") +
+           why;
+  }
   if (result.exitCode != 0)
-    return "The scale program " + name + " ended with the error code " +
-           std::to_string(result.exitCode) + ".";
+    return af ? "Die skaalprogram " + name + " het met die foutkode " +
+                    std::to_string(result.exitCode) + " geëindig."
+              : "The scale program " + name + " ended with the error code " +
+                    std::to_string(result.exitCode) + ".";
   return std::nullopt;
 }
 
 bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* port) {
   RunResult result;
   const std::string name = scale.ProgName.str();
-  if (name.empty()) {
-    result.error = "no program is named in this scale-program entry";
-  } else {
-    // The export file lands in the data set's folder, where the import looks for it.
+  // The export file lands in the data set's folder, where the import looks for it; a program
+  // not named is never started.
+  if (name.find_first_not_of(' ') != std::string::npos)
     result = runAndWait(name, {}, dataDir);
-  }
   const std::optional<std::string> failure = scaleRunFailure(scale, result);
   if (failure && port)
-    port->message(*failure, kRunCaption, Icon::Exclamation);
+    port->message(*failure, userReadsAfrikaans() ? "Skaalinvoere" : kRunCaption,
+                  Icon::Exclamation);
   return !failure;
 }
 

@@ -163,6 +163,7 @@ TEST_F(ScaleProgramsTest, SwitchingTheImportTypeClearsWhatTheOtherKindUsesForGoo
   EXPECT_EQ(scale.LineStart, 3);
 }
 
+// A failure is told in the user's language; the system's own reason stays as it gives it.
 TEST_F(ScaleProgramsTest, AScaleProgramRunsInTheDataSetFolderAndAFailureIsReported) {
   fs::path data = dir / "data set";
   fs::create_directories(data);
@@ -171,34 +172,44 @@ TEST_F(ScaleProgramsTest, AScaleProgramRunsInTheDataSetFolderAndAFailureIsReport
     std::string program;
     bool ok;
     const char* reported;
+    const char* afrikaans;
   } cases[] = {
-      {"ends well", script("good scale", "pwd > ran.txt; exit 0"), true, ""},
-      {"fails", script("bad", "pwd > ran.txt; exit 3"), false, "ended with the error code 3"},
-      {"missing", (dir / "no such program").string(), false, "could not be started"},
-      {"not executable", (dir / "plain.txt").string(), false, "could not be started"},
-      {"unnamed", "", false, "could not be started"},
+      {"ends well", script("good scale", "pwd > ran.txt; exit 0"), true, "", ""},
+      {"fails", script("bad", "pwd > ran.txt; exit 3"), false, "ended with the error code 3",
+       "het met die foutkode 3 geëindig"},
+      {"missing", (dir / "no such program").string(), false, "could not be started",
+       "kon nie begin word nie"},
+      {"not executable", (dir / "plain.txt").string(), false, "could not be started",
+       "kon nie begin word nie"},
+      {"unnamed", "", false, "The scale program could not be started:|no program is named",
+       "Die skaalprogram kon nie begin word nie:|geen program word in hierdie"},
   };
   std::ofstream(dir / "plain.txt") << "text";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    port.shown.clear();
-    fs::remove(data / "ran.txt");
-    FLW90 scale;
-    scale.clear();
-    scale.ProgName = c.program;
-    EXPECT_EQ(runScaleProgram(scale, data.string(), &port), c.ok);
-    if (c.ok) {
-      EXPECT_TRUE(port.shown.empty());
-      std::ifstream ran(data / "ran.txt");
-      std::string where;
-      std::getline(ran, where);
-      EXPECT_EQ(fs::path(where), data) << "the export file lands in the data set's folder";
-    } else {
-      ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_NE(port.shown[0].text.find(c.reported), std::string::npos) << port.shown[0].text;
-      EXPECT_EQ(port.shown[0].caption, "Scale imports");
+  for (const Case& c : cases)
+    for (const int language : {kEnglish, kAfrikaans}) {
+      SCOPED_TRACE(std::string(c.name) + (language == kAfrikaans ? ", in Afrikaans" : ""));
+      tellUserLanguage(language);
+      port.shown.clear();
+      fs::remove(data / "ran.txt");
+      FLW90 scale;
+      scale.clear();
+      scale.ProgName = c.program;
+      EXPECT_EQ(runScaleProgram(scale, data.string(), &port), c.ok);
+      tellUserLanguage(kEnglish);
+      if (c.ok) {
+        EXPECT_TRUE(port.shown.empty());
+        std::ifstream ran(data / "ran.txt");
+        std::string where;
+        std::getline(ran, where);
+        EXPECT_EQ(fs::path(where), data) << "the export file lands in the data set's folder";
+      } else {
+        ASSERT_EQ(port.shown.size(), 1u);
+        const char* reported = language == kAfrikaans ? c.afrikaans : c.reported;
+        EXPECT_NE(port.shown[0].text.find(reported), std::string::npos) << port.shown[0].text;
+        EXPECT_EQ(port.shown[0].caption,
+                  language == kAfrikaans ? "Skaalinvoere" : "Scale imports");
+      }
     }
-  }
 }
 
 TEST_F(ScaleProgramsTest, ReadHandsTheChosenSpecificationToTheImportOrSaysItIsMissing) {

@@ -633,7 +633,8 @@ private:
             account,
             accountName,
             column("Spec", "FeedSpec", "@n3", 20, Qt::AlignRight),
-            column("Kg Feed", "KgFeed", "@N10.2", 44, Qt::AlignRight),
+            // The document's kilograms over all its animals and days: a yard's months pass millions.
+            column("Kg Feed", "KgFeed", "@N15.2", 44, Qt::AlignRight),
             column("Perc", "Percentage", "@N5.2", 26, Qt::AlignRight)};
   }
 

@@ -1,8 +1,10 @@
 // Pickers on a real X server without a window manager (as a kiosk or a bare remote display runs
 // the program): each stands wholly on the screen, clear of its field and of its form's OK and
 // Cancel, as the offscreen tests see it; the main window fills the screen there as it would where
-// a window manager maximizes it. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
+// a window manager maximizes it; a progress window shown only once its pass has taken a while
+// stands where one shown at once does. Run under Xvfb (scripts/under_xvfb.sh); skipped on any
 // other platform.
+#include "platform/windows/progress_window.h"
 #include "platform/windows/screen_place.h"
 #include "platform/windows/tests/codes_window_test.h"
 
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ptl;
@@ -209,6 +212,76 @@ TEST_F(PickersOnX, AMainWindowAskedToBeMaximizedFillsTheScreenWhereNothingMaximi
   QGuiApplication::primaryScreen()->grabWindow(0).save(
       QString::fromStdString((artifacts() / "main_window_on_x.png").string()));
   EXPECT_EQ(text(main.frameGeometry()), text(room));
+}
+
+// A progress window shown only once its pass has taken a while (a long posting) stands where one
+// shown as the pass starts stands: over the form it opened from the first time, at the place it was
+// left at afterwards, wholly on the screen wherever it was left or however large.
+TEST_F(PickersOnX, AProgressWindowShownLateStandsWhereOneShownAtOnceDoes) {
+  struct Case {
+    const char* name;
+    QPoint formAt;
+    WindowPlace left; // the place it was left at (none: never shown)
+  };
+  const Case cases[] = {
+      {"never shown, its form at the screen's top left", {40, 60}, {0, 0, 0, 0, false}},
+      {"never shown, its form near the screen's right foot", {820, 560}, {0, 0, 0, 0, false}},
+      {"left where it fits", {40, 60}, {500, 300, 322, 72, false}},
+      {"left where no screen is now", {40, 60}, {1800, 900, 322, 72, false}},
+      {"left larger than the screen", {40, 60}, {100, 100, 2000, 1000, false}},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QRect form, shown[2];
+    for (const bool late : {false, true}) {
+      ini.updateWindow("PxProgress", c.left);
+      Session s(&port);
+      attach(s);
+      Form opener(s, 4, 0);
+      QTimer::singleShot(0, &opener, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+        opener.move(c.formAt);
+        QTest::qWait(100);
+        form = opener.frameGeometry();
+        Session ps(&port);
+        attach(ps);
+        ProgressWindow* window = nullptr;
+        ProgressWindow progress(
+            ps, {"PxProgress", "Progress", "ProgressWindow", "PTLTEST", ""},
+            [&](const ProgressWindow::Progress& tell) {
+              constexpr int kSteps = 15;
+              for (int i = 0; i < kSteps; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                tell(i, kSteps);
+              }
+              // As the user sees it once the X server has shown it.
+              QTest::qWait(150);
+              shown[late] = window->frameGeometry();
+              if (late && &c == cases)
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString::fromStdString((artifacts() / "progress_shown_late_on_x.png").string()));
+              return true;
+            },
+            [](bool) {}, &opener);
+        window = &progress;
+        progress.offerCancel();
+        if (late)
+          progress.showAfter(std::chrono::milliseconds(100));
+        progress.run();
+        opener.finish(RequestCancelled);
+      });
+      s.GLOBALREQUEST = NoRequest;
+      opener.run();
+    }
+    ASSERT_TRUE(shown[0].isValid());
+    EXPECT_EQ(text(shown[1]), text(shown[0])) << "shown late, and shown at once";
+    EXPECT_TRUE(screen.contains(shown[1])) << text(shown[1]);
+    if (c.left.width == 0) {
+      EXPECT_TRUE(form.contains(shown[1].center()))
+          << text(shown[1]) << " not over its form " << text(form);
+    }
+  }
 }
 
 } // namespace

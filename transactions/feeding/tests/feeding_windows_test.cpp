@@ -122,6 +122,21 @@ TEST_F(FeedingWindowsTest, InsertPostsThroughTheFormAndTheListShowsTheDocument) 
   picture(w, "feeding_browse.png");
 }
 
+// The list shows a document's kilograms whole as a yard feeds them: a herd fed 30 tons a day for
+// three months passes two and a half million kilograms.
+TEST_F(FeedingWindowsTest, TheListShowsTheKilogramsOfALongFeedingWhole) {
+  FeedingInput in;
+  in.startDate = march(2);
+  in.endDate = march(2) + 90;
+  in.rationCode = "R1";
+  in.accountCode = "F1";
+  in.feedSpec = kFeedKgPerDay;
+  in.kgFeed = num("30000");
+  ASSERT_TRUE(postFeeding(session, in).anyAnimalPosted());
+  open(makeFeedingWindow(session));
+  EXPECT_EQ(column(10), std::vector<std::string>{"2,730,000.00"});
+}
+
 TEST_F(FeedingWindowsTest, TheFormRefusesAnEndBeforeTheStartAndStaysOpen) {
   BrowseWindow& w = open(makeFeedingWindow(session));
   whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
