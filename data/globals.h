@@ -30,6 +30,8 @@ struct Globals {
   String<1024> W01;
   String<1024> HELPFILE;
   BYTE LANGUAGEMODE = 0;
+  // The user's language number (LANGUAGENO) is kept once for the whole process, by
+  // platform/base/user_language.h: tellUserLanguage() sets it, userLanguage() reads it.
   String<20> AppNameDesc;
 
   // The log-in queue: entries, the entry buffer, and the 1-based position of the current entry

@@ -1,8 +1,8 @@
 #pragma once
-// The language the user reads the programs in, known once for the whole process: 1 English, 2
-// Afrikaans. The main program tells it when a user logs in or changes it (its language number),
-// the backup program and the integrity checker when they start; every message, window and check
-// below asks it here.
+// The language the user reads the programs in (the language number, LANGUAGENO), known once for
+// the whole process and kept nowhere else: 1 English, 2 Afrikaans. The main program tells it when
+// a user logs in or changes it, the backup program and the integrity checker when they start;
+// every message, window and check below asks it here.
 
 namespace ptl {
 
