@@ -869,9 +869,14 @@ TEST_F(DataSetsTest, AServerSetKeepsItsVersionInItsSchemaAndIsOnlyAwayWithItsSer
                                       : "server of this data set cannot be reached"),
               std::string::npos)
         << text;
-    // The reason in words, not the socket libpq failed at.
-    EXPECT_NE(text.find("no server answers at its address"), std::string::npos)
+    // The reason in words and in the user's language, not the socket libpq failed at.
+    EXPECT_NE(text.find(language == 2 ? "geen bediener antwoord by sy adres nie"
+                                      : "no server answers at its address"),
+              std::string::npos)
         << "the reason: " << text;
+    if (language == 2) {
+      EXPECT_EQ(text.find("server"), std::string::npos) << text;
+    }
     EXPECT_EQ(text.find("socket"), std::string::npos) << text;
     for (const char* word : {"damaged", "beskadig", "estore", "herstel"})
       EXPECT_EQ(text.find(word), std::string::npos) << word << " in " << text;

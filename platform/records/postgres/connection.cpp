@@ -1,5 +1,7 @@
 #include "platform/records/postgres/connection.h"
 
+#include "platform/base/user_language.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -115,27 +117,43 @@ std::string firstLine(std::string text) {
 std::string reasonInWords(const std::string& libpq) {
   std::string reason = firstLine(libpq);
   const auto has = [&libpq](const char* part) { return libpq.find(part) != std::string::npos; };
+  const bool af = userReadsAfrikaans();
+  const auto say = [af](const char* english, const char* afrikaans) {
+    return std::string(af ? afrikaans : english);
+  };
   if (has("No such file or directory") || has("Connection refused"))
-    return "no server answers at its address: it is stopped, or has not been started";
+    return say("no server answers at its address: it is stopped, or has not been started",
+               "geen bediener antwoord by sy adres nie: dit is gestop, of is nie begin nie");
   if (has("timeout expired") || has("Connection timed out"))
-    return "it did not answer in time: its computer is off, or the network to it is down";
+    return say("it did not answer in time: its computer is off, or the network to it is down",
+               "dit het nie betyds geantwoord nie: sy rekenaar is af, of die netwerk daarheen "
+               "is onderbreek");
   if (has("could not translate host name") || has("Name or service not known"))
-    return "the name of its computer is not known on this network";
+    return say("the name of its computer is not known on this network",
+               "die naam van sy rekenaar is nie op hierdie netwerk bekend nie");
   if (has("Network is unreachable") || has("No route to host"))
-    return "the network does not reach its computer";
+    return say("the network does not reach its computer",
+               "die netwerk bereik nie sy rekenaar nie");
   if (has("password authentication failed"))
-    return "it refused the password this computer keeps for the user (~/.pgpass)";
+    return say("it refused the password this computer keeps for the user (~/.pgpass)",
+               "dit het die wagwoord geweier wat hierdie rekenaar vir die gebruiker hou "
+               "(~/.pgpass)");
   if (has("no password supplied"))
-    return "this computer keeps no password for the user (~/.pgpass)";
+    return say("this computer keeps no password for the user (~/.pgpass)",
+               "hierdie rekenaar hou geen wagwoord vir die gebruiker nie (~/.pgpass)");
   if (has("definition of service"))
-    return "the service is not named in this computer's list of servers (~/.pg_service.conf)";
+    return say("the service is not named in this computer's list of servers (~/.pg_service.conf)",
+               "die diens word nie in hierdie rekenaar se lys van bedieners genoem nie "
+               "(~/.pg_service.conf)");
   if (has("the database system is starting up") || has("the database system is shutting down") ||
       has("the database system is in recovery mode"))
-    return "it is starting up or shutting down";
+    return say("it is starting up or shutting down", "dit begin of sluit af");
   if (has("server closed the connection") || has("terminating connection") ||
       has("Connection reset") || has("no connection to the server") || has("EOF detected") ||
       has("could not receive data") || has("could not send data"))
-    return "the server ended the connection: it was stopped, or the network to it went down";
+    return say("the server ended the connection: it was stopped, or the network to it went down",
+               "die bediener het die verbinding beëindig: dit is gestop, of die netwerk "
+               "daarheen is onderbreek");
   // "connection to server on socket "..." failed: why" and "... at "host" (address), port n
   // failed: why": the address is in the settings already.
   if (const std::size_t failed = reason.find(" failed: ");
@@ -501,6 +519,19 @@ DbResult PgConnection::setUpSession() {
 }
 
 DbResult PgConnection::unreachable(const std::string& why, bool wasConnected) {
+  // Told to the user as it stands, in the user's language.
+  if (userReadsAfrikaans()) {
+    std::string where = "skema " + m_store.schema;
+    if (!m_store.database.empty())
+      where += " van databasis " + m_store.database;
+    if (!m_store.service.empty())
+      where += " (diens " + m_store.service + ")";
+    return {DbStatus::Unreachable,
+            (wasConnected ? "die verbinding met die bediener van " + where + " is verloor: "
+                          : "die bediener van " + where + " kan nie bereik word nie: ") +
+                reasonInWords(why),
+            0};
+  }
   const std::string where = describeServerStore(m_store);
   return {DbStatus::Unreachable,
           (wasConnected ? "the connection to the server of the " + where + " was lost: "

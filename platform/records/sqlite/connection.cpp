@@ -200,9 +200,13 @@ DbResult SqliteConnection::lastError() const {
     // Opened read-only, or a file beside it that cannot be written: the write cannot be made.
     return {DbStatus::ReadOnly,
             sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED
-                ? "the data set's store file was moved or deleted while it was open"
-                : kReadOnlyText,
+                ? (userReadsAfrikaans()
+                       ? "die datastel se stoorlêer is geskuif of geskrap terwyl dit oop was"
+                       : "the data set's store file was moved or deleted while it was open")
+                : readOnlyText(),
             sqlite3_extended_errcode(m_db)};
+  else if (code == SQLITE_IOERR)
+    return {st, diskRefusedText(), sqlite3_extended_errcode(m_db)};
   return {st, sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db)};
 }
 
@@ -239,7 +243,7 @@ DbResult SqliteConnection::writeRefusal() const {
     return {DbStatus::Error, kReadingText, SQLITE_READONLY};
   // Nothing begun on a store that cannot be written could be saved.
   if (m_readOnly)
-    return {DbStatus::ReadOnly, kReadOnlyText, SQLITE_READONLY};
+    return {DbStatus::ReadOnly, readOnlyText(), SQLITE_READONLY};
   return DbResult::ok();
 }
 

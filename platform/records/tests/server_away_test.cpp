@@ -1,4 +1,5 @@
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/records/server_store.h"
 #include "platform/records/testing/own_server.h"
 #include "platform/records/testing/test_stores.h"
@@ -104,6 +105,36 @@ TEST_F(ServerAwayTest, TheStoreConnectsAgainOnceTheServerIsBack) {
   const DbResult added = add("K2");
   EXPECT_TRUE(added) << added.text;
   EXPECT_EQ(codes(), (std::vector<std::string>{"K1", "K2"}));
+}
+
+// A clerk who reads Afrikaans is told in Afrikaans that the server cannot be reached, and why: the
+// record layer's words stand in every message the program shows of it (two computers found the
+// English reason inside an Afrikaans message).
+TEST_F(ServerAwayTest, AnAfrikaansClerkIsToldInAfrikaans) {
+  ASSERT_TRUE(add("K1"));
+  ASSERT_TRUE(server->stop());
+  struct English {
+    ~English() { tellUserLanguage(kEnglish); }
+  } english;
+  tellUserLanguage(kAfrikaans);
+  TCAMP c;
+  c.clear();
+  c.CampCode = "K1";
+  const DbResult read = camps->fetch(TCAMP::CampCodeKey, &c);
+  const DbResult write = add("K2");
+  DbResult opened;
+  EXPECT_FALSE(Database::open(dir.str(), &opened));
+  tellUserLanguage(kEnglish);
+  ASSERT_TRUE(server->start());
+  for (const DbResult* told : std::vector<const DbResult*>{&read, &write, &opened}) {
+    EXPECT_EQ(told->status, DbStatus::Unreachable) << told->text;
+    EXPECT_NE(told->text.find("die bediener van skema " + schemaName()), std::string::npos)
+        << told->text;
+    EXPECT_NE(told->text.find("geen bediener antwoord by sy adres nie"), std::string::npos)
+        << told->text;
+    for (const char* english : {"server", "cannot", "stopped", "schema"})
+      EXPECT_EQ(told->text.find(english), std::string::npos) << told->text;
+  }
 }
 
 // While its connection is lost a program holds nothing, and a restore may put another schema in

@@ -1,4 +1,5 @@
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/records/cursor.h"
 #include "platform/records/inspect.h"
 #include "platform/records/record_changes.h"
@@ -1151,6 +1152,34 @@ TEST(StoreOpening, AStoreThatCannotBeWrittenIsReadAndRefusesEveryWrite) {
   auto db = Database::open(dir.str());
   EXPECT_EQ(Table(db, TLINE::desc(), "TLINE").count(), 1) << "nothing was written";
   EXPECT_EQ(Table(db, TCAMP::desc(), "TCAMP").check().status, DbStatus::Missing);
+}
+
+// A clerk who reads Afrikaans is told in Afrikaans that the data set can be read but not saved:
+// the record layer's words stand in the message the program shows.
+TEST(StoreOpening, AStoreThatCannotBeWrittenSaysSoInTheUsersLanguage) {
+  test::TempDir dir{"ptl-store-readonly-af"};
+  {
+    auto db = Database::open(dir.str());
+    ASSERT_TRUE(Table(db, TCAMP::desc(), "TCAMP").create());
+  }
+  const FolderProbe readOnly = [](const std::string&) {
+    FolderPlace place;
+    place.readOnly = true;
+    return place;
+  };
+  struct English {
+    ~English() { tellUserLanguage(kEnglish); }
+  } english;
+  tellUserLanguage(kAfrikaans);
+  auto db = Database::open(dir.str(), nullptr, readOnly);
+  ASSERT_TRUE(db);
+  TCAMP c;
+  c.clear();
+  c.CampCode = "K1";
+  const DbResult r = Table(db, TCAMP::desc(), "TCAMP").insert(&c);
+  EXPECT_EQ(r.status, DbStatus::ReadOnly);
+  EXPECT_NE(r.text.find("kan gelees maar nie gestoor word nie"), std::string::npos) << r.text;
+  EXPECT_EQ(r.text.find("saved"), std::string::npos) << r.text;
 }
 
 TEST(Descriptor, FieldsAndKeysResolveAndReflect) {
