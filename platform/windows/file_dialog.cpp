@@ -9,9 +9,11 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 
 namespace ptl {
 
@@ -74,6 +76,15 @@ FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& f
   setProxyModel(new WithoutStoreFiles(this));
   if (!folder.isEmpty())
     setDirectory(folder);
+  // The listing's sizes, types and dates stand whole in the user's words and font: each column
+  // takes the room of its widest entry or heading once a folder has been listed.
+  auto* files = findChild<QFileSystemModel*>();
+  auto* details = findChild<QTreeView*>("treeView");
+  if (files && details)
+    connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+      for (int column = 1; column < details->header()->count(); ++column)
+        details->resizeColumnToContents(column);
+    });
 }
 
 FileDialog::~FileDialog() = default;

@@ -11,9 +11,11 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,29 @@ TEST_F(FileDialogTest, TheStoresFilesAreNotOfferedAndOneTypedIsRefused) {
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another name";
     EXPECT_NE(dialog.result(), QDialog::Accepted);
   }
+  dialog.reject();
+}
+
+// The listing's columns (size, type, date) each stand whole once the folder is listed, in the
+// user's words and font: a date is never cut to "2026-1…".
+TEST_F(FileDialogTest, EveryColumnOfTheListingStandsWhole) {
+  FileDialog dialog(nullptr, "Open", QString::fromStdString(set.string()), "All Files (*)");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.open();
+  listed(dialog, set, 2);
+  auto* details = dialog.findChild<QTreeView*>("treeView");
+  ASSERT_TRUE(details);
+  const QAbstractItemModel* shown = details->model();
+  const QModelIndex root = details->rootIndex();
+  ASSERT_GT(shown->rowCount(root), 0);
+  for (int column = 1; column < details->header()->count(); ++column)
+    for (int row = 0; row < shown->rowCount(root); ++row) {
+      const QString text = shown->index(row, column, root).data().toString();
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_GE(details->columnWidth(column), details->fontMetrics().horizontalAdvance(text))
+          << "column " << column;
+    }
   dialog.reject();
 }
 
