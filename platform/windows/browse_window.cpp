@@ -7,7 +7,6 @@
 #include "platform/base/picture.h"
 #include "platform/windows/cell_edit_delegate.h"
 #include "platform/windows/date_entry.h"
-#include "platform/windows/list_widths.h"
 #include "platform/windows/number_entry.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
@@ -22,8 +21,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -61,7 +58,7 @@ bool BrowseWindow::init() {
   if (m_file.open() != Level::Benign)
     return false;
   buildControls();
-  setOrder(0);
+  m_rows->setOrder(0);
   return true;
 }
 
@@ -73,28 +70,17 @@ void BrowseWindow::kill() {
 
 void BrowseWindow::buildControls() {
   auto* layout = new QVBoxLayout(this);
-  m_tabs = new QTabBar(this);
-  m_tabs->setObjectName("?CurrentTab");
-  for (const auto& o : m_orders)
-    m_tabs->addTab(QString::fromStdString(o.tab));
-  // A single order is no choice to offer: its tab is not shown.
-  m_tabs->setVisible(m_orders.size() > 1);
-  layout->addWidget(m_tabs);
-  connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { setOrder(tab); });
-
-  m_model = new RecordListModel(m_file, m_columns, this);
+  m_rows = new OrderedList(this, m_file, m_columns, std::move(m_orders));
+  m_list = m_rows->view();
+  m_model = m_rows->model();
+  layout->addWidget(m_rows->tabs());
   m_model->setFileLoaded(m_fileLoaded);
-  m_list = new QTableView(this);
-  m_list->setObjectName("?List");
-  m_list->setModel(m_model);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // What this or any other window commits to the file shows without asking; a row being edited
-  // in the list is not read over.
-  auto* follower = new ListFollower(m_model, m_list);
-  follower->setHold([this] { return editing() || m_completing; });
-  connect(follower, &ListFollower::readAgain, this, [this] { listReset(); });
+  // A row being edited in the list is neither re-sorted nor located, nor read over by what is
+  // committed meanwhile.
+  m_rows->setBusy([this] { return editing(); });
+  m_rows->follower()->setHold([this] { return editing() || m_completing; });
+  connect(m_rows->follower(), &ListFollower::readAgain, this, [this] { listReset(); });
+  connect(m_rows, &OrderedList::reloaded, this, [this] { listReset(); });
   // The cells are edited through one line edit, kept for the next cell; the keys typed in it and
   // its losing the focus come to the window, which decides where the edit goes.
   CellEditDelegate::Owner owner;
@@ -128,23 +114,14 @@ void BrowseWindow::buildControls() {
                                 ? std::string()
                                 : translatedText(m_eip->columns[c].name,
                                                  "CellName" + std::to_string(c + 1)));
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
-  m_list->horizontalHeader()->setStretchLastSection(true);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   m_list->setStatusTip(QString::fromStdString(m_statusText));
   m_list->installEventFilter(this);
   // Widths are given in dialog units (a quarter of an average character); a column is never
   // narrower than its heading and its values, in the user's words and font, nor a date cell being
   // edited than the form it reads.
-  for (std::size_t c = 0; c < m_columns.size(); ++c)
-    if (m_columns[c].width > 0)
-      m_list->setColumnWidth(static_cast<int>(c), leastColumnWidth(static_cast<int>(c)));
-  keepColumnsWhole(m_list, [this](int column) { return leastColumnWidth(column); });
+  m_rows->keepColumnsWide([this](int column) { return leastColumnWidth(column); });
   layout->addWidget(m_list, 1);
-  m_list->horizontalHeader()->setSectionsClickable(true);
-  connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int column) { sortByColumn(column); });
   connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (request() == SelectRecord)
       selectCurrent();
@@ -152,12 +129,6 @@ void BrowseWindow::buildControls() {
       startEdit(index.row(), std::max(0, nextEditableColumn(index.column() - 1, 1)), false);
     else
       changeRecord();
-  });
-  connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != m_list->verticalScrollBar()->minimum() || editing())
-      return;
-    if (int added = m_model->fetchUp(); added > 0)
-      m_list->verticalScrollBar()->setValue(added);
   });
 
   auto* buttons = new QHBoxLayout;
@@ -211,21 +182,6 @@ void BrowseWindow::buildControls() {
   resize(std::max(420, m_list->horizontalHeader()->length() + 40), 360);
 }
 
-void BrowseWindow::setOrder(int tab) {
-  if (tab < 0 || tab >= static_cast<int>(m_orders.size()))
-    tab = static_cast<int>(m_orders.size()) - 1;
-  m_order = tab;
-  m_sortColumn = -1;
-  m_list->horizontalHeader()->setSortIndicatorShown(false);
-  m_locatorText.clear();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_model->setOrder(m_orders[tab].order);
-  m_model->reload();
-  QApplication::restoreOverrideCursor();
-  selectRow(0);
-  listReset();
-}
-
 ColumnGroups* BrowseWindow::addColumnGroups(std::vector<ColumnGroups::Group> groups) {
   auto* strip = new ColumnGroups(m_list, std::move(groups), this);
   auto* box = static_cast<QVBoxLayout*>(layout());
@@ -257,7 +213,8 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
                                  const std::vector<int>& fields) {
   if (m_file.useFile() != Level::Benign)
     return false;
-  Cursor c = viewCursor(m_file.table(), m_orders[m_order].order);
+  // Before the list is built, the view of its first tab.
+  Cursor c = viewCursor(m_file.table(), m_rows ? m_rows->order().order : m_orders.front().order);
   if (!fields.empty())
     c.readOnly(fields);
   std::vector<char> rec(m_file.desc().recordSize);
@@ -273,81 +230,11 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
 }
 
 void BrowseWindow::readFromTop() {
-  if (const int sorted = m_sortColumn; sorted >= 0 && !editing()) {
-    // The re-sort took the range it had then as its filter: the column sorts the tab's order
-    // again, with the range it gives now, in one reading.
-    m_sortColumn = -1;
-    sortByColumn(sorted);
-    return;
-  }
-  if (m_sortColumn >= 0) {
-    setOrder(m_order);
-    return;
-  }
-  m_model->reload();
-  selectRow(0);
-  listReset();
+  m_rows->readFromTop();
 }
 
 void BrowseWindow::refresh() {
   ListFollower::catchUp(m_model);
-}
-
-void BrowseWindow::sortByColumn(int column) {
-  if (editing() || column < 0 || column >= static_cast<int>(m_columns.size()) ||
-      m_columns[column].field < 0)
-    return;
-  if (column == m_sortColumn) {
-    setOrder(m_order);
-    return;
-  }
-  SortOrder order = m_orders[m_order].order;
-  const FileDesc& d = m_file.desc();
-  // The tab's range becomes a filter: the new order has no key to range over.
-  RangeBounds range = order.key >= 0 ? rangeBounds(d, order) : RangeBounds{};
-  if (!range.low.empty()) {
-    auto bounds = std::make_shared<const RangeBounds>(std::move(range));
-    const KeyDesc& key = d.keys[order.key];
-    std::vector<int> fields(key.components.begin(), key.components.begin() + order.rangeComponents);
-    auto within = [&d, fields, bounds, nocase = key.nocase](const void* rec) {
-      for (int f : fields) {
-        FieldValue v = getField(d, rec, f), lo = getField(d, bounds->low.data(), f),
-                   hi = getField(d, bounds->high.data(), f);
-        if (auto* s = std::get_if<std::string>(&v)) {
-          auto cmp = [nocase](const std::string& a, const std::string& b) {
-            return nocase ? compareNoCase(a, b) : a.compare(b);
-          };
-          if (cmp(*s, std::get<std::string>(lo)) < 0 || cmp(*s, std::get<std::string>(hi)) > 0)
-            return false;
-        } else if (v < lo || v > hi) {
-          return false;
-        }
-      }
-      return true;
-    };
-    order.filter = [within, filter = order.filter](const void* rec) {
-      return within(rec) && (!filter || filter(rec));
-    };
-    order.rangeComponents = 0;
-    order.range = nullptr;
-  }
-  order.fields = {m_columns[column].field};
-  m_sortColumn = column;
-  m_locatorText.clear();
-  m_model->setOrder(order);
-  m_model->reload();
-  QHeaderView* header = m_list->horizontalHeader();
-  header->setSortIndicatorShown(true);
-  header->setSortIndicator(column, Qt::AscendingOrder);
-  // The sort's arrow takes room in its heading: the column widens rather than cut the heading.
-  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  const int needed =
-      headingRoom(header, m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
-      header->height() / 2 + 2 * margin;
-  if (m_list->columnWidth(column) < needed)
-    m_list->setColumnWidth(column, needed);
-  selectRow(0);
-  listReset();
 }
 
 QPushButton* BrowseWindow::button(BrowseButton which) const {
@@ -369,8 +256,7 @@ QPushButton* BrowseWindow::button(BrowseButton which) const {
 }
 
 int BrowseWindow::currentRow() const {
-  QModelIndex i = m_list->currentIndex();
-  return i.isValid() ? i.row() : -1;
+  return m_rows->currentRow();
 }
 
 bool BrowseWindow::buttonEnabled(const char* name) const {
@@ -384,28 +270,11 @@ void BrowseWindow::followHighlight(std::function<void()> follow) {
 }
 
 void BrowseWindow::selectRow(int row) {
-  if (row < 0 || row >= m_model->rowCount())
-    return;
-  m_list->setCurrentIndex(m_model->index(row, 0));
-  m_list->scrollTo(m_model->index(row, 0));
+  m_rows->selectRow(row);
 }
 
 void BrowseWindow::locate(const std::string& text) {
-  const BrowseOrder& o = m_orders[m_order];
-  // A list re-sorted by a column locates on that column.
-  int field = m_sortColumn >= 0 ? m_columns[m_sortColumn].field : o.locatorField;
-  if (field < 0 || (o.locator == LocatorKind::None && m_sortColumn < 0))
-    return;
-  // Within the tab's range, the search starts at its low bound.
-  std::vector<char> probe =
-      m_sortColumn < 0 ? rangeBounds(m_file.desc(), o.order).low : std::vector<char>{};
-  if (probe.empty()) {
-    probe.resize(m_file.desc().recordSize);
-    clearRecord(m_file.desc(), probe.data());
-  }
-  setFieldText(m_file.desc(), probe.data(), field, text);
-  selectRow(m_model->reloadAt(probe.data()));
-  listReset();
+  m_rows->locate(text);
 }
 
 void BrowseWindow::selectCurrent() {
@@ -502,26 +371,10 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
       if (offered(m_delete))
         deleteRecord();
       return true;
-    case Qt::Key_Backspace:
-      if (!m_locatorText.empty()) {
-        m_locatorText.pop_back();
-        locate(m_locatorText);
-      }
-      return true;
     default:
       break;
     }
-    QString typed = key->text();
-    const BrowseOrder& o = m_orders[m_order];
-    if (typed.size() == 1 && typed[0].isPrint() &&
-        (o.locator != LocatorKind::None || m_sortColumn >= 0)) {
-      if (o.locator == LocatorKind::Step && m_sortColumn < 0)
-        m_locatorText = typed.toStdString();
-      else
-        m_locatorText += typed.toStdString();
-      locate(m_locatorText);
-      return true;
-    }
+    // The locator's keys are the list's own.
     return false;
   }
   return ProcedureWindow::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 // test lets it. A window adds what its cells do through the hooks below.
 
 #include "platform/windows/column_strips.h"
+#include "platform/windows/ordered_list.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/record_list.h"
 
@@ -27,45 +28,11 @@ class QKeyEvent;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QTabBar;
 class QTableView;
 
 namespace ptl {
 
 class CellEditDelegate;
-
-enum class LocatorKind { None, Step, Incremental };
-
-struct BrowseOrder {
-  std::string tab; // the tab's text ("" for an untitled tab)
-  SortOrder order;
-  int locatorField = -1;
-  LocatorKind locator = LocatorKind::None;
-};
-
-// A tab of a list: its text, its key, its locator and the filter of the records it shows.
-inline BrowseOrder tabOrder(std::string tab, int key, LocatorKind locator, int locatorField,
-                            std::function<bool(const void*)> filter = {}) {
-  BrowseOrder o;
-  o.tab = std::move(tab);
-  o.order.key = key;
-  o.order.filter = std::move(filter);
-  o.locator = locator;
-  o.locatorField = locatorField;
-  return o;
-}
-
-// The same tab limited to the records whose key begins with what `fill` puts in a record (one
-// animal's lines, one ration's feeds): `fill` gives both ends of the range, each time the list is
-// read.
-template <class R> BrowseOrder keyRange(BrowseOrder order, std::function<void(R&)> fill) {
-  order.order.rangeComponents = 1;
-  order.order.range = [fill = std::move(fill)](void* low, void* high) {
-    fill(*static_cast<R*>(low));
-    fill(*static_cast<R*>(high));
-  };
-  return order;
-}
 
 // How a column is edited in the list.
 struct ColumnEdit {
@@ -258,9 +225,6 @@ protected:
 
 private:
   void buildControls();
-  void setOrder(int tab);
-  // Re-sorts the list by a column (clicking its header); clicking it again restores the tab's sort.
-  void sortByColumn(int column);
   // In-place editing.
   void startEdit(int row, int column, bool isNew);
   void showEditor();
@@ -298,7 +262,7 @@ private:
 
   FileManager& m_file;
   std::vector<ListColumn> m_columns;
-  std::vector<BrowseOrder> m_orders;
+  std::vector<BrowseOrder> m_orders; // until the list is built, which takes them
   std::optional<EditInPlace> m_eip;
   std::string m_incompleteText; // the incomplete row's message in the user's language
   std::vector<std::string> m_cellNames; // the cells' names in messages, translated ("": heading)
@@ -308,16 +272,14 @@ private:
   std::string m_statusText;
   bool m_fileLoaded = false;
 
-  QTabBar* m_tabs = nullptr;
+  // The list and its tabs; its view and model, as the list built them.
+  OrderedList* m_rows = nullptr;
   QTableView* m_list = nullptr;
   RecordListModel* m_model = nullptr;
   QHBoxLayout* m_buttonRow = nullptr;
   int m_ownButtons = 0;
   QPushButton *m_select = nullptr, *m_insert = nullptr, *m_change = nullptr, *m_delete = nullptr,
               *m_close = nullptr, *m_help = nullptr;
-  int m_order = 0;
-  int m_sortColumn = -1; // the column the list is re-sorted by, or -1 for the tab's own sort
-  std::string m_locatorText;
 
   // The row being edited in place: its list row, column, whether it is new, and its record as read.
   int m_editRow = -1;

@@ -14,7 +14,6 @@
 #include "platform/windows/column_strips.h"
 #include "platform/windows/date_entry.h"
 #include "platform/windows/list_follower.h"
-#include "platform/windows/list_widths.h"
 #include "platform/windows/lookup_entry.h"
 #include "platform/windows/procedure_calls.h"
 #include "transactions/out/grading.h"
@@ -24,13 +23,10 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,25 +41,6 @@ namespace ptl {
 namespace {
 
 using namespace gradingwindows;
-
-QTableView* makeList(QWidget* parent, const char* name, QAbstractItemModel* model,
-                     const std::vector<ListColumn>& columns) {
-  auto* list = new QTableView(parent);
-  list->setObjectName(name);
-  list->setModel(model);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->verticalHeader()->hide();
-  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
-  list->horizontalHeader()->setStretchLastSection(true);
-  int unit = list->fontMetrics().averageCharWidth();
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    list->setColumnWidth(static_cast<int>(c), columns[c].width * unit / 4 + 12);
-  // Never narrower than the headings and values, in the user's words and font.
-  keepColumnsWhole(list);
-  return list;
-}
 
 enum AnimalColumn { AAnimal, AMass, ADate, AGrade, APrice, ASlaughtered, AIncome };
 enum GroupColumn { GGroup, GOutDate, GCount, GGraded, GAccCode, GAccDesc, GIncome };
@@ -88,18 +65,8 @@ public:
     setButtons(buttons);
   }
 
-  QTableView* groupList() const { return m_groupList; }
-  RecordListModel* groupModel() const { return m_groupModel; }
   LONG salesGroup() const { return m_group; }
   const GroupGradingTotals& totals() const { return m_totals; }
-
-  void selectGroup(int row) {
-    if (row < 0 || row >= m_groupModel->rowCount())
-      return;
-    m_groupList->setCurrentIndex(m_groupModel->index(row, 0));
-    groupChanged();
-  }
-  void setGroupTab(int tab) { m_groupTabs->setCurrentIndex(tab); }
 
   // The buttons' actions (public for tests).
   void clearAnimal() { clearHighlighted(false); }
@@ -123,7 +90,7 @@ public:
       return;
     showPostingResult(session().userPort(), moveGroupToHistoric(session(), m_group).posting);
     // A group moved out gives its place to the next, whose animals show.
-    ListFollower::catchUp(m_groupModel);
+    ListFollower::catchUp(m_groups->model());
     ListFollower::catchUp(model());
   }
 
@@ -141,16 +108,16 @@ protected:
     m_moveOut = addButton("Move to Historic", "?MOVEOUT", [this] { moveToHistoric(); });
     buildGroups();
     arrange();
-    fitColumn(this, m_groupList, GOutDate, longestDate());
+    fitColumn(this, m_groups->view(), GOutDate, longestDate());
     fitColumn(this, list(), ADate, longestDate());
     connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { enable(); });
-    groupOrderChanged();
+    m_groups->setOrder(0);
     return true;
   }
 
   void listReset() override {
-    if (!m_groupModel || m_inReset)
+    if (!m_groups || m_inReset)
       return;
     m_inReset = true;
     m_totals = GroupGradingTotals{};
@@ -166,7 +133,7 @@ protected:
       const GroupTotalsResult stored = storeGroupTotals(session(), m_group);
       showPostingResult(session().userPort(), stored.posting);
       if (stored.written)
-        ListFollower::catchUp(m_groupModel);
+        ListFollower::catchUp(m_groups->model());
     }
     m_inReset = false;
     enable();
@@ -218,10 +185,7 @@ protected:
   }
 
 private:
-  const void* currentGroup() const {
-    QModelIndex i = m_groupList ? m_groupList->currentIndex() : QModelIndex();
-    return i.isValid() ? m_groupModel->record(i.row()) : nullptr;
-  }
+  const void* currentGroup() const { return m_groups ? m_groups->current() : nullptr; }
 
   void groupChanged() {
     if (editing())
@@ -234,16 +198,6 @@ private:
     readFromTop();
   }
 
-  // The groups' order changed (a tab, a header, the window opening): they are read from the first
-  // group, whose animals show. What is written to them shows through their follower.
-  void groupOrderChanged() {
-    m_groupModel->reload();
-    QSignalBlocker quiet(m_groupList->selectionModel());
-    if (m_groupModel->rowCount() > 0)
-      m_groupList->setCurrentIndex(m_groupModel->index(0, 0));
-    groupChanged();
-  }
-
   void enable() {
     const FLA01* a = highlightedAnimal();
     const auto* g = static_cast<const FLS10*>(currentGroup());
@@ -252,36 +206,18 @@ private:
     m_moveOut->setEnabled(g && mayMoveToHistoric(m_totals.graded, g->NumberAnimals));
   }
 
-  // The groups' step locator: a character typed goes to the first group whose field of the tab
-  // (the group, or the out date) is at least what was typed; a list sorted by a header column
-  // does not locate.
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_groupList && event->type() == QEvent::KeyPress && m_groupSort < 0) {
-      const QString typed = static_cast<QKeyEvent*>(event)->text();
-      if (typed.size() == 1 && typed[0].isPrint()) {
-        const FileDesc& d = FLS10::desc();
-        FLS10 probe;
-        probe.clear();
-        const char* field = m_groupTabs->currentIndex() == 1 ? "OutDate" : "SalesGroup";
-        if (setFieldText(d, &probe, d.fieldIndex(field), typed.toStdString())) {
-          int row = m_groupModel->reloadAt(&probe);
-          if (row >= 0 && row < m_groupModel->rowCount())
-            m_groupList->setCurrentIndex(m_groupModel->index(row, 0));
-        }
-        return true;
-      }
-    }
-    return GradingEditBrowse::eventFilter(watched, event);
-  }
-
-  SortOrder groupOrder(int tab) const {
-    SortOrder o;
-    o.key = tab == 1 ? FLS10::OutdateKey : FLS10::SalesGroupKey;
-    o.filter = [](const void* r) {
+  // Both tabs list the slaughtered groups not yet moved to historic, each with a step locator on
+  // its own field.
+  static std::vector<BrowseOrder> groupOrders() {
+    const FileDesc& d = FLS10::desc();
+    auto toGrade = [](const void* r) {
       const auto& g = *static_cast<const FLS10*>(r);
       return g.OutType == kOutSlaughtered && g.PricePer != 3;
     };
-    return o;
+    return {tabOrder("S&ales Group", FLS10::SalesGroupKey, LocatorKind::Step,
+                     d.fieldIndex("SalesGroup"), toGrade),
+            tabOrder("&Out date", FLS10::OutdateKey, LocatorKind::Step, d.fieldIndex("OutDate"),
+                     toGrade)};
   }
 
   void buildGroups() {
@@ -296,40 +232,32 @@ private:
             session().access<FLA10>(), 90,
             [](const void* r) { return static_cast<const FLS10*>(r)->AccCode.str(); }),
         {"Income", "@n-15.2", d.fieldIndex("SalesIncome"), 60, Qt::AlignRight, {}}};
-    m_groupModel = new RecordListModel(session().access<FLS10>(), cols, this);
-    m_groupModel->setOrder(groupOrder(0));
-    m_groupTabs = new QTabBar(this);
-    m_groupTabs->setObjectName("?GroupTab");
-    m_groupTabs->addTab("S&ales Group");
-    m_groupTabs->addTab("&Out date");
-    connect(m_groupTabs, &QTabBar::currentChanged, this, [this](int tab) {
-      m_groupSort = -1;
-      m_groupModel->setOrder(groupOrder(tab));
-      groupOrderChanged();
+    m_groups = new OrderedList(this, session().access<FLS10>(), cols, groupOrders(), "?GroupTab",
+                               "?List:Groups");
+    // The groups' columns have a little more room than a browse list's.
+    m_groups->keepColumnsWide([this](int column) {
+      const int width = m_groups->model()->columns()[column].width;
+      return width * m_groups->view()->fontMetrics().averageCharWidth() / 4 + 12;
     });
-    m_groupList = makeList(this, "?List:Groups", m_groupModel, cols);
-    m_groupList->installEventFilter(this);
-    m_groupList->horizontalHeader()->setSectionsClickable(true);
-    connect(m_groupList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this, cols](int column) {
-              // A click on a header sorts by that column; a second click restores the tab's order.
-              SortOrder o = groupOrder(m_groupTabs->currentIndex());
-              if (column != m_groupSort && cols[column].field >= 0) {
-                o.fields = {cols[column].field};
-                m_groupSort = column;
-              } else {
-                m_groupSort = -1;
-              }
-              m_groupModel->setOrder(o);
-              groupOrderChanged();
-            });
-    connect(m_groupList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    // The groups are not re-sorted or located while an animal's row is being edited.
+    m_groups->setBusy([this] { return editing(); });
+    // The animals follow the highlighted group, once the groups are read: a group highlighted on
+    // the way (the groups read afresh, or put back around the current one) is not the user's
+    // choice.
+    connect(m_groups->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
       if (!m_followingGroups)
         groupChanged();
     });
+    // Read in another order or at a typed group (a tab, a heading, the locator, the window
+    // opening), the groups show the animals of the group then highlighted.
+    connect(m_groups, &OrderedList::aboutToReload, this, [this] { m_followingGroups = true; });
+    connect(m_groups, &OrderedList::reloaded, this, [this] {
+      m_followingGroups = false;
+      groupChanged();
+    });
     // The groups follow what is written to them; their animals stay as they are while the same
     // group stays current (they follow their own file).
-    auto* follower = new ListFollower(m_groupModel, m_groupList);
+    ListFollower* follower = m_groups->follower();
     connect(follower, &ListFollower::readingAgain, this, [this] { m_followingGroups = true; });
     connect(follower, &ListFollower::readAgain, this, [this] {
       m_followingGroups = false;
@@ -342,7 +270,7 @@ private:
       m_account = g->AccCode.str();
       enable();
     });
-    m_groupHeadings = new ColumnGroups(m_groupList, {{GAccCode, GAccDesc, "Account"}}, this);
+    m_groupHeadings = new ColumnGroups(m_groups->view(), {{GAccCode, GAccDesc, "Account"}}, this);
     m_totalIncome = readOnlyField(this, "?LOC:TOTALINCOME", 18);
   }
 
@@ -351,9 +279,9 @@ private:
     std::vector<QLayout*> layouts;
     takeLayoutItems(this, widgets, layouts);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(m_groupTabs);
+    outer->addWidget(m_groups->tabs());
     outer->addWidget(m_groupHeadings);
-    outer->addWidget(m_groupList, 2);
+    outer->addWidget(m_groups->view(), 2);
     QStatusBar* status = statusBar();
     for (QWidget* w : widgets)
       if (w != status && w->objectName() != "?CurrentTab")
@@ -395,10 +323,8 @@ private:
   GroupGradingTotals m_totals;
   bool m_inReset = false;
   bool m_followingGroups = false;
-  int m_groupSort = -1;
-  QTabBar* m_groupTabs = nullptr;
-  QTableView* m_groupList = nullptr;
-  RecordListModel* m_groupModel = nullptr;
+  // The groups over the animals, in their own tabs.
+  OrderedList* m_groups = nullptr;
   ColumnGroups* m_groupHeadings = nullptr;
   QLineEdit* m_totalIncome = nullptr;
   QPushButton* m_groupEdit = nullptr;

@@ -11,6 +11,7 @@
 #include "transactions/posting/tests/books_check.h"
 
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -580,6 +581,62 @@ TEST_F(GradingWindowsTest, ACharacterTypedInTheGroupsStepsToTheFirstGroupFromIt)
   EXPECT_EQ(current(), "8");
   EXPECT_EQ(column(0), std::vector<std::string>{"C9"}) << "the lower list follows";
   QTest::keyClick(list, Qt::Key_1);
+  EXPECT_EQ(current(), "7");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+}
+
+// Backspace takes the typed character back, as in every list: the groups go back to the first
+// one, whose animals show.
+TEST_F(GradingWindowsTest, BackspaceInTheGroupsTakesTheTypedCharacterBack) {
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  auto current = [list] {
+    return list->model()->data(list->currentIndex().siblingAtColumn(0)).toString();
+  };
+  QTest::keyClick(list, Qt::Key_8);
+  ASSERT_EQ(current(), "8");
+  ASSERT_EQ(column(0), std::vector<std::string>{"C9"});
+  QTest::keyClick(list, Qt::Key_Backspace);
+  EXPECT_EQ(current(), "7");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+}
+
+// The groups in either tab and sorted by a heading: the first group of each order shows its
+// animals; sorted by a heading they locate on its column, and a second click on it gives the
+// tab's order back.
+TEST_F(GradingWindowsTest, TheGroupsInEachOrderShowTheAnimalsOfTheGroupHighlighted) {
+  // Graded last, out first.
+  addSlaughteredGroup(session, 9, may(3), "S1", 3);
+  addSlaughtered(session, "D1", 9);
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  auto current = [list] {
+    return list->model()->data(list->currentIndex().siblingAtColumn(0)).toString().toStdString();
+  };
+  auto* tabs = window->findChild<QTabBar*>("?GroupTab");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(groupColumn(0), (std::vector<std::string>{"7", "8", "9"}));
+
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"9", "7", "8"})) << "by out date";
+  EXPECT_EQ(current(), "9");
+  EXPECT_EQ(column(0), std::vector<std::string>{"D1"});
+
+  emit list->horizontalHeader()->sectionClicked(2); // by count
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"8", "7", "9"}));
+  EXPECT_EQ(current(), "8");
+  EXPECT_EQ(column(0), std::vector<std::string>{"C9"});
+  QTest::keyClick(list, Qt::Key_2);
+  EXPECT_EQ(current(), "7") << "located by its count";
+  EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
+
+  emit list->horizontalHeader()->sectionClicked(2);
+  EXPECT_EQ(groupColumn(0), (std::vector<std::string>{"9", "7", "8"}));
+  EXPECT_EQ(current(), "9");
+  EXPECT_EQ(column(0), std::vector<std::string>{"D1"});
+  tabs->setCurrentIndex(0);
   EXPECT_EQ(current(), "7");
   EXPECT_EQ(column(0), (std::vector<std::string>{"B1", "B2"}));
 }
