@@ -464,16 +464,16 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
       showInRow(m_completedRow, m_file.buffer());
       storedShown = true;
     });
-    if (isNew && level != Level::Benign) {
+    if (isNew && level != Level::Benign)
       m_file.cancelAutoInc();
-      // Not stored (its key is on file already, or the data set cannot be saved now): the new
-      // row stays as typed, in the cell the user was in, to be put right or taken out with Esc.
-      if (keepRow())
-        return false;
-    }
   }
-  // Not written: the row shows the record as it was read, even where the list cannot be read
-  // again (its server out of reach) and keeps its rows.
+  // Not stored (its key is on file already, the store or its server cannot be written now): the
+  // row stays as typed, in the cell the user was in, to be saved again, put right or put back
+  // with Esc. A row changed meanwhile by another user shows what is stored instead.
+  if (level != Level::Benign && !storedShown && keepRow())
+    return false;
+  // Not written and not kept: the row shows the record as it was read, even where the list
+  // cannot be read again (its server out of reach) and keeps its rows.
   if (level != Level::Benign && !isNew && !storedShown)
     showInRow(m_completedRow, m_editOriginal.data());
   // The list takes in the write through its follower once the row is complete, around the record.

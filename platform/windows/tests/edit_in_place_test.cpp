@@ -390,9 +390,9 @@ TEST_F(EditInPlaceTest, ARefusedRowIsToldInTheUsersLanguage) {
                                    : std::string();
   };
   open().insertRecord();
-  EXPECT_NE(std::find(asked.begin(), asked.end(),
-                      "EditTest IncompleteRow: No name. Action cancelled"),
-            asked.end())
+  EXPECT_NE(
+      std::find(asked.begin(), asked.end(), "EditTest IncompleteRow: No name. Action cancelled"),
+      asked.end())
       << "asked for as the window opens";
   type("x", Qt::Key_Return);
   EXPECT_TRUE(window->editing());
@@ -465,6 +465,44 @@ TEST_F(EditInPlaceTest, ANewRowTheStoreRefusesStaysAsTypedToBePutRight) {
   EXPECT_FALSE(window->editing());
   EXPECT_EQ(column(CCode), (std::vector<std::string>{"B", "D", "E", "F"}));
   EXPECT_EQ(rows(), 4);
+  EXPECT_EQ(port.shown.size(), 2u);
+}
+
+// A changed row the store refuses (here its new code is on file already; likewise a store or
+// server that cannot be written) stays as typed, to be put right and saved, or put back with Esc:
+// what the user typed is never lost to a failed write.
+TEST_F(EditInPlaceTest, AChangedRowTheStoreRefusesStaysAsTypedToBePutRight) {
+  open().selectRow(0);
+  window->changeRecord();
+  type("d", Qt::Key_Tab);
+  type("Bison", Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].caption, "Duplicate Key Error");
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), CName);
+  EXPECT_EQ(editor()->text().toStdString(), "Bison");
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"D", "D", "F"}));
+  EXPECT_EQ(stored("B")->Name.str(), "Bull");
+
+  QTest::keyClick(editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+  type("c", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_FALSE(stored("B"));
+  ASSERT_TRUE(stored("C"));
+  EXPECT_EQ(stored("C")->Name.str(), "Bison");
+  EXPECT_EQ(stored("C")->Kept.str(), "keep");
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"C", "D", "F"}));
+
+  window->selectRow(0);
+  window->changeRecord();
+  type("f", Qt::Key_Tab);
+  type("Cat", Qt::Key_Return);
+  ASSERT_TRUE(window->editing());
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(column(CCode), (std::vector<std::string>{"C", "D", "F"}));
+  EXPECT_EQ(column(CName)[0], "Bison");
+  EXPECT_EQ(stored("C")->Name.str(), "Bison");
   EXPECT_EQ(port.shown.size(), 2u);
 }
 
@@ -615,7 +653,8 @@ TEST_F(EditInPlaceTest, ARowWithoutARequiredCellStaysInEditingInThatCell) {
     EXPECT_EQ(QApplication::focusWidget(), editor());
     EXPECT_EQ(rows(), 3) << "nothing written";
     if (c.row < 0) {
-      EXPECT_EQ(column(CCode), (std::vector<std::string>{"X", "B", "D", "F"})) << "where it was put";
+      EXPECT_EQ(column(CCode), (std::vector<std::string>{"X", "B", "D", "F"}))
+          << "where it was put";
       type("Xen", Qt::Key_Return);
       EXPECT_FALSE(window->editing());
       ASSERT_TRUE(stored("X"));
@@ -713,54 +752,54 @@ TEST_F(EditInPlaceTest, ClosingWhileARowIsEditedAsksToSaveItsChanges) {
       {"unchanged", nullptr, std::nullopt, true, "Fly"},
   };
   for (How how : {How::Frame, How::CloseButton, How::CtrlF4})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SCOPED_TRACE(how == How::Frame ? "its frame" : how == How::CloseButton ? "Close" : "Ctrl+F4");
-    auto& f = session.access<TEDIT>();
-    f.record.Code = "F";
-    ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
-    f.record.Name = "Fly";
-    ASSERT_EQ(f.update(), Level::Benign);
-    port.shown.clear();
-    if (c.answer)
-      port.answerButton(*c.answer);
-    open().selectRow(2);
-    window->changeRecord();
-    QTest::keyClick(editor(), Qt::Key_Tab);
-    if (c.typed) {
-      editor()->selectAll();
-      QTest::keyClicks(editor(), c.typed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(how == How::Frame ? "its frame" : how == How::CloseButton ? "Close" : "Ctrl+F4");
+      auto& f = session.access<TEDIT>();
+      f.record.Code = "F";
+      ASSERT_EQ(f.fetch(TEDIT::CodeKey), Level::Benign);
+      f.record.Name = "Fly";
+      ASSERT_EQ(f.update(), Level::Benign);
+      port.shown.clear();
+      if (c.answer)
+        port.answerButton(*c.answer);
+      open().selectRow(2);
+      window->changeRecord();
+      QTest::keyClick(editor(), Qt::Key_Tab);
+      if (c.typed) {
+        editor()->selectAll();
+        QTest::keyClicks(editor(), c.typed);
+      }
+      switch (how) {
+      case How::Frame:
+        EXPECT_EQ(window->close(), c.closes);
+        break;
+      case How::CloseButton:
+        // Pressed with the mouse: the button takes the focus from the cell first.
+        QTest::mouseClick(window->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+        break;
+      case How::CtrlF4:
+        QTest::keyClick(editor(), Qt::Key_F4, Qt::ControlModifier);
+        break;
+      }
+      if (c.answer) {
+        ASSERT_EQ(port.shown.size(), 1u);
+        EXPECT_EQ(port.shown[0].text, "Save the changes?");
+        EXPECT_EQ(port.shown[0].caption, "Pastrel");
+        EXPECT_EQ(port.shown[0].icon, Icon::Question);
+      } else {
+        EXPECT_TRUE(port.shown.empty());
+      }
+      EXPECT_EQ(window->isVisible(), !c.closes);
+      EXPECT_EQ(stored("F")->Name.str(), c.stored);
+      if (!c.closes) {
+        EXPECT_TRUE(window->editing());
+        EXPECT_EQ(editor()->text().toStdString(), c.typed);
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        EXPECT_TRUE(window->close());
+      }
+      window.reset();
     }
-    switch (how) {
-    case How::Frame:
-      EXPECT_EQ(window->close(), c.closes);
-      break;
-    case How::CloseButton:
-      // Pressed with the mouse: the button takes the focus from the cell first.
-      QTest::mouseClick(window->findChild<QPushButton*>("?Close"), Qt::LeftButton);
-      break;
-    case How::CtrlF4:
-      QTest::keyClick(editor(), Qt::Key_F4, Qt::ControlModifier);
-      break;
-    }
-    if (c.answer) {
-      ASSERT_EQ(port.shown.size(), 1u);
-      EXPECT_EQ(port.shown[0].text, "Save the changes?");
-      EXPECT_EQ(port.shown[0].caption, "Pastrel");
-      EXPECT_EQ(port.shown[0].icon, Icon::Question);
-    } else {
-      EXPECT_TRUE(port.shown.empty());
-    }
-    EXPECT_EQ(window->isVisible(), !c.closes);
-    EXPECT_EQ(stored("F")->Name.str(), c.stored);
-    if (!c.closes) {
-      EXPECT_TRUE(window->editing());
-      EXPECT_EQ(editor()->text().toStdString(), c.typed);
-      QTest::keyClick(editor(), Qt::Key_Escape);
-      EXPECT_TRUE(window->close());
-    }
-    window.reset();
-  }
 }
 
 // A hook that keeps the user in the cell shows the text it chose there; the prompts follow the
