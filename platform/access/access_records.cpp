@@ -30,17 +30,9 @@ DbResult ensureAccessTables(const std::shared_ptr<Database>& db, bool afrikaans)
     if (r.status == DbStatus::Missing) {
       // A table the store recorded making and has lost is not made again, empty: with no users
       // the first to come would become supervisor, with no rights what was denied would be
-      // granted. The table is looked for again after its record: another program may have made
-      // both a moment ago.
-      if (t.storedLayout() && t.check().status == DbStatus::Missing)
-        return {DbStatus::Damaged,
-                afrikaans ? "die tabel " + t.name() +
-                                " ontbreek uit die stoor in die programvouer, dus is sy rekords "
-                                "verlore: herstel 'n rugsteun van die programvouer"
-                          : "the table " + t.name() +
-                                " is missing from the store in the program folder, so its "
-                                "records are lost: restore a backup of the program folder",
-                0};
+      // granted.
+      if (std::optional<DbResult> lost = t.lostFromStore(afrikaans))
+        return *lost;
       r = t.create();
     }
     if (!r)

@@ -70,25 +70,6 @@ void releaseHold(const std::string& name) {
     it->second.alone = false;
 }
 
-// Why a table missing from a store that recorded making it is not made again: its records are
-// lost, and an empty table in its place would hide that. Nothing when it is only new to the store
-// (a new data set, a file this version adds), or was made by another program a moment ago: a
-// table and its record are made together, so the table is looked for again after the record.
-std::optional<DbResult> lostFromStore(Table& table, const std::string& tableName) {
-  if (!table.storedLayout() || table.check().status != DbStatus::Missing)
-    return std::nullopt;
-  return DbResult{
-      DbStatus::Damaged,
-      userReadsAfrikaans()
-          ? "die tabel " + tableName +
-                " ontbreek uit die datastel, dus is sy rekords verlore: herstel 'n rugsteun van "
-                "die datastel, of laat die lêer-integriteitstoetser loop"
-          : "the table " + tableName +
-                " is missing from the data set, so its records are lost: restore a backup of the "
-                "data set, or run the file integrity checker",
-      0};
-}
-
 } // namespace
 
 BufferedFileManager::BufferedFileManager(Session& session, const FileDesc& desc)
@@ -149,7 +130,7 @@ Level FileManager::useFile() {
 Level FileManager::recheckTable() {
   DbResult r = m_table->check();
   if (r.status == DbStatus::Missing && CREATE) {
-    if (std::optional<DbResult> lost = lostFromStore(*m_table, m_table->name()))
+    if (std::optional<DbResult> lost = m_table->lostFromStore(userReadsAfrikaans()))
       return report(Msg::OpenFailed, *lost);
     r = m_table->create();
     if (r.status == DbStatus::Busy)
@@ -283,7 +264,7 @@ Level FileManager::openTable() {
       return Level::Benign;
     }
     if (r.status == DbStatus::Missing && CREATE) {
-      if (std::optional<DbResult> lost = lostFromStore(*table, tableName)) {
+      if (std::optional<DbResult> lost = table->lostFromStore(userReadsAfrikaans())) {
         m_openFailure = *lost;
         return report(Msg::OpenFailed, *lost);
       }

@@ -96,6 +96,27 @@ DbResult Table::check() {
   return DbResult::ok();
 }
 
+std::optional<DbResult> Table::lostFromStore(bool afrikaans) {
+  if (!storedLayout() || check().status != DbStatus::Missing)
+    return std::nullopt;
+  std::string text;
+  if (m_desc->home == FileHome::ProgramDir)
+    text = afrikaans ? "die tabel " + m_name +
+                           " ontbreek uit die stoor in die programvouer, dus is sy rekords "
+                           "verlore: herstel 'n rugsteun van die programvouer"
+                     : "the table " + m_name +
+                           " is missing from the store in the program folder, so its records are "
+                           "lost: restore a backup of the program folder";
+  else
+    text = afrikaans ? "die tabel " + m_name +
+                           " ontbreek uit die datastel, dus is sy rekords verlore: herstel 'n "
+                           "rugsteun van die datastel, of laat die lêer-integriteitstoetser loop"
+                     : "the table " + m_name +
+                           " is missing from the data set, so its records are lost: restore a "
+                           "backup of the data set, or run the file integrity checker";
+  return DbResult{DbStatus::Damaged, std::move(text), 0};
+}
+
 DbResult Table::create() {
   detail::Connection& c = connection();
   std::string sql = "CREATE TABLE " + m_quoted + "(" + c.positionColumn();

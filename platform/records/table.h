@@ -35,6 +35,13 @@ public:
   DbResult upgrade(bool* converted = nullptr);
   // The stored layout of the table (signature, version), or nullopt when none is recorded.
   std::optional<std::pair<std::string, int>> storedLayout();
+  // Why a table missing from a store that recorded making it is not to be made again: its records
+  // are lost, and an empty table in its place would hide that. The words name the table and the
+  // backup to restore (the data set's, or the program folder's for a table kept there), in
+  // Afrikaans when `afrikaans`. Nothing when the table is there, or only new to the store, or was
+  // made by another program a moment ago: a table and its record are made together, so the table
+  // is looked for again after the record.
+  std::optional<DbResult> lostFromStore(bool afrikaans);
 
   DbResult insert(const void* record, std::int64_t* position = nullptr);
   // Inserts the records, all or none: one refused leaves the table (and the transaction the

@@ -7,6 +7,7 @@
 #include "platform/framework/scripted_user_port.h"
 #include "platform/framework/session.h"
 #include "platform/records/testing/store_edits.h"
+#include "platform/records/testing/test_stores.h"
 
 #include <gtest/gtest.h>
 
@@ -706,3 +707,90 @@ TEST_F(FileManagerTest, AFileHeldAloneIsRefusedWhileOpenElsewhereAndKeepsOthersO
   EXPECT_EQ(theirs.open(), Level::Benign);
   theirs.close();
 }
+
+
+namespace {
+
+// Two users' sessions on one data set, in each of the two stores.
+class FileManagerStoresTest : public ::testing::TestWithParam<test::StoreKind> {
+protected:
+  void SetUp() override {
+    if (GetParam() == test::StoreKind::Server && test::ServerSchema::unavailable())
+      GTEST_SKIP() << *test::ServerSchema::unavailable();
+    std::filesystem::create_directories(dir / "data");
+    std::string skip;
+    server = test::makeTestDataSet((dir / "data").string(), GetParam(), &skip);
+    ASSERT_EQ(skip, "");
+    errors.setUserPort(&port);
+  }
+  void TearDown() override { tellUserLanguage(kEnglish); }
+  std::unique_ptr<Session> newSession() {
+    auto s = std::make_unique<Session>(&port);
+    s->dataDir = (dir / "data").string();
+    s->errors = &errors;
+    return s;
+  }
+
+  test::TempDir dir{"ptl-fm-stores"};
+  std::unique_ptr<test::ServerSchema> server;
+  ScriptedUserPort port;
+  ErrorHandler errors;
+};
+
+} // namespace
+
+// While one user holds the data set for writing past the other's wait, the other still opens a
+// file the set has and reads what was saved, told nothing: a reader never waits for a writer.
+// Only an opening that must write, a file first made, is held up, and is told once, in the user's
+// language, as nothing changed and to try again.
+TEST_P(FileManagerStoresTest, AnOpeningWaitsForAnotherUsersWritesOnlyWhenItMustMakeTheFile) {
+  auto first = newSession();
+  auto& mine = first->access<TACC>();
+  mine.record.clear();
+  mine.record.AccCode = "A";
+  ASSERT_EQ(mine.insert(), Level::Benign);
+  Transaction holding(*first->database(first->dataDir));
+  ASSERT_TRUE(holding.began());
+  mine.record.clear();
+  mine.record.AccCode = "B";
+  ASSERT_EQ(mine.insert(), Level::Benign) << "written, not yet saved";
+
+  const std::pair<int, const char*> languages[] = {
+      {kEnglish, "Nothing was posted or changed: another user was writing to the data set and had "
+                 "not finished in time.|Try again in a moment."},
+      {kAfrikaans, "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf "
+                   "en was nie betyds klaar nie.|Probeer oor 'n oomblik weer."},
+  };
+  for (const auto& [language, told] : languages) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
+    port.shown.clear();
+    auto other = newSession();
+    other->database(other->dataDir)->setBusyTimeout(100);
+    auto& theirs = other->access<TACC>();
+    EXPECT_EQ(theirs.open(), Level::Benign);
+    EXPECT_EQ(theirs.records(), 1) << "what was saved, not what is being written";
+    theirs.record.AccCode = "A";
+    EXPECT_EQ(theirs.fetch(TACC::AccCodeKey), Level::Benign);
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().caption << ": " << port.shown.front().text;
+
+    port.answerButton(ButtonCancel);
+    EXPECT_NE(other->access<TRATE>().open(), Level::Benign);
+    ASSERT_EQ(port.shown.size(), 2u);
+    EXPECT_EQ(port.shown[0].caption, "Data Set In Use");
+    EXPECT_EQ(port.shown[1].caption, productTitle());
+    EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+    EXPECT_EQ(port.shown[1].text, told);
+  }
+  ASSERT_TRUE(holding.commit());
+  tellUserLanguage(kEnglish);
+  port.shown.clear();
+  auto other = newSession();
+  EXPECT_EQ(other->access<TACC>().records(), 2);
+  EXPECT_EQ(other->access<TRATE>().open(), Level::Benign) << "made once the set is free";
+  EXPECT_TRUE(port.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FileManagerStoresTest,
+                         ::testing::Values(test::StoreKind::File, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeKindName(info.param); });
