@@ -193,10 +193,16 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
     type(w, "CampCode", "K9");
+    type(w, "CampDesc", "Typed");
     port.answerChoice(1); // a plain "Yes": the animals in K1 keep it
     click(w, "?OKBUTTON");
-    // Refused, the form stays with what was typed; Cancel then drops it.
+    // Refused, the form stays with what was typed, but for the code: the refusal says the
+    // linking field went back to its value, and the form shows that. Cancel then drops it.
     EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(port.shown.back().text.find("reset to original values"), std::string::npos);
+    auto* list = w->findChild<QTableWidget*>("?LIST");
+    EXPECT_EQ(list->item(rowOf(w, "CampCode"), 1)->text().trimmed(), "K1");
+    EXPECT_EQ(list->item(rowOf(w, "CampDesc"), 1)->text().trimmed(), "Typed");
     port.answerButton(ButtonYes);
     click(w, "?CANCELBUTTON");
   });
