@@ -199,9 +199,10 @@ bool RecordEditForm::cancel(UserPort* port) {
   if (!readOnly) {
     // Values that could not be stored count as changes, without a message.
     const bool refused = writeBack(nullptr).has_value();
+    // Its buttons are the browser's own, as those of "Save changes": English, as its windows.
     if ((refused || m_record->differs(m_copy)) && confirmSave && port &&
-        port->message("Record changed - Discard changes", "Confirm", Icon::Question,
-                      ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+        port->choose("Record changed - Discard changes", "Confirm", Icon::Question, {"Yes", "No"},
+                     2) != 1)
       return false;
   }
   m_record->restore(m_copy);

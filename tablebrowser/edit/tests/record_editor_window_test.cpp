@@ -203,7 +203,7 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     auto* list = w->findChild<QTableWidget*>("?LIST");
     EXPECT_EQ(list->item(rowOf(w, "CampCode"), 1)->text().trimmed(), "K1");
     EXPECT_EQ(list->item(rowOf(w, "CampDesc"), 1)->text().trimmed(), "Typed");
-    port.answerButton(ButtonYes);
+    port.answerChoice(1);
     click(w, "?CANCELBUTTON");
   });
   EXPECT_EQ(editor.EDIT(1), 0);
@@ -223,7 +223,7 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
     type(w, "CampDesc", "Changed");
-    port.answerButton(ButtonYes);
+    port.answerChoice(1);
     click(w, "?CANCELBUTTON");
   });
   EXPECT_EQ(editor.EDIT(1), 0);
