@@ -7,6 +7,7 @@
 #include "platform/records/store.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -80,7 +81,8 @@ OldScaleImport::OldScaleImport(Session& session)
 OldScaleImport::OldScaleImport(Session& session, std::string mark)
     : ScaleImportRows(session, std::move(mark), FLW01::ClientsCodeKey) {}
 
-ScaleReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate) {
+ScaleReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weighDate,
+                                            const ScaleReadProgress& progress) {
   auto& text = m_session.access<FLW02>();
   auto& w01 = m_session.access<FLW01>();
   if (w01.useFile() != Level::Benign)
@@ -93,13 +95,28 @@ ScaleReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weig
   // quietly.
   std::optional<PostingResult> notInserted;
   ScaleFileReading reading;
+  // How far the reading has come: the bytes of the lines read of the file's size.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(text.diskName(), sizeError);
+  std::uintmax_t readBytes = 0;
+  int told = -1;
+  bool stopped = false;
   const PostingResult read = runPosting(w01.database(), [&]() {
     text.set();
     auto next = [&](std::string& line) {
-      if (notInserted || text.next() != Level::Benign)
+      if (notInserted || stopped || text.next() != Level::Benign)
         return false;
       line = text.record.TxtLine.str();
-      return true;
+      readBytes += line.size() + 1;
+      const int percent =
+          sizeError || size == 0
+              ? 0
+              : static_cast<int>(std::min<std::uintmax_t>(99, readBytes * 100 / size));
+      if (progress && percent != told) {
+        told = percent;
+        stopped = !progress(percent);
+      }
+      return !stopped;
     };
     reading.read(next, 0, [&](std::string_view line) {
       ScaleReading taken = readScaleLine(line, layout);
@@ -115,12 +132,14 @@ ScaleReadResult OldScaleImport::importLines(const ScaleLayout& layout, LONG weig
         notInserted = PostingResult::failedQuietly();
       return ScaleLineYield::row();
     });
-    // Rolled back when a row failed: none of the file's rows stay.
-    return notInserted ? failedWrite("") : DbResult::ok();
+    // Rolled back when a row failed or the user cancelled: none of the file's rows stay.
+    return notInserted || stopped ? failedWrite("") : DbResult::ok();
   });
   const std::string fileName = text.diskName();
   text.close();
   w01.forgetPosition();
+  if (stopped)
+    return {scaleReadCancelled()};
   if (!read)
     return {notInserted.value_or(read)};
   return {reading.result(fileName), reading.rows(), reading.problems().count(),

@@ -11,6 +11,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_import_rows.h"
 #include "platform/base/types.h"
 
@@ -74,8 +75,11 @@ public:
   // work file, one row per line that gives a positive mass, all dated `weighDate`, in one
   // transaction: failed when the work file or the scale file could not be opened or a row could
   // not be written - no row of the file stays -, refused (saying so) when the file gave no row.
-  // The lines refused are listed in one warning.
-  ScaleReadResult importLines(const ScaleLayout& layout, LONG weighDate);
+  // The lines refused are listed in one warning. `progress` is told how far the reading has come;
+  // when it says stop, nothing is written and the result is refused as cancelled
+  // (scaleReadCancelled).
+  ScaleReadResult importLines(const ScaleLayout& layout, LONG weighDate,
+                              const ScaleReadProgress& progress = {});
 
   // Posts this import's rows in code order, all in one transaction: a row whose animal is known
   // gets a weighing, the animal's weighings get their gains again and the animal its last mass,

@@ -24,10 +24,11 @@ OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
            .validate = OLDVIEWIMPORTEDMASSES,
            .read =
                [](Session& s, const std::string& name, LONG date, const FLW90& program,
-                  const ScaleReadProgress&) {
+                  const ScaleReadProgress& progress) {
                  OldScaleImport run(s);
                  s.access<FLW02>().setDiskNameSource([name] { return name; });
-                 return scaleFileTaken(run, run.importLines(scaleLayoutOf(program), date));
+                 return scaleFileTaken(run,
+                                       run.importLines(scaleLayoutOf(program), date, progress));
                },
            .port = oldScaleImportPort,
            .discard =

@@ -55,6 +55,11 @@ std::string scaleFileTooLargeText(const std::string& fileName, std::uintmax_t by
          ".|It was not read.";
 }
 
+PostingResult scaleReadCancelled() {
+  return PostingResult::refused("Reading the scale file was cancelled. Nothing was written.",
+                                "Die lees van die skaallêer is gekanselleer. Niks is geskryf nie.");
+}
+
 std::string scaleFileNotOpenedText(const std::string& path) {
   return userReadsAfrikaans() ? "Die skaallêer " + path + " kon nie oopgemaak word nie."
                               : "The scale file " + path + " could not be opened.";

@@ -30,6 +30,10 @@ using ScaleReadProgress = std::function<bool(int percent)>;
 std::string scaleFileTooLargeText(const std::string& fileName, std::uintmax_t bytes,
                                   std::uintmax_t largest);
 
+// A reading the user cancelled, rolled back whole: refused, told once that nothing was written,
+// in the user's language.
+PostingResult scaleReadCancelled();
+
 // The refusals of a scale file that could not be opened, or read, in the user's language.
 std::string scaleFileNotOpenedText(const std::string& path);
 std::string scaleFileNotReadText(const std::string& path);

@@ -162,11 +162,24 @@ std::optional<BYTE> RecordEditForm::save(UserPort* port) {
 }
 
 std::optional<BYTE> RecordEditForm::written(BYTE result) {
-  if ((result != kEditSave && result != kEditCascade) || !write ||
-      write(result, [this] { showStored(); }))
+  if ((result != kEditSave && result != kEditCascade) || !write)
+    return result;
+  std::vector<std::string> sent;
+  if (m_record && m_fields)
+    for (const RecordEditRow& row : rows) {
+      const RECORDFIELDQTYPE& f = (*m_fields)[static_cast<std::size_t>(row.FIELDQNO - 1)];
+      sent.push_back(m_record->valueText(f.FIELDNO, f.DIMNO));
+    }
+  if (write(result, [this] { showStored(); }))
     return result;
   // Not written (a key already on file, a parent not on file, the store away): the form keeps
-  // what was typed, for the user to put right or cancel.
+  // what was typed, for the user to put right or cancel; but a linking field that the relation
+  // rules put back to its value, as their message says, shows that value.
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const RECORDFIELDQTYPE& f = (*m_fields)[static_cast<std::size_t>(rows[i].FIELDQNO - 1)];
+    if (std::string now = m_record->valueText(f.FIELDNO, f.DIMNO); now != sent[i])
+      rows[i].FIELDVALUE = std::move(now);
+  }
   return std::nullopt;
 }
 
@@ -186,9 +199,10 @@ bool RecordEditForm::cancel(UserPort* port) {
   if (!readOnly) {
     // Values that could not be stored count as changes, without a message.
     const bool refused = writeBack(nullptr).has_value();
+    // Its buttons are the browser's own, as those of "Save changes": English, as its windows.
     if ((refused || m_record->differs(m_copy)) && confirmSave && port &&
-        port->message("Record changed - Discard changes", "Confirm", Icon::Question,
-                      ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
+        port->choose("Record changed - Discard changes", "Confirm", Icon::Question, {"Yes", "No"},
+                     2) != 1)
       return false;
   }
   m_record->restore(m_copy);

@@ -8,6 +8,7 @@
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
+#include "tablebrowser/edit/collected_messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -183,6 +184,16 @@ bool RecordWrites::writable() {
   return false;
 }
 
+Level RecordWrites::toldOutsideTheTransaction(const std::function<Level()>& write) {
+  for (;;) {
+    CollectedMessages collecting(m_file);
+    const Level l = write();
+    // The write's transaction has ended, committed or rolled back: the user may take their time.
+    if (!collecting.tell())
+      return l;
+  }
+}
+
 PostingResult RecordWrites::refuseReadOnly() {
   if (UserPort* port = portOf(m_file))
     port->message("The table " + m_file.desc().label +
@@ -252,33 +263,35 @@ PostingResult RecordWrites::insert() {
     return refuseReadOnly();
   if (Level l = m_file.useFile(); l != Level::Benign)
     return toldResult(l);
-  Level result = Level::Benign;
-  {
-    Transaction tx(m_file.database());
-    if (!tx.began()) {
-      ErrorHandler::Context c;
-      c.file = m_file.name();
-      c.errorText = tx.began().text;
-      result = m_file.errors().report(Msg::AbortTransaction, c);
-      if (result == Level::Benign)
-        result = Level::Cancel;
-    } else if (result = checkParents(m_file.buffer(), nullptr); result == Level::Benign) {
-      result = m_file.insert();
-      if (result == Level::Benign) {
-        if (DbResult r = tx.commit(); !r) {
-          ErrorHandler::Context c;
-          c.file = m_file.name();
-          c.errorText = r.text;
-          result = m_file.errors().report(Msg::AddFailed, c);
-          if (result == Level::Benign)
-            result = Level::Fatal;
+  return toldResult(toldOutsideTheTransaction([this] {
+    Level result = Level::Benign;
+    {
+      Transaction tx(m_file.database());
+      if (!tx.began()) {
+        ErrorHandler::Context c;
+        c.file = m_file.name();
+        c.errorText = tx.began().text;
+        result = m_file.errors().report(Msg::AbortTransaction, c);
+        if (result == Level::Benign)
+          result = Level::Cancel;
+      } else if (result = checkParents(m_file.buffer(), nullptr); result == Level::Benign) {
+        result = m_file.insert();
+        if (result == Level::Benign) {
+          if (DbResult r = tx.commit(); !r) {
+            ErrorHandler::Context c;
+            c.file = m_file.name();
+            c.errorText = r.text;
+            result = m_file.errors().report(Msg::AddFailed, c);
+            if (result == Level::Benign)
+              result = Level::Fatal;
+          }
         }
       }
     }
-  }
-  if (result != Level::Benign)
-    m_file.cancelAutoInc();
-  return toldResult(result);
+    if (result != Level::Benign)
+      m_file.cancelAutoInc();
+    return result;
+  }));
 }
 
 void RecordWrites::abandonInsert() {
@@ -303,15 +316,17 @@ PostingResult RecordWrites::change(WriteRule rule, const std::function<void()>& 
     }
     return checkParents(m_file.buffer(), old.data());
   };
-  Level l = rm.update(rules, showStored);
-  if (l == Level::Fatal) {
-    // A child that could not be written: the rules' run has rolled everything back.
-    ErrorHandler::Context c;
-    c.file = m_file.name();
-    c.errorText = m_file.database().lastError().text;
-    m_file.errors().report(Msg::PutFailed, c);
-  }
-  return toldResult(l);
+  return toldResult(toldOutsideTheTransaction([&] {
+    Level l = rm.update(rules, showStored);
+    if (l == Level::Fatal) {
+      // A child that could not be written: the rules' run has rolled everything back.
+      ErrorHandler::Context c;
+      c.file = m_file.name();
+      c.errorText = m_file.database().lastError().text;
+      m_file.errors().report(Msg::PutFailed, c);
+    }
+    return l;
+  }));
 }
 
 PostingResult RecordWrites::remove(WriteRule rule) {
@@ -334,7 +349,7 @@ PostingResult RecordWrites::remove(WriteRule rule) {
       return Level::Fatal;
     return checkNoDependents(stored.data(), nullptr, nullptr);
   };
-  return toldResult(rm.remove(false, rules));
+  return toldResult(toldOutsideTheTransaction([&] { return rm.remove(false, rules); }));
 }
 
 PostingResult writeEditedRow(FileManager& file, const void* edited, const void* original,

@@ -87,6 +87,10 @@ public:
   bool writable();
 
 private:
+  // Runs `write` (one transaction) with what it says held back until its transaction has ended,
+  // then tells it: no other window or program waits on the data set while the user reads a
+  // message. A question the write asked ("try again?") is asked then, and a yes runs it again.
+  Level toldOutsideTheTransaction(const std::function<Level()>& write);
   // Tells the user that the file is not written here.
   PostingResult refuseReadOnly();
   // The parents that a record's linking fields name; those unchanged from `old` are not looked

@@ -209,7 +209,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     return ScaleLineYield::row();
   });
   if (stopped) {
-    out.posting = PostingResult::stopped();
+    out.posting = scaleReadCancelled();
     return out;
   }
   if (in.bad()) {
@@ -238,7 +238,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   });
   w01.forgetPosition();
   if (stopped) {
-    out.posting = PostingResult::stopped();
+    out.posting = scaleReadCancelled();
     return out;
   }
   if (!posted) {

@@ -99,7 +99,7 @@ public:
   // taken apart are listed in one warning; a file that gives no row, or cannot be read, is
   // refused saying so and writes nothing, and so is a file of more than `largest` bytes, before
   // it is read. `progress` is told how far the reading has come; when it says stop, nothing is
-  // written and the result is stopped.
+  // written and the result is refused as cancelled (scaleReadCancelled).
   ScaleReadResult readFile(const std::string& path, const ScaleFileSpec& spec, LONG weighDate,
                            const ScaleReadProgress& progress = {},
                            std::uintmax_t largest = kLargestScaleFile);

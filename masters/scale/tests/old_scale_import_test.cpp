@@ -1,6 +1,7 @@
 #include "masters/scale/old_scale_import.h"
 
 #include "masters/scale/tests/old_scale_import_fixture.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 
 #include <algorithm>
@@ -161,6 +162,51 @@ TEST_F(OldScaleImportTest, AFileOfGarbageIsRefusedWithOneMessage) {
   EXPECT_EQ(told.substr(told.rfind('|')), "|and 1990 more");
   EXPECT_EQ(std::count(told.begin(), told.end(), '|'), 12) << "the first ten lines, then a count";
   ASSERT_EQ(workRows().size(), 1u) << "only the other window's row";
+}
+
+// A long read tells how far it has come; cancelled, it writes nothing and says so once, in the
+// user's language, as the weighing's scale import does.
+TEST_F(OldScaleImportTest, AReadTheUserCancelsWritesNothing) {
+  addForeignRow("A1");
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 2000; ++i) {
+    std::string code = "B" + std::to_string(i);
+    lines.push_back(code + std::string(7 - code.size(), ' ') + "0301");
+  }
+  scaleFile(lines);
+  const struct {
+    int stopAt;
+    SHORT language;
+    const char* told;
+  } cases[] = {
+      {30, 1, "Reading the scale file was cancelled. Nothing was written."},
+      {60, 2, "Die lees van die skaallêer is gekanselleer. Niks is geskryf nie."},
+      {-1, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    tellUserLanguage(c.language);
+    OldScaleImport run(session);
+    std::vector<int> told;
+    const ScaleReadResult read = run.importLines(kLayout, kBought + 10, [&](int percent) {
+      told.push_back(percent);
+      return c.stopAt < 0 || percent < c.stopAt;
+    });
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    if (c.stopAt < 0) {
+      EXPECT_TRUE(read.posting.isPosted());
+      EXPECT_EQ(read.rows, 2000);
+      EXPECT_GT(told.size(), 50u);
+      EXPECT_TRUE(run.discard());
+    } else {
+      EXPECT_EQ(read.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(read.posting.message, c.told);
+      EXPECT_EQ(told.back(), c.stopAt);
+      EXPECT_EQ(run.rowCount(), 0);
+    }
+    EXPECT_EQ(workRows().size(), 1u) << "only the other window's row";
+  }
+  tellUserLanguage(1);
 }
 
 TEST_F(OldScaleImportTest, AMissingFileGivesNoRows) {

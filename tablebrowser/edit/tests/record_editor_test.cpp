@@ -233,10 +233,12 @@ TEST(RecordEditor, CancelAsksBeforeDiscardingAndRestoresTheBuffer) {
   editor.CONFIRMSAVE = 1;
   RecordEditForm form = editor.makeForm(&rec, "Camps", 0, nullptr);
   ASSERT_TRUE(form.setValue(1, "Changed"));
-  port.answerButton(ButtonNo);
+  port.answerChoice(2);
   EXPECT_FALSE(form.cancel(&port)) << "No goes back to the list";
   EXPECT_EQ(port.shown.back().text, "Record changed - Discard changes");
-  port.answerButton(ButtonYes);
+  EXPECT_EQ(port.shown.back().buttons, (std::vector<std::string>{"Yes", "No"}))
+      << "the browser's own buttons, as those of \"Save changes\"";
+  port.answerChoice(1);
   EXPECT_TRUE(form.cancel(&port));
   EXPECT_TRUE(camp.CampDesc.blank());
 

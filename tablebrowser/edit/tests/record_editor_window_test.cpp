@@ -193,11 +193,17 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
     type(w, "CampCode", "K9");
+    type(w, "CampDesc", "Typed");
     port.answerChoice(1); // a plain "Yes": the animals in K1 keep it
     click(w, "?OKBUTTON");
-    // Refused, the form stays with what was typed; Cancel then drops it.
+    // Refused, the form stays with what was typed, but for the code: the refusal says the
+    // linking field went back to its value, and the form shows that. Cancel then drops it.
     EXPECT_TRUE(w->isVisible());
-    port.answerButton(ButtonYes);
+    EXPECT_NE(port.shown.back().text.find("reset to original values"), std::string::npos);
+    auto* list = w->findChild<QTableWidget*>("?LIST");
+    EXPECT_EQ(list->item(rowOf(w, "CampCode"), 1)->text().trimmed(), "K1");
+    EXPECT_EQ(list->item(rowOf(w, "CampDesc"), 1)->text().trimmed(), "Typed");
+    port.answerChoice(1);
     click(w, "?CANCELBUTTON");
   });
   EXPECT_EQ(editor.EDIT(1), 0);
@@ -217,7 +223,7 @@ TEST_F(RecordEditWindowTest, ARefusedSaveChangesNothing) {
     RecordEditWindow* w = window();
     ASSERT_NE(w, nullptr);
     type(w, "CampDesc", "Changed");
-    port.answerButton(ButtonYes);
+    port.answerChoice(1);
     click(w, "?CANCELBUTTON");
   });
   EXPECT_EQ(editor.EDIT(1), 0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,88 @@ TEST_F(RecordWritesTest, RefusedWritesChangeNothing) {
     if (std::string(c.what).find("treatments") != std::string::npos)
       after.treatments.pop_back();
     EXPECT_TRUE(after == before);
+  }
+}
+
+// Two programs on one data set: the first's write is refused by a relation rule and its message
+// is still up when the second saves a camp. The second's save lands at once (the first holds no
+// transaction while the user reads), and the first is told its refusal once, in the same words.
+TEST_F(RecordWritesTest, ARefusalIsToldOnceTheDataSetIsFreeAgain) {
+  auto other = newSession();
+  const std::string restrictUpdate =
+      "This record is referenced from the file FLA01. Linking field(s) have been restricted "
+      "from change and have been reset to original values.";
+  const std::string restrictDelete = "This record is referenced from the file FLA01. This "
+                                     "record cannot be deleted while these references exist.";
+  const std::string noCamp = "The value of A01:CampCode must be found in the FLC10 file.";
+  struct Case {
+    const char* what;
+    std::function<PostingResult()> write;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"plain change of a used camp's code",
+       [&] {
+         load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K1"; });
+         s->buffer<FLC10>().CampCode = "K9";
+         return RecordWrites(s->access<FLC10>()).change(WriteRule::Plain);
+       },
+       restrictUpdate},
+      {"plain delete of a used camp",
+       [&] {
+         load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K1"; });
+         return RecordWrites(s->access<FLC10>()).remove(WriteRule::Plain);
+       },
+       restrictDelete},
+      {"cascade delete of a used camp",
+       [&] {
+         load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K1"; });
+         return RecordWrites(s->access<FLC10>()).remove(WriteRule::Cascade);
+       },
+       restrictDelete},
+      {"inserting an animal in a camp that is not there",
+       [&] {
+         auto& fm = s->access<FLA01>();
+         fm.record.clear();
+         fm.record.AnimalCode = "A7";
+         fm.record.CampCode = "ZZ";
+         return RecordWrites(fm).insert();
+       },
+       noCamp},
+      {"moving an animal to a camp that is not there",
+       [&] {
+         load<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; });
+         s->buffer<FLA01>().CampCode = "ZZ";
+         return RecordWrites(s->access<FLA01>()).change(WriteRule::Plain);
+       },
+       noCamp},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string theirs = "Their camp " + std::to_string(++n);
+    std::optional<Level> theirSave;
+    port.shown.clear();
+    port.whileShown = [&](const ScriptedUserPort::Shown&) {
+      if (theirSave)
+        return; // their own message, if any
+      auto& camp = other->access<FLC10>();
+      camp.record.clear();
+      camp.record.CampCode = "K2";
+      theirSave = camp.fetch(FLC10::CampCodeKey);
+      if (*theirSave == Level::Benign) {
+        camp.record.CampDesc = theirs;
+        theirSave = camp.update();
+      }
+    };
+    EXPECT_EQ(c.write().outcome, PostingResult::Outcome::Refused);
+    port.whileShown = nullptr;
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.text);
+    ASSERT_TRUE(theirSave);
+    EXPECT_EQ(*theirSave, Level::Benign) << "the second program's save waited on the first";
+    load<FLC10>(FLC10::CampCodeKey, [](FLC10& r) { r.CampCode = "K2"; });
+    EXPECT_EQ(s->buffer<FLC10>().CampDesc.str(), theirs);
   }
 }
 

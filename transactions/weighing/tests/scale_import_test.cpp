@@ -403,8 +403,20 @@ TEST_F(ScaleImportTest, AReadTheUserCancelsWritesNothing) {
   for (int i = 1; i <= 3000; ++i)
     text += "AB" + std::to_string(i) + "," + std::to_string(200 + i % 100) + "\n";
   const std::string path = writeFile("long.csv", text);
-  for (int stopAt : {20, 75, -1}) {
+  // Stopped while reading the file, and while writing its rows; then read whole.
+  const struct {
+    int stopAt;
+    SHORT language;
+    const char* told;
+  } cases[] = {
+      {20, 1, "Reading the scale file was cancelled. Nothing was written."},
+      {75, 2, "Die lees van die skaallêer is gekanselleer. Niks is geskryf nie."},
+      {-1, 1, ""},
+  };
+  for (const auto& c : cases) {
+    const int stopAt = c.stopAt;
     SCOPED_TRACE(stopAt);
+    tellUserLanguage(c.language);
     ScaleImport run(session);
     std::vector<int> told;
     ScaleReadResult r = run.readFile(path, commaSpec(0, 1, 2), kWeighed, [&](int percent) {
@@ -419,12 +431,15 @@ TEST_F(ScaleImportTest, AReadTheUserCancelsWritesNothing) {
       EXPECT_EQ(run.rowCount(), 3000);
       EXPECT_TRUE(run.discard());
     } else {
-      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Stopped);
+      // Told once, as the feeding's Cancel is: nothing was written.
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message, c.told);
       EXPECT_EQ(told.back(), stopAt);
       EXPECT_EQ(r.rows, 0);
       EXPECT_EQ(run.rowCount(), 0);
     }
   }
+  tellUserLanguage(1);
 }
 
 // The rows of a large file go in one statement, other windows' rows stay, and the store gives
@@ -460,7 +475,8 @@ TEST_F(ScaleImportTest, DiscardingALargeFilesRowsGivesTheStoreItsSizeBack) {
 }
 
 // Through the window a large file is read in a window that shows how far it has come; its Cancel
-// stops the read, nothing is written and the import window stays for another file.
+// stops the read, nothing is written, the user is told so once and the import window stays for
+// another file.
 TEST_F(ScaleImportTest, TheWindowReadsALargeFileWithProgressAndCancel) {
   std::string text;
   for (int i = 1; i <= 20000; ++i)
@@ -503,7 +519,12 @@ TEST_F(ScaleImportTest, TheWindowReadsALargeFileWithProgressAndCancel) {
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(validated, !cancel);
     EXPECT_EQ(rows, cancel ? 0 : 20000);
-    EXPECT_TRUE(port.shown.empty()) << (port.shown.empty() ? "" : port.shown[0].text);
+    if (cancel) {
+      ASSERT_EQ(port.shown.size(), 1u);
+      EXPECT_EQ(port.shown[0].text, "Reading the scale file was cancelled. Nothing was written.");
+    } else {
+      EXPECT_TRUE(port.shown.empty()) << (port.shown.empty() ? "" : port.shown[0].text);
+    }
     EXPECT_EQ(w.isVisible(), cancel);
     if (w.isVisible())
       w.finish(RequestCancelled);
