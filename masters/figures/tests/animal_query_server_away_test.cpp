@@ -101,13 +101,14 @@ protected:
   void correctSex(int row, const char* sex) {
     window->selectRow(row);
     window->changeRecord();
-    auto* cell = window->findChild<QLineEdit*>("?EditInPlace");
-    ASSERT_TRUE(cell && cell->isVisible());
-    QTest::keyClick(cell, Qt::Key_Tab);
-    cell->selectAll();
-    QTest::keyClicks(cell, sex);
-    QTest::keyClick(cell, Qt::Key_Return);
+    QLineEdit* typed = cell();
+    ASSERT_TRUE(typed && typed->isVisible());
+    QTest::keyClick(typed, Qt::Key_Tab);
+    typed->selectAll();
+    QTest::keyClicks(typed, sex);
+    QTest::keyClick(typed, Qt::Key_Return);
   }
+  QLineEdit* cell() { return window->findChild<QLineEdit*>("?EditInPlace"); }
   std::string text(int row, const char* header) {
     RecordListModel& m = *window->model();
     for (int c = 0; c < m.columnCount(); ++c)
@@ -139,7 +140,8 @@ TEST_F(AnimalQueryServerAwayTest, AnEditIsToldOnceAndTheListKeepsItsFigures) {
 
   ASSERT_TRUE(server->stop());
   // Each edit is one action, told once: the store cannot be reached, whatever else of the
-  // action fails with it (reading the list and its totals again).
+  // action fails with it (reading the list and its totals again). The row stays as typed, to be
+  // saved again or put back with Esc.
   for (int row : {0, 1}) {
     SCOPED_TRACE(row);
     port.shown.clear();
@@ -147,6 +149,10 @@ TEST_F(AnimalQueryServerAwayTest, AnEditIsToldOnceAndTheListKeepsItsFigures) {
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_NE(port.shown[0].text.find("cannot be reached"), std::string::npos)
         << port.shown[0].text;
+    ASSERT_TRUE(window->editing()) << "what was typed stays";
+    EXPECT_EQ(text(row, "S"), "2");
+    QTest::keyClick(cell(), Qt::Key_Escape);
+    EXPECT_FALSE(window->editing());
     EXPECT_EQ(shown(), before) << "the rows and totals as they were: nothing was written";
   }
 
@@ -156,7 +162,15 @@ TEST_F(AnimalQueryServerAwayTest, AnEditIsToldOnceAndTheListKeepsItsFigures) {
   window->readFromTop();
   EXPECT_TRUE(port.shown.empty());
   EXPECT_EQ(shown(), before);
+
+  // A row kept as typed while the server was away is saved by Enter once it is back.
+  ASSERT_TRUE(server->stop());
   correctSex(0, "2");
-  EXPECT_TRUE(port.shown.empty());
+  ASSERT_TRUE(window->editing());
+  ASSERT_TRUE(server->start());
+  port.shown.clear();
+  QTest::keyClick(cell(), Qt::Key_Return);
+  EXPECT_TRUE(port.shown.empty()) << port.shown[0].text;
+  EXPECT_FALSE(window->editing());
   EXPECT_EQ(text(0, "S"), "2");
 }

@@ -136,7 +136,7 @@ const std::vector<ListWindow>& listWindows() {
          {"Code", "s4"},
          {"Description", "s25"},
          {"Spec", "n3"},
-         {"Kg Feed", "N10.2"},
+         {"Kg Feed", "N15.2"},
          {"Perc", "N5.2"}}}},
       {"VETMIXTRANSACTIONS",
        window([](Session& s) { return makeMixTransactionsWindow(s); }),

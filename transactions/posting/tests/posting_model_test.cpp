@@ -219,7 +219,9 @@ TEST_F(PostingModelTest, APostingTheServerCutOffIsRolledBackAndToldAsNotSaved) {
                                            : "Nothing of this posting was saved"),
               std::string::npos)
         << r.message;
-    EXPECT_NE(r.message.find("connection to the server of the schema posting"), std::string::npos)
+    EXPECT_NE(r.message.find(language == 2 ? "verbinding met die bediener van skema posting"
+                                           : "connection to the server of the schema posting"),
+              std::string::npos)
         << "the reason: " << r.message;
     ScriptedUserPort told;
     showPostingResult(&told, r);
