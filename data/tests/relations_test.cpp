@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace ptl;
 
@@ -305,4 +308,60 @@ TEST_F(RelationsTest, ADeleteIsRefusedWhenTheChildrenCannotBeRead) {
     EXPECT_EQ(who->access<FLA01>().records(), 1);
     EXPECT_EQ(who->access<FLA02>().records(), 1) << "the weighing is not deleted either";
   }
+}
+
+// A delete or a change refused by a restrict is told with its transaction given up: while the user
+// reads the message, another user's write lands rather than waiting on the data set.
+TEST_F(RelationsTest, ARestrictIsToldWithTheDataSetFreeForOthers) {
+  account("BANK");
+  line("A1", 0, "BANK");
+  document(5);
+  line("A2", 5);
+  auto other = newSession();
+  struct Case {
+    const char* what;
+    std::function<Level()> refused;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"a used account deleted",
+       [&] {
+         EXPECT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
+         return s->relate<FLA10>().remove(false);
+       },
+       "Referential Integrity Delete Error"},
+      {"a document with lines given another number",
+       [&] {
+         EXPECT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 5; }));
+         s->buffer<FLT01>().DocumentNumber = 50;
+         return s->relate<FLT01>().update();
+       },
+       "Referential Integrity Update Error"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string code = "OT" + std::to_string(++n);
+    std::optional<Level> theirs;
+    bool writing = false;
+    port.shown.clear();
+    port.whileShown = [&](const ScriptedUserPort::Shown&) {
+      if (theirs || writing)
+        return; // the other user's own message, if any
+      writing = true;
+      auto& accounts = other->access<FLA10>();
+      accounts.record.clear();
+      accounts.record.AccCode = code;
+      theirs = accounts.insert();
+    };
+    EXPECT_NE(c.refused(), Level::Benign);
+    port.whileShown = nullptr;
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(port.shown.size(), 1u) << "told once";
+    EXPECT_EQ(port.shown[0].caption, c.caption);
+    EXPECT_EQ(*theirs, Level::Benign) << "the other user's write landed while the message was up";
+    EXPECT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [&](FLA10& r) { r.AccCode = code; }));
+  }
+  EXPECT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
+  EXPECT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 5; }));
 }

@@ -16,26 +16,31 @@ Level RelationManager::remove(bool confirm, const DeleteCheck& check) {
     return Level::Notify;
   const FileDesc& desc = m_file.desc();
   for (;;) {
-    IntegrityRun run(m_file.session(), errors);
-    if (!run.frame(m_file.database(), m_file.name()))
-      return Level::Notify;
-    if (Level l = m_beforeDelete.run(*this); l != Level::Benign)
-      return l; // the run rolls back
-    if (check) {
-      if (Level l = check(*this); l != Level::Benign)
-        return l;
+    {
+      IntegrityRun run(m_file.session(), errors);
+      if (!run.frame(m_file.database(), m_file.name()))
+        return Level::Notify;
+      if (Level l = m_beforeDelete.run(*this); l != Level::Benign)
+        return l; // the run rolls back
+      if (check) {
+        if (Level l = check(*this); l != Level::Benign)
+          return l;
+      }
+      // The children are found by the record as it is stored, not as the buffer may have been
+      // edited.
+      std::vector<char> stored(desc.recordSize);
+      Level l =
+          m_file.table().read(m_file.position(), stored.data()) ? Level::Benign : Level::Fatal;
+      if (l == Level::Benign)
+        l = run.deleteRecord(desc, m_file.position(), stored.data());
+      if (l == Level::Benign && run.commit()) {
+        m_file.forgetPosition();
+        return Level::Benign;
+      }
+      if (l != Level::Benign && l != Level::Fatal)
+        return l; // refused by a rule (told as the run ends), or not framed (told)
     }
-    // The children are found by the record as it is stored, not as the buffer may have been edited.
-    std::vector<char> stored(desc.recordSize);
-    Level l = m_file.table().read(m_file.position(), stored.data()) ? Level::Benign : Level::Fatal;
-    if (l == Level::Benign)
-      l = run.deleteRecord(desc, m_file.position(), stored.data());
-    if (l == Level::Benign && run.commit()) {
-      m_file.forgetPosition();
-      return Level::Benign;
-    }
-    if (l != Level::Benign && l != Level::Fatal)
-      return l; // refused by a rule, or not framed: the message has been shown
+    // Asked with the failed delete rolled back: nobody waits on the data set meanwhile.
     ErrorHandler::Context c;
     c.file = m_file.name();
     if (errors.report(Msg::DeleteError, c) != Level::Benign)

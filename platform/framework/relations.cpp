@@ -146,7 +146,14 @@ struct IntegrityRun::Frames {
 IntegrityRun::IntegrityRun(Session& session, ErrorHandler& errors)
     : m_session(session), m_errors(errors), m_frames(std::make_unique<Frames>()) {}
 
-IntegrityRun::~IntegrityRun() = default;
+IntegrityRun::~IntegrityRun() {
+  m_frames.reset();
+  if (m_restrictMessage != 0) {
+    ErrorHandler::Context c;
+    c.file = m_restrictedFile;
+    m_errors.report(m_restrictMessage, c);
+  }
+}
 
 bool IntegrityRun::frame(Database& db, const std::string& fileName) {
   for (const auto& f : m_frames->open)
@@ -177,9 +184,10 @@ Database& IntegrityRun::storeOf(const FileDesc& desc) {
 }
 
 Level IntegrityRun::restrict(int msg, const FileDesc& child) {
-  ErrorHandler::Context c;
-  c.file = child.messageName;
-  return m_errors.report(msg, c);
+  // The restrict messages only inform (OK alone): their level is the run's outcome.
+  m_restrictMessage = msg;
+  m_restrictedFile = child.messageName;
+  return Level::User;
 }
 
 Level IntegrityRun::children(const Relation& r, const void* parentRecord, std::vector<Child>& out) {

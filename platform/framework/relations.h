@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ptl {
@@ -64,6 +65,8 @@ Level findParents(Session& session, const FileDesc& child, const void* record, i
 class IntegrityRun {
 public:
   IntegrityRun(Session& session, ErrorHandler& errors);
+  // Rolls back what was not committed, then tells the restrict that ended the run: the user reads
+  // it with the data set free for everyone else.
   ~IntegrityRun();
 
   // Begins the transaction on the store of `desc` (once per store). False after a message 27.
@@ -85,12 +88,15 @@ private:
   // with its message shown and its level: children that could not be seen are never taken as none.
   Level children(const Relation& r, const void* parentRecord, std::vector<Child>& out);
   Database& storeOf(const FileDesc& desc);
+  // Ends the run with a restrict message, told once the run's transactions have ended.
   Level restrict(int msg, const FileDesc& child);
 
   Session& m_session;
   ErrorHandler& m_errors;
   struct Frames;
   std::unique_ptr<Frames> m_frames;
+  int m_restrictMessage = 0;
+  std::string m_restrictedFile;
 };
 
 } // namespace ptl
