@@ -5,14 +5,14 @@
 // translate what it reports and review the difference like code.
 #include "app/shipped_data.h"
 #include "lang/window_walk.h"
+#include "platform/base/replacing_file.h"
+#include "platform/base/store_files.h"
 #include "ui/language_source.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -48,10 +48,21 @@ std::vector<std::string> header(const std::string& application) {
 }
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  GatedRead read = readThroughGate(path.string());
+  return read.bytes ? std::move(*read.bytes) : std::string();
+}
+
+// A source written whole or not at all; false, saying why, when it could not be.
+bool writeFile(const fs::path& path, const std::string& text) {
+  ReplacingFile out(path.string());
+  Attempt done = out.create();
+  if (done)
+    done = out.write(text);
+  if (done)
+    done = out.commit();
+  if (!done)
+    std::cerr << path.string() << ": " << done.failure << "\n";
+  return done.ok;
 }
 
 std::string upper(std::string s) {
@@ -117,8 +128,9 @@ int capture(const fs::path& folder) {
     std::sort(structures.begin(), structures.end(), [](const auto& a, const auto& b) {
       return upper(a.procedure + " " + a.structure) < upper(b.procedure + " " + b.structure);
     });
-    std::ofstream out(folder / (application + ".lang"), std::ios::binary | std::ios::trunc);
-    out << formatLanguageSource(structures, header(application));
+    if (!writeFile(folder / (application + ".lang"),
+                   formatLanguageSource(structures, header(application))))
+      return 1;
     std::cout << application << ": " << structures.size() << " structures\n";
   }
   std::cout << gaps << " texts to translate\n";

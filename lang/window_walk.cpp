@@ -21,6 +21,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/replacing_file.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/records/descriptor.h"
@@ -30,8 +31,8 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_services.h"
 #include "reports/analyses/sales_analyses.h"
-#include "reports/camps/camp_reports.h"
 #include "reports/animals/animal_view_report.h"
+#include "reports/camps/camp_reports.h"
 #include "reports/print_report.h"
 #include "reports/report_calls.h"
 #include "reports/report_translation.h"
@@ -63,7 +64,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 namespace ptl {
@@ -215,7 +215,8 @@ void WindowWalk::explore(QWidget* window, const WalkedWindow& what) {
 
 void WindowWalk::step(std::string what) {
   m_current = std::move(what);
-  if (ErrorHandler* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+  if (ErrorHandler* errors =
+          windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
     errors->newAction();
 }
 
@@ -245,7 +246,9 @@ bool WindowWalk::start() {
   // nothing, so no button the walk presses hands anything to the user's desktop.
   for (const char* name : {"zip", "unzip", "xdg-email", "xdg-open", "ptlback", "ptlconv"}) {
     const fs::path stand = prog / name;
-    std::ofstream(stand) << "#!/bin/sh\nexit 1\n";
+    ReplacingFile script(stand.string());
+    if (!script.create() || !script.write("#!/bin/sh\nexit 1\n") || !script.commit())
+      return false;
     fs::permissions(stand, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   }
 
@@ -355,37 +358,36 @@ bool WindowWalk::start() {
       };
 
   // A report's texts are captured as it is translated, before it runs.
-  m_services.set(ReportTranslationHook{[this](ReportControls& controls,
-                                              const std::string& structure,
-                                              const std::string& procedure,
-                                              const std::string& application) {
-    std::vector<std::string> names;
-    for (LONG c = 0; c <= controls.lastControl(); ++c)
-      names.push_back(controls.name(c));
-    record({application,
-            procedure,
-            structure,
-            false,
-            {},
-            captureControls(controls, controls.lastControl()),
-            std::move(names),
-            m_current});
-    translateReportControls(controls, structure, procedure, application);
-  }});
+  m_services.set(
+      ReportTranslationHook{[this](ReportControls& controls, const std::string& structure,
+                                   const std::string& procedure, const std::string& application) {
+        std::vector<std::string> names;
+        for (LONG c = 0; c <= controls.lastControl(); ++c)
+          names.push_back(controls.name(c));
+        record({application,
+                procedure,
+                structure,
+                false,
+                {},
+                captureControls(controls, controls.lastControl()),
+                std::move(names),
+                m_current});
+        translateReportControls(controls, structure, procedure, application);
+      }});
   // The walk's data set has no records: each report says "No Records" where a user's would show
   // its preview. The preview is opened after the run, as it opens on the report's first page.
   const ReportFrameHooks reports = m_services.get<ReportFrameHooks>();
   m_restoreReports = [this] { m_services.set(ReportTranslationHook{}); };
-  m_services.set(ReportFrameHooks{[run = reports.run](Session& session,
-                                                     const reporting::Report& report) {
-    const int response = run ? run(session, report) : runReportHeadless(session, report);
-    reporting::Document doc;
-    doc.title = report.title();
-    doc.procedureName = report.procedureName();
-    doc.pages.push_back({});
-    reporting::ReportPreviewWindow(session, doc).run();
-    return response;
-  }});
+  m_services.set(
+      ReportFrameHooks{[run = reports.run](Session& session, const reporting::Report& report) {
+        const int response = run ? run(session, report) : runReportHeadless(session, report);
+        reporting::Document doc;
+        doc.title = report.title();
+        doc.procedureName = report.procedureName();
+        doc.pages.push_back({});
+        reporting::ReportPreviewWindow(session, doc).run();
+        return response;
+      }});
 
   // Windows that are not translated (posting forms, file dialogs) are closed as they show; a
   // translated one that does not close when asked is closed all the same, and told.
@@ -458,7 +460,8 @@ bool WindowWalk::start() {
 void WindowWalk::walkAll() {
   // The framework's messages, each asked for as the program asks for them when it starts.
   m_current = "ErrorHandler";
-  if (ErrorHandler* errors = windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
+  if (ErrorHandler* errors =
+          windowServices().errorHandler ? windowServices().errorHandler() : nullptr)
     errors->wordEveryMessage();
   for (const std::string& procedure : m_services.procedures().names())
     for (BYTE request : {BYTE(NoRequest), BYTE(InsertRecord)})
@@ -532,9 +535,9 @@ void WindowWalk::walkAll() {
   });
   inner("BrowseAnyTable", [](Session& s) { BrowseAnyTable(s, ""); });
   // The reports the camp pickers print, of the camp chosen in them.
-  for (const auto& [name, print] : {std::pair{"PRINTCAMPWEIGHLIST", &PRINTCAMPWEIGHLIST},
-                                    std::pair{"PRINTCAMPADG", &PRINTCAMPADG},
-                                    std::pair{"PRINTCAMPLIST", &PRINTCAMPLIST}})
+  for (const auto& [name, print] :
+       {std::pair{"PRINTCAMPWEIGHLIST", &PRINTCAMPWEIGHLIST},
+        std::pair{"PRINTCAMPADG", &PRINTCAMPADG}, std::pair{"PRINTCAMPLIST", &PRINTCAMPLIST}})
     inner(name, [print = print](Session& s) {
       s.buffer<FLC10>().CampCode = "K1";
       print(s);
@@ -561,8 +564,9 @@ void WindowWalk::walkChecker() {
     window->show();
     QCoreApplication::processEvents();
     if (m_settings.shown)
-      m_settings.shown(window.get(), {kCheckerApplication, "Main", found ? "Found" : "AllWell",
-                                      false, {}, {}, {}, m_current});
+      m_settings.shown(
+          window.get(),
+          {kCheckerApplication, "Main", found ? "Found" : "AllWell", false, {}, {}, {}, m_current});
     window->close();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
