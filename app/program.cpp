@@ -28,11 +28,8 @@ namespace ptl {
 namespace {
 
 std::string upperClipped(std::string_view s) {
-  std::string out(clipped(s));
   // Leading blanks are not clipped: " SAVE" is no mode text.
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
+  return upperAscii(clipped(s));
 }
 
 } // namespace
@@ -137,7 +134,6 @@ void Program::startUp() {
     m_env.applyStyle();
 
   m_access.setUserPort(m_port);
-  m_access.ds_InitFileCallback();
   m_access.ds_SetAppName(kAppName);
   m_access.ds_SetPath("", "", m_env.accessPath, 0, 1, 1);
   globals().update([](Globals& g) { g.AppNameDesc = kAppName; });

@@ -245,14 +245,9 @@ void EditExternalForm::applySwitch() {
 }
 
 void EditExternalForm::lookUpProgram() {
-  std::string chosen;
-  if (m_chooser) {
-    chosen = m_chooser();
-  } else {
-    QString file = FileDialog::openFileName(this, "Select the External Program ...",
-                                            QDir::rootPath(), "All Files (*)");
-    chosen = file.toStdString();
-  }
+  const std::string chosen = FileDialog::openFileName(this, "Select the External Program ...",
+                                                      QDir::rootPath(), "All Files (*)")
+                                 .toStdString();
   if (chosen.empty())
     return;
   session().buffer<FLW90>().ProgName = chosen;

@@ -58,8 +58,6 @@ class EditExternalForm : public UpdateForm {
 public:
   explicit EditExternalForm(Session& session, QWidget* parent = nullptr);
 
-  // The look-up button's file choice; a test may answer it instead of the file dialog.
-  void setFileChooser(std::function<std::string()> chooser) { m_chooser = std::move(chooser); }
   void lookUpProgram();
 
 protected:
@@ -69,7 +67,6 @@ protected:
 private:
   void applySwitch();
 
-  std::function<std::string()> m_chooser;
   QCheckBox* m_ascii = nullptr;
   QPushButton* m_lookup = nullptr;
   std::vector<QWidget*> m_program, m_positions, m_fieldNumbers;

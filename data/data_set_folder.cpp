@@ -1,4 +1,5 @@
 #include "data/data_set_folder.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/base/ini_file.h"
 #include "platform/records/store.h"
@@ -18,9 +19,7 @@ bool holdsDataSet(const std::string& folder) {
     return true;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lowerAscii(entry.path().extension().string());
     if (extension == ".zip" || name.rfind(kStoreFileName, 0) == 0)
       return true;
   }

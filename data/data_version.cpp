@@ -1,4 +1,5 @@
 #include "data/data_version.h"
+#include "platform/base/fixed_string.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,10 +16,7 @@ namespace {
 
 // Without the blanks a fixed-width field pads it with.
 std::string upper(std::string_view s) {
-  std::string out(s.substr(0, s.find_last_not_of(' ') + 1));
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
+  return upperAscii(clipped(s));
 }
 
 // A version text as its numbers and the letters after the last one ("2.0c": 2, 0 and "C").

@@ -58,7 +58,8 @@ struct PostingResult {
   }
   static PostingResult stopped() { return {Outcome::Stopped, {}}; }
   static PostingResult refused(std::string text) { return {Outcome::Refused, std::move(text)}; }
-  // The store's failure with its text; a store that stayed in use past the wait is heldUpByAnother().
+  // The store's failure with its text; a store that stayed in use past the wait is
+  // heldUpByAnother().
   static PostingResult failed(const DbResult& r);
   static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
   // A refusal in the user's language.
@@ -73,10 +74,6 @@ struct PostingResult {
   static PostingResult heldUpByAnother();
 
   bool isPosted() const { return outcome == Outcome::Posted; }
-  // The message, or `fallback` when the driver gave no text.
-  std::string messageOr(const char* fallback) const {
-    return message.empty() ? std::string(fallback) : message;
-  }
   // The same result, a failure that came without a text given `fallback` as its text.
   PostingResult withFailureText(const char* fallback) const {
     return outcome == Outcome::Failed && message.empty() ? failed(std::string(fallback)) : *this;

@@ -26,6 +26,7 @@
 #include "transactions/treatments/single_treatments_windows.h"
 #include "transactions/weighing/group_weighing_windows.h"
 #include "transactions/weighing/weighings_windows.h"
+#include "transactions/year_end/feed_upgrade_windows.h"
 #include "transactions/year_end/old_data_upgrade_windows.h"
 #include "transactions/year_end/year_end_windows.h"
 
@@ -51,15 +52,18 @@ void loadTransactionsLibrary(Services& services) {
   registerOldDataUpgradeProcedures(r);
   registerRationMixProcedures(r);
   registerTagListProcedures(r);
-  registerWeighingTreatmentProcedures(r);
+  registerAnimalWeighingProcedures(r);
+  registerSingleTreatmentProcedures(r);
   registerFeedingProcedures(r);
   registerCampInterestProcedures(r);
   registerPurchaseProcedures(r);
   registerSetupTableProcedures(r);
+  registerFeedUpgradeProcedures(r);
   registerYearEndProcedures(r);
   registerGroupWeighingScaleProcedures(r);
   registerGradingProcedures(r);
   registerAdditionalProcedures(r);
+  registerTransactionBrowseProcedures(r);
   registerMixPostingProcedures(r);
   registerAnimalsOutProcedures(r);
   // The animals-out form posts the interest, additional transactions and weighing of its sales
@@ -94,9 +98,6 @@ void loadTransactionsLibrary(Services& services) {
 
 ErrorHandler* transactionsErrorHandler() {
   return state().errors();
-}
-IniManager* transactionsIniManager() {
-  return state().ini();
 }
 
 void PTL08_INIT(ErrorHandler* errors, IniManager* ini) {

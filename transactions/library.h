@@ -13,7 +13,6 @@ class Services;
 // how to start and end it.
 void loadTransactionsLibrary(Services& services);
 ErrorHandler* transactionsErrorHandler();
-IniManager* transactionsIniManager();
 // The library's once-only state (its INIT and KILL, its own error handler and settings), for
 // the reset between tests (testing/library_reset.h) only.
 LibraryState& transactionsLibraryState();

@@ -76,12 +76,7 @@ LONG scaled(LONG value, LONG now, LONG before) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-  a = clipped(a);
-  b = clipped(b);
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+  return sameIgnoringCase(clipped(a), clipped(b));
 }
 
 LONG pointsOf(const QFont& font) {

@@ -27,9 +27,6 @@ public:
   // Shows the help file (the one shipped with the program when the file is not there) at the
   // first of the topics it has; without any of them, the contents.
   void showTopics(const std::string& helpFile, const std::vector<std::string>& topics);
-  void showTopic(const std::string& helpFile, const std::string& topic) {
-    showTopics(helpFile, {topic});
-  }
   // Finds the next place the text occurs: further on this page, else on the pages that follow
   // (round to the contents and on), which it then shows.
   bool search(const QString& text);

@@ -1,4 +1,5 @@
 #include "ui/language_file.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -214,9 +215,7 @@ std::string LanguageFile::init(std::string_view path, std::string_view prefix, B
 bool LanguageFile::openFile(Lock& lock, std::string_view path, std::string_view prefix) {
   closeAll();
   std::string folder;
-  std::string upper = clip(path);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = upperAscii(clip(path));
   if (upper == "PROGRAM PATH") {
     std::error_code ec;
     std::filesystem::path program = m_programFile.empty()

@@ -45,13 +45,6 @@ template <class Read> void eachLine(std::string_view text, Read read) {
   }
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 std::optional<long> number(std::string_view s) {
   long n = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -181,7 +174,7 @@ std::string controlTypeName(LONG type) {
 std::optional<LONG> controlTypeOf(std::string_view name) {
   if (auto n = number(name))
     return static_cast<LONG>(*n);
-  const std::string u = upper(name);
+  const std::string u = upperAscii(name);
   for (const ControlTypeEntry& t : qtControlTypes())
     if (t.name == u)
       return t.type;
@@ -216,8 +209,8 @@ LanguageSource parseLanguageSource(std::string_view text, std::string_view appli
       s.structure = std::string(trimmed(inner.substr(space + 1)));
       s.line = lineNo;
       for (const SourceStructure& other : source.structures)
-        if (upper(other.procedure) == upper(s.procedure) &&
-            upper(other.structure) == upper(s.structure))
+        if (upperAscii(other.procedure) == upperAscii(s.procedure) &&
+            upperAscii(other.structure) == upperAscii(s.structure))
           error("the section [" + s.procedure + " " + s.structure + "] is there twice");
       source.structures.push_back(std::move(s));
       current = &source.structures.back();

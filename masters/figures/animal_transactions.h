@@ -2,7 +2,7 @@
 // The figures and titles of one animal's transaction records: the debit and credit totals of its
 // transaction lines, and the titles of the windows that list its lines and its shared charges.
 
-#include "masters/figures/line_totals.h"
+#include "data/line_totals.h"
 
 #include <optional>
 #include <string>

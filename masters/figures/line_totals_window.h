@@ -2,7 +2,7 @@
 // The debit and credit totals shown under a list of transaction lines (an account's, an
 // animal's): two read-only fields under the list's Debit and Credit columns.
 
-#include "masters/figures/line_totals.h"
+#include "data/line_totals.h"
 
 #include <optional>
 

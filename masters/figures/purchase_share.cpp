@@ -1,4 +1,5 @@
 #include "masters/figures/purchase_share.h"
+#include "platform/base/fixed_string.h"
 
 #include "data/amount_split.h"
 #include "data/posting_runner.h"
@@ -14,10 +15,7 @@ namespace {
 
 // Codes match as their keys do, without regard to case.
 std::string codeKey(std::string_view code) {
-  std::string k(clipped(code));
-  for (char& ch : k)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return k;
+  return upperAscii(clipped(code));
 }
 
 // What a group's purchase lines tell: the animal and its mass, in the lines' order (the order the

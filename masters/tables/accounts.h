@@ -2,7 +2,7 @@
 // The financial accounts' figures: the debit and credit totals of the transaction lines booked
 // against one account.
 
-#include "masters/figures/line_totals.h"
+#include "data/line_totals.h"
 
 #include <optional>
 #include <string>

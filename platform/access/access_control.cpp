@@ -1,4 +1,5 @@
 #include "platform/access/access_control.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/access/access_records.h"
 #include "platform/access/access_texts.h"
@@ -14,13 +15,6 @@
 namespace ptl {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string executableDir() {
   std::error_code ec;
@@ -78,7 +72,7 @@ void AccessControl::ds_SetPath(std::string a, std::string b, std::string c, int,
     std::string_view t = trimmedName(*s);
     if (t.empty())
       continue;
-    folder = lower(t) == "exedir" ? executableDir() : std::string(t);
+    folder = lowerAscii(t) == "exedir" ? executableDir() : std::string(t);
   }
   if (!folder.empty())
     setProgramDir(std::move(folder));
@@ -92,7 +86,7 @@ void AccessControl::ds_SetDefaultFont(std::string face, int, int size, int, int,
 
 void AccessControl::ds_SetLanguage(std::string file) {
   std::lock_guard lock(m_mutex);
-  m_afrikaans = lower(std::filesystem::path(file).filename().string()).starts_with("afrik");
+  m_afrikaans = lowerAscii(std::filesystem::path(file).filename().string()).starts_with("afrik");
   m_languageFile = std::move(file);
 }
 
@@ -320,7 +314,7 @@ void AccessControl::ds_SecwinMessage(std::string key) {
   }
   if (!port)
     return;
-  if (lower(trimmedName(key)) == "accessrestricted")
+  if (lowerAscii(trimmedName(key)) == "accessrestricted")
     port->message(accessText(AccessText::RestrictedText, af),
                   accessText(AccessText::RestrictedCaption, af), Icon::Exclamation);
   else

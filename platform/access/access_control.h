@@ -69,7 +69,6 @@ public:
   void setProgramDir(std::string dir);
   std::string programDir() const;
 
-  void ds_InitFileCallback() {}
   void ds_SetAppName(std::string name);
   // A text "EXEDIR" (any case) means the running program's directory; any other non-empty text
   // names the folder itself; empty texts change nothing. The numbers are not used.

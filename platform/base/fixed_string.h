@@ -33,6 +33,28 @@ inline std::string upperAscii(std::string_view s) {
   return r;
 }
 
+// The text with its ASCII letters in lower case.
+inline std::string lowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+// Whether two texts are the same but for the case of their ASCII letters.
+inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
 // How many bytes of s fit in `width` without splitting a UTF-8 character.
 inline std::size_t fitUtf8(std::string_view s, std::size_t width) {
   if (s.size() <= width)

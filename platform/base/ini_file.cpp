@@ -1,4 +1,5 @@
 #include "platform/base/ini_file.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/base/store_files.h"
 #include "platform/base/write_all.h"
@@ -378,9 +379,7 @@ std::vector<std::string> iniFilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-    std::string ext = entry.path().extension().string();
-    for (char& c : ext)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = lowerAscii(entry.path().extension().string());
     // A link to a store's file under a settings file's name is no settings file: never copied.
     if (entry.is_regular_file(ec) && ext == ".ini" && !gateRefusal(entry.path().string()))
       names.push_back(entry.path().filename().string());

@@ -663,9 +663,6 @@ Level FileManager::doRemove(bool quiet) {
 Level FileManager::remove() {
   return doRemove(false);
 }
-Level FileManager::tryRemove() {
-  return doRemove(true);
-}
 
 Level FileManager::validateField(int field, bool handleErrors) {
   // The framework's own check has nothing to test on these files: every value that fits the

@@ -112,7 +112,6 @@ public:
   Level update();
   Level tryUpdate();
   Level remove();
-  Level tryRemove();
   // The framework's check of a field (numbered from 1) followed by the file's own.
   Level validateField(int field, bool handleErrors = true);
 

@@ -87,8 +87,6 @@ public:
   // The same, for code that knows the file only by its descriptor.
   FileManager& manager(const FileDesc& desc);
   RelationManager& relation(const FileDesc& desc);
-  // Whether this session has made a manager for the file.
-  bool hasManager(const FileDesc& desc) const { return m_files.count(&desc) > 0; }
 
   // Bytes a procedure keeps for the life of the session under a name of its own (a form's last
   // saved record, say); empty on first use.

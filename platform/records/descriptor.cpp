@@ -1,4 +1,5 @@
 #include "platform/records/descriptor.h"
+#include "platform/base/fixed_string.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,13 +11,6 @@
 namespace ptl {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view trim(std::string_view s) {
   auto b = s.find_first_not_of(" \t\n");
@@ -48,19 +42,19 @@ template <class T> bool storeInt(void* rec, std::size_t off, std::int64_t v) {
 int FileDesc::fieldIndex(std::string_view name) const {
   auto colon = name.find(':');
   if (colon != std::string_view::npos) {
-    if (!equalsNoCase(name.substr(0, colon), prefix))
+    if (!sameIgnoringCase(name.substr(0, colon), prefix))
       return -1;
     name = name.substr(colon + 1);
   }
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (equalsNoCase(fields[i].name, name))
+    if (sameIgnoringCase(fields[i].name, name))
       return static_cast<int>(i);
   return -1;
 }
 
 int FileDesc::keyIndex(std::string_view name) const {
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (equalsNoCase(keys[i].name, name) || equalsNoCase(keys[i].label, name))
+    if (sameIgnoringCase(keys[i].name, name) || sameIgnoringCase(keys[i].label, name))
       return static_cast<int>(i);
   return -1;
 }
@@ -75,9 +69,9 @@ int FileDesc::recordBytes() const {
 std::string FileDesc::signature() const {
   std::string s;
   for (const auto& f : fields) {
-    s += f.name + ":" + std::to_string(static_cast<int>(f.type)) + ":" + std::to_string(f.bytes) + ":" +
-         std::to_string(f.width) + ":" + std::to_string(f.digits) +
-         ":" + std::to_string(f.places) + ";";
+    s += f.name + ":" + std::to_string(static_cast<int>(f.type)) + ":" + std::to_string(f.bytes) +
+         ":" + std::to_string(f.width) + ":" + std::to_string(f.digits) + ":" +
+         std::to_string(f.places) + ";";
   }
   s += "|";
   for (const auto& k : keys) {

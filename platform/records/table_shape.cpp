@@ -1,4 +1,5 @@
 #include "platform/records/table_shape.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/records/postgres/table_shape.h"
 #include "platform/records/sqlite/connection.h"
@@ -20,13 +21,6 @@ constexpr const char* kPositionColumn = "_pos";
 // The collation of case-insensitive keys, as the connection registers it.
 constexpr const char* kNoCaseCollation = "PTLNOCASE";
 
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool contains(const std::string& upperType, const char* part) {
   return upperType.find(part) != std::string::npos;
 }
@@ -46,9 +40,9 @@ ColumnKind kindOf(std::string declared) {
 
 TextOrder orderOf(const char* collation) {
   const std::string name = collation ? collation : "BINARY";
-  if (sameName(name, "BINARY"))
+  if (sameIgnoringCase(name, "BINARY"))
     return TextOrder::Exact;
-  if (sameName(name, kNoCaseCollation))
+  if (sameIgnoringCase(name, kNoCaseCollation))
     return TextOrder::IgnoringCase;
   return TextOrder::Other;
 }
@@ -101,14 +95,14 @@ std::vector<std::int64_t> positionsIn(const std::string& list) {
 
 const ColumnShape* TableShape::column(const std::string& name) const {
   for (const ColumnShape& c : columns)
-    if (sameName(c.name, name))
+    if (sameIgnoringCase(c.name, name))
       return &c;
   return nullptr;
 }
 
 const IndexShape* TableShape::index(const std::string& name) const {
   for (const IndexShape& i : indexes)
-    if (sameName(i.name, name))
+    if (sameIgnoringCase(i.name, name))
       return &i;
   return nullptr;
 }
@@ -136,8 +130,8 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
       const std::string name = s.columnText(0);
       const std::string type = s.columnText(1);
       // Only a column declared INTEGER and alone in the primary key is the row number itself.
-      if (sameName(name, kPositionColumn)) {
-        shape.positioned = s.columnInt(2) == 1 && sameName(type, "INTEGER");
+      if (sameIgnoringCase(name, kPositionColumn)) {
+        shape.positioned = s.columnInt(2) == 1 && sameIgnoringCase(type, "INTEGER");
         continue;
       }
       ColumnShape column{name, kindOf(type), TextOrder::Exact};

@@ -249,7 +249,7 @@ public:
   enum class Kind { Text, Field, Total, PageNumber, Line, Box, Drawing };
   // When a total starts again from nothing: at the start of its group (a total in a group's
   // header or footer), never (anywhere else), or as set.
-  enum class Reset { Auto, AtGroup, Never };
+  enum class Reset { Auto, AtGroup };
 
   Control& at(Mils x, Mils y) {
     m_rect.x = x;
@@ -307,11 +307,6 @@ public:
   Control& resetAt(const Group& group) {
     m_reset = Reset::AtGroup;
     m_resetGroup = &group;
-    return *this;
-  }
-  Control& neverReset() {
-    m_reset = Reset::Never;
-    m_resetGroup = nullptr;
     return *this;
   }
   // Totals: counts the prints of `band` (one call a band). Without any, a total counts the

@@ -1,4 +1,5 @@
 #include "platform/reporting/view_reader.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
@@ -13,13 +14,6 @@
 namespace ptl::reporting::detail {
 
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // Look-ups remember what they found, so that the few codes looked up by many lines are read
 // once; a view over many distinct values forgets now and then rather than grow without end.
@@ -109,7 +103,7 @@ ViewReader::ViewReader(const Report& report, Session& session)
       for (int up = n->parent; up >= 0 && field < 0; up = m_nodes[up]->parent) {
         const FileDesc& d = *m_nodes[up]->desc;
         const auto colon = label.find(':');
-        if (colon != std::string::npos && !sameNoCase(label.substr(0, colon), d.prefix))
+        if (colon != std::string::npos && !sameIgnoringCase(label.substr(0, colon), d.prefix))
           continue;
         field = d.fieldIndex(label);
         fieldNode = up;
@@ -135,12 +129,12 @@ ViewReader::ViewReader(const Report& report, Session& session)
     m_primaryOnlyExpression = true;
     for (const std::string& name : m_expression->names()) {
       const bool bound = std::any_of(report.bindings().begin(), report.bindings().end(),
-                                     [&](const auto& b) { return sameNoCase(b.name, name); });
+                                     [&](const auto& b) { return sameIgnoringCase(b.name, name); });
       if (bound)
         continue;
       const auto colon = name.find(':');
       if (colon != std::string::npos) {
-        if (!sameNoCase(name.substr(0, colon), m_nodes[0]->desc->prefix))
+        if (!sameIgnoringCase(name.substr(0, colon), m_nodes[0]->desc->prefix))
           m_primaryOnlyExpression = false;
         continue;
       }
@@ -243,7 +237,7 @@ std::pair<int, int> ViewReader::locate(std::string_view label) const {
   const auto colon = label.find(':');
   for (std::size_t i = 0; i < m_nodes.size(); ++i) {
     const FileDesc& d = *m_nodes[i]->desc;
-    if (colon != std::string_view::npos && !sameNoCase(label.substr(0, colon), d.prefix))
+    if (colon != std::string_view::npos && !sameIgnoringCase(label.substr(0, colon), d.prefix))
       continue;
     const int f = d.fieldIndex(label);
     if (f >= 0)

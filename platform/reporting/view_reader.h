@@ -62,8 +62,6 @@ public:
   std::pair<int, int> locate(std::string_view label) const;
   // The share of the primary file read so far, 0 to 100.
   int percent() const;
-  // The primary file's records (more than the view gives when it has a range or filter).
-  std::int64_t expectedRows() const { return m_total; }
 
 private:
   struct Node;

@@ -74,7 +74,6 @@ public:
   std::optional<Number> interestOnCapital() const;
   // Over the animals with a slaughter mass (1 place); empty (blank) when there are none.
   std::optional<Number> averageSlaughterPercent() const;
-  std::int64_t slaughterMassCount() const { return m_withSlaughterMass; }
 
 private:
   AnimalTotalsWalk m_walk;

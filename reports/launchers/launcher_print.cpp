@@ -1,4 +1,5 @@
 #include "reports/launchers/launcher_print.h"
+#include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
@@ -30,12 +31,6 @@ const std::vector<LauncherSpec> kSpecs = {
     {LauncherKind::AnimalView, "PRNANIMALVIEW", "PrnAnimalView", "Print Animals",
      "PRINTANIMALVIEW"},
 };
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Gives each record of `table` the flag `flagOf` returns for it (none: it keeps its own), inside
 // the caller's transaction. Every record is read before the first is written, so the walk never
@@ -146,14 +141,14 @@ PostingResult tagAnimalsOfTaggedCamps(Session& session) {
     FLC10 camp;
     DbResult read;
     while (readNext(c, &camp, read))
-      campFlag[upper(camp.CampCode.str())] = camp.Checked;
+      campFlag[upperAscii(camp.CampCode.str())] = camp.Checked;
     if (!read)
       return read;
     return setFlags(animals.table(), &FLA01::Checked,
                     [&campFlag](const FLA01& a) -> std::optional<BYTE> {
                       if (a.Status != kInHerd)
                         return std::nullopt;
-                      auto it = campFlag.find(upper(a.CampCode.str()));
+                      auto it = campFlag.find(upperAscii(a.CampCode.str()));
                       return BYTE(it != campFlag.end() && it->second != 0 ? 1 : 0);
                     });
   });

@@ -41,7 +41,6 @@ public:
   // The filter of the browse's filter tools, in force together with the expression above;
   // takes effect at the next reload.
   void setToolFilter(std::optional<TableFilter> filter) { m_toolFilter = std::move(filter); }
-  const TableFilter* toolFilter() const { return m_toolFilter ? &*m_toolFilter : nullptr; }
   // Puts the filters in force into an order (its key or fields kept).
   void filterInto(SortOrder& order) const;
   void reload();

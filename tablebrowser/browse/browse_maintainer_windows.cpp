@@ -1,4 +1,5 @@
 #include "tablebrowser/browse/browse_maintainer_windows.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/queue.h"
@@ -103,12 +104,6 @@ PTL_DEFINE_RECORD(COLUMNNAMEQVIEW, COLUMNNAMEQVIEW_FIELDS, COLUMNNAMEQVIEW_KEYS,
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void view(QueueBase& q, const std::string& title, UserPort* port) {
   QueueViewer viewer(port);
   viewer.VIEW(q, title);
@@ -141,8 +136,8 @@ void fillFieldDefRefs(const PROBROWSECLASS& browser, Queue<FIELDDEFREFQVIEW>& q)
   for (const FIELDDEFQTYPE& f : *browser.FIELDDEFQ) {
     FIELDDEFREFQVIEW& e = q.buffer();
     e.FIELDLABEL = f.EXTERNALNAME.blank()
-                       ? lower(browser.FILEPREFIX.str() + ":" + f.FIELDNAME.str())
-                       : lower(f.EXTERNALNAME.str());
+                       ? lowerAscii(browser.FILEPREFIX.str() + ":" + f.FIELDNAME.str())
+                       : lowerAscii(f.EXTERNALNAME.str());
     e.SEQNO = ++row;
     e.FIELDPICTURE = f.FIELDPICTURE.str();
     e.COLUMNWIDTH = 0;

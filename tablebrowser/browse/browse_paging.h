@@ -28,7 +28,6 @@ public:
   bool running() const { return m_pages > 0; }
   LONG records() const { return m_records; }
   LONG pages() const { return m_pages; }
-  LONG pagesDone() const { return m_done; }
 
 private:
   LONG m_records = 0;

@@ -1,4 +1,5 @@
 #include "tablebrowser/browse/browse_routines.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -19,14 +20,8 @@ PTL_DEFINE_RECORD(BROWSESETTINGQ, BROWSESETTINGQ_FIELDS, BROWSESETTINGQ_KEYS,
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool startsWith(const std::string& picture, const char* what) {
-  return lower(picture).rfind(what, 0) == 0;
+  return lowerAscii(picture).rfind(what, 0) == 0;
 }
 
 // Numbers with thousands marks, left-justified; "?" while the counts are not known.
@@ -46,7 +41,7 @@ std::string countText(LONG n, bool known) {
 } // namespace
 
 bool formatCol(const std::string& picture) {
-  std::string p = lower(picture);
+  std::string p = lowerAscii(picture);
   if (startsWith(p, "@d") || startsWith(p, "@t") || startsWith(p, "@p"))
     return true;
   if (!startsWith(p, "@n"))
@@ -80,7 +75,7 @@ int pictureWidth(const std::string& picture, const WidthMeasure& measure, int co
   if (!measure.text)
     return 0;
   Picture pic = Picture::parse(picture);
-  std::string p = lower(picture);
+  std::string p = lowerAscii(picture);
   if (startsWith(p, "@s")) {
     int n = pic.size > 0 ? pic.size : 1;
     return std::min(measure.text(std::string(static_cast<std::size_t>(n), 'X')), columnWidth);
@@ -115,14 +110,14 @@ std::vector<ColumnNameQType> layoutColumns(const PROBROWSECLASS& browser,
     c.QUEUECOLNAME = name;
     c.RECORDCOLNAME = file.fieldLabel(static_cast<int>(n));
     // The record's own name of the field, as the description does not give one.
-    std::string header = lower(fd.name);
+    std::string header = lowerAscii(fd.name);
     if (!header.empty())
       header[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(header[0])));
     if (browser.FIELDDEFQ) {
-      const std::string wanted = lower(c.RECORDCOLNAME);
+      const std::string wanted = lowerAscii(c.RECORDCOLNAME);
       for (const FIELDDEFQTYPE& d : *browser.FIELDDEFQ) {
-        std::string label = d.EXTERNALNAME.blank() ? lower(prefix + ":" + d.FIELDNAME.str())
-                                                   : lower(d.EXTERNALNAME.str());
+        std::string label = d.EXTERNALNAME.blank() ? lowerAscii(prefix + ":" + d.FIELDNAME.str())
+                                                   : lowerAscii(d.EXTERNALNAME.str());
         if (label != wanted)
           continue;
         header = d.FIELDNAME.str();
@@ -380,7 +375,7 @@ std::string extension(const std::string& name) {
   std::size_t dot = n.rfind('.');
   if (dot == std::string::npos || dot < 1)
     return {};
-  return lower(n.substr(dot + 1, 20));
+  return lowerAscii(n.substr(dot + 1, 20));
 }
 
 } // namespace ptl

@@ -67,8 +67,6 @@ class FindReplaceTool : public QObject {
 public:
   explicit FindReplaceTool(TableBrowseWindow& window);
 
-  // The column of the active find; -1 when no find is active.
-  int activeColumn() const { return m_column; }
   // Ctrl+F or the button: the find window for `column`, then the search from the highlighted
   // record (included).
   void openWindow(int column);

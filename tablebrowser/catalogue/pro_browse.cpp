@@ -1,4 +1,5 @@
 #include "tablebrowser/catalogue/pro_browse.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -15,12 +16,6 @@
 namespace ptl {
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string clip(std::string s) {
   while (!s.empty() && s.back() == ' ')
@@ -215,12 +210,12 @@ std::vector<std::string> PROBROWSECLASS::EXTRACTKEYCOMPONENTSTOQ(int key) const 
 std::string PROBROWSECLASS::FIELDTYPE(const std::string& fieldName) const {
   if (!FIELDDEFQ)
     return {};
-  std::string name = lower(clip(fieldName));
-  std::string prefix = lower(FILEPREFIX.str());
+  std::string name = lowerAscii(clip(fieldName));
+  std::string prefix = lowerAscii(FILEPREFIX.str());
   std::string type;
   for (const FIELDDEFQTYPE& f : *FIELDDEFQ) {
-    if (name == prefix + ":" + lower(f.FIELDNAME.str()) ||
-        (!f.EXTERNALNAME.blank() && name == lower(f.EXTERNALNAME.str()))) {
+    if (name == prefix + ":" + lowerAscii(f.FIELDNAME.str()) ||
+        (!f.EXTERNALNAME.blank() && name == lowerAscii(f.EXTERNALNAME.str()))) {
       type = f.FIELDTYPE.str().substr(0, 20);
       break;
     }

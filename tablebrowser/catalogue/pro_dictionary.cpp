@@ -1,4 +1,5 @@
 #include "tablebrowser/catalogue/pro_dictionary.h"
+#include "platform/base/fixed_string.h"
 
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
@@ -85,12 +86,6 @@ BYTE PRODICTIONARYCLASS::SETTOFIELDQ(const std::string& label) {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool isBlankOrBreak(char c) {
   return c == ' ' || c == '\r' || c == '\n';
 }
@@ -125,7 +120,7 @@ void PRODICTIONARYCLASS::BUILDKEYQ(const FileDesc& file, KeyQueue& keys, BYTE re
     if (removePrefix && prefixLength > 0)
       keyLabel = keyLabel.substr(prefixLength);
     if (lowerCase)
-      keyLabel = lower(keyLabel);
+      keyLabel = lowerAscii(keyLabel);
     k.KEYLABEL = keyLabel;
 
     std::string order, components;
@@ -140,7 +135,7 @@ void PRODICTIONARYCLASS::BUILDKEYQ(const FileDesc& file, KeyQueue& keys, BYTE re
       std::string sign = c.ASCENDING ? "+" : "-";
       order += (order.empty() ? "" : ", ") + sign + item;
       if (lowerCase)
-        fieldLabel = lower(fieldLabel);
+        fieldLabel = lowerAscii(fieldLabel);
       if (removePrefix && prefixLength > 0)
         fieldLabel = fieldLabel.substr(std::min(prefixLength, fieldLabel.size()));
       c.FIELDLABEL = fieldLabel;

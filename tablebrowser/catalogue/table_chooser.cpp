@@ -1,4 +1,5 @@
 #include "tablebrowser/catalogue/table_chooser.h"
+#include "platform/base/fixed_string.h"
 
 #include "data/dictionary.h"
 #include "platform/framework/ini_manager.h"
@@ -12,11 +13,7 @@ namespace ptl {
 namespace {
 
 std::string lowerClipped(std::string_view s) {
-  s = clipped(s);
-  std::string out(s);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return lowerAscii(clipped(s));
 }
 
 } // namespace

@@ -57,7 +57,6 @@ public:
   int currentRow() const;
   // The row named by the start-up table, 0 for none: then the window is never shown.
   int startRow() const { return m_startRow; }
-  const std::string& rememberedLabel() const { return m_remembered; }
 
   // Runs the chooser modal and returns when it closes. With a start-up table, browses that table
   // without showing itself.

@@ -20,13 +20,6 @@ bool isTextField(const FieldDesc& f) {
   return f.type == FieldType::String || f.type == FieldType::CString;
 }
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return r;
-}
-
 } // namespace
 
 bool wildcardMatches(std::string_view value, std::string_view pattern) {
@@ -56,8 +49,8 @@ bool findMatches(std::string_view value, std::string_view findText, BYTE findTyp
                  bool caseSensitive) {
   std::string v(clipped(value)), f(clipped(findText));
   if (!caseSensitive) {
-    v = lower(v);
-    f = lower(f);
+    v = lowerAscii(v);
+    f = lowerAscii(f);
   }
   // A blank search text looks for blank values: it is in every value, and would match them all.
   if (f.empty())

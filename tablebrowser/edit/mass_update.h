@@ -124,9 +124,6 @@ public:
   const std::string& failure() const { return m_failure; }
   // Every picked record written, nothing failed.
   bool finished() const { return m_failure.empty() && m_next >= m_positions.size(); }
-  // The key values (and position) of the last record written by a batch that landed; empty when
-  // none has.
-  const std::string& lastChanged() const { return m_lastChanged; }
   // Finished: "Number of records updated: n||Time taken: h:mm:ss". Stopped or failed part-way,
   // where the update stands: the records updated of those picked and the last one updated.
   std::string summary() const;
@@ -153,6 +150,8 @@ private:
   int m_batches = 0;
   bool m_stopRequested = false;
   std::string m_failure;
+  // The key values (and position) of the last record written by a batch that landed; empty when
+  // none has.
   std::string m_lastChanged;
   std::chrono::steady_clock::time_point m_started;
   std::chrono::steady_clock::duration m_taken{};

@@ -184,7 +184,6 @@ public:
   // The Save button's text: "&Save", or "OK" without the confirmation.
   std::string saveText() const { return confirmSave ? "&Save" : "OK"; }
   std::string cancelText() const { return readOnly ? "Close" : "&Cancel"; }
-  bool recordMode() const { return m_record != nullptr; }
 
   // Stores what the user typed into row `row` (read through the row's picture); the row then
   // shows the value as stored. Refused text (not a number for a number field, say) changes

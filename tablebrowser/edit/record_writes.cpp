@@ -1,4 +1,5 @@
 #include "tablebrowser/edit/record_writes.h"
+#include "platform/base/fixed_string.h"
 
 #include "data/file_failure.h"
 #include "platform/base/picture.h"
@@ -18,13 +19,6 @@
 namespace ptl {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool isNumberField(const FieldDesc& f) {
   return f.type != FieldType::String && f.type != FieldType::CString;
@@ -97,7 +91,7 @@ UserPort* portOf(FileManager& file) {
 } // namespace
 
 bool isReadOnlyTable(const FileDesc& desc) {
-  return equalsNoCase(desc.label, "FLW90") || equalsNoCase(desc.label, "OVS90");
+  return sameIgnoringCase(desc.label, "FLW90") || sameIgnoringCase(desc.label, "OVS90");
 }
 
 std::optional<FieldValue> fieldValueOfText(const FileDesc& desc, int field, std::string_view text,

@@ -40,8 +40,6 @@ class OneTimeAskWindow : public QDialog {
 public:
   OneTimeAskWindow(PROONETIMEPASSWORDCLASS& lock, const std::string& feature, UserPort* port,
                    QWidget* parent = nullptr);
-
-  LONG challengeNumber() const { return m_challenge; }
   // "Check" (public for tests).
   void check();
 

@@ -74,9 +74,6 @@ public:
   int askProcedure = 1;
   EipActions actions;
 
-  // "Configure EIP" is offered while the edit mode is "Edit-In-Place".
-  bool offersEipSettings() const { return askProcedure == 0; }
-
   // What "Save" did, for the browse window to apply.
   struct Saved {
     std::string separator; // the browse window's separator from now on

@@ -15,7 +15,6 @@
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
-#include "transactions/lists/transaction_browses_windows.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_mode.h"
@@ -91,10 +90,9 @@ protected:
       d.DocumentNumber = m_documentNumber;
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
-          port->stop(userReadsAfrikaans() ? "Transaksie " + std::to_string(m_documentNumber) +
-                                       " is nie op lêer nie."
-                                 : "Transaction " + std::to_string(m_documentNumber) +
-                                       " is not on file.");
+          port->stop(userReadsAfrikaans()
+                         ? "Transaksie " + std::to_string(m_documentNumber) + " is nie op lêer nie."
+                         : "Transaction " + std::to_string(m_documentNumber) + " is not on file.");
         return false;
       }
       m_asOpened = d;
@@ -243,10 +241,9 @@ private:
       int at = m_type->findData(int(d.TrCode));
       if (at < 0 && isAdditional(d.TrCode))
         if (UserPort* port = session().userPort())
-          port->stop(userReadsAfrikaans() ? "Die transaksietipe " + std::to_string(d.TrCode) +
-                                       " is nie op lêer nie."
-                                 : "The transaction type " + std::to_string(d.TrCode) +
-                                       " is not on file.");
+          port->stop(userReadsAfrikaans()
+                         ? "Die transaksietipe " + std::to_string(d.TrCode) + " is nie op lêer nie."
+                         : "The transaction type " + std::to_string(d.TrCode) + " is not on file.");
       m_type->setCurrentIndex(at);
       applyType();
     }
@@ -300,9 +297,7 @@ private:
     return chosen;
   }
 
-  void pickDate() {
-    pickDateInto(session(), *m_dateEntry, "@d17", this);
-  }
+  void pickDate() { pickDateInto(session(), *m_dateEntry, "@d17", this); }
 
   // What the form holds, or nothing when an entry is not a value (its field gets the focus).
   std::optional<AdditionalInput> gather() {
@@ -445,7 +440,6 @@ void registerAdditionalProcedures(ProcedureRegistry& registry) {
   registry.add("ADDITTRANS", [](Session& s) { ADDITTRANS(s); });
   registry.add("DELANIMADDITTRANS",
                [](Session& s) { DELANIMADDITTRANS(s, s.buffer<FLT01>().DocumentNumber); });
-  registerTransactionBrowseProcedures(registry);
 }
 
 } // namespace ptl

@@ -208,13 +208,6 @@ QWidget* EditPurchaseForm::entryOf(PurchaseAmount amount) const {
   return nullptr;
 }
 
-QCheckBox* EditPurchaseForm::firstBox(int field) const {
-  for (const Pair& p : m_pairs)
-    if (p.field == field)
-      return p.perAnimal;
-  return nullptr;
-}
-
 void EditPurchaseForm::applyFlags() {
   const FLB10& g = session().buffer<FLB10>();
   m_mass->setEnabled(g.MassPer == 1);

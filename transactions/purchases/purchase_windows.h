@@ -139,7 +139,6 @@ private:
     int field;
   };
   void applyFlags();
-  QCheckBox* firstBox(int field) const;
   // A group value is named by the prompt of its row.
   std::string nameOfField(const QWidget* field) const override;
   QWidget* entryOf(PurchaseAmount amount) const;

@@ -10,7 +10,6 @@
 #include "transactions/setup/breeds_units.h"
 #include "transactions/setup/feeds_windows.h"
 #include "transactions/setup/interest_rates_windows.h"
-#include "transactions/year_end/feed_upgrade_windows.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -193,7 +192,6 @@ void registerSetupTableProcedures(ProcedureRegistry& registry) {
   registry.add("UNITS", UNITS);
   registerFeedsTableProcedures(registry);
   registerInterestRateProcedures(registry);
-  registerFeedUpgradeProcedures(registry);
 }
 
 } // namespace ptl

@@ -331,7 +331,6 @@ public:
   }
 
   QTableView* lines() const { return m_lines; }
-  RecordListModel* linesModel() const { return m_linesModel; }
   const RationTotals& totals() const { return m_totals; }
 
   // The line buttons' actions (public for tests). A line is always the highlighted ration's: the

@@ -13,7 +13,6 @@
 #include "platform/windows/record_list.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/field_codes.h"
-#include "transactions/treatments/single_treatments_windows.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -462,9 +461,8 @@ void ANIMALWEIGHING(Session& session) {
   makeAnimalWeighingWindow(session)->run();
 }
 
-void registerWeighingTreatmentProcedures(ProcedureRegistry& registry) {
+void registerAnimalWeighingProcedures(ProcedureRegistry& registry) {
   registry.add("ANIMALWEIGHING", ANIMALWEIGHING);
-  registerSingleTreatmentProcedures(registry);
 }
 
 } // namespace ptl

@@ -122,6 +122,6 @@ std::unique_ptr<AnimalLinesBrowse> makeAnimalWeighingWindow(Session& session);
 void ANIMALWEIGHING(Session& session);
 
 // Adds ANIMALWEIGHING and the single-animal treatments' ANIMTREATTRANSACTIONS.
-void registerWeighingTreatmentProcedures(ProcedureRegistry& registry);
+void registerAnimalWeighingProcedures(ProcedureRegistry& registry);
 
 } // namespace ptl

@@ -132,8 +132,7 @@ std::string reasonInWords(const std::string& libpq) {
     return say("the name of its computer is not known on this network",
                "die naam van sy rekenaar is nie op hierdie netwerk bekend nie");
   if (has("Network is unreachable") || has("No route to host"))
-    return say("the network does not reach its computer",
-               "die netwerk bereik nie sy rekenaar nie");
+    return say("the network does not reach its computer", "die netwerk bereik nie sy rekenaar nie");
   if (has("password authentication failed"))
     return say("it refused the password this computer keeps for the user (~/.pgpass)",
                "dit het die wagwoord geweier wat hierdie rekenaar vir die gebruiker hou "
@@ -731,14 +730,6 @@ DbResult PgConnection::settleCutOffRestore(bool& undone) {
     return committed;
   undone = true;
   return DbResult::ok();
-}
-
-DbResult PgConnection::execMany(const std::string& sql) {
-  Result result(PQexec(m_pg, sql.c_str()));
-  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
-    return DbResult::ok();
-  return failure(result.get());
 }
 
 DbResult PgConnection::copyOut(const std::string& sql,

@@ -242,8 +242,6 @@ private:
   // The server's number for the schema of the data set now: a schema put in its place (a
   // restore) has another.
   DbResult schemaIdentity(std::string& identity);
-  // Runs the statements of `sql` (any number) in one round trip.
-  DbResult execMany(const std::string& sql);
   // Takes the data set's write lock inside the transaction just begun.
   DbResult lockForWriting();
   // Runs `work` so that its failure leaves the open transaction as it was before it.

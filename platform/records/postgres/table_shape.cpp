@@ -4,6 +4,7 @@
 // indexes end with it unseen.
 
 #include "platform/records/postgres/table_shape.h"
+#include "platform/base/fixed_string.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,13 +12,6 @@
 namespace ptl::detail {
 
 namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 ColumnKind kindOf(const std::string& type) {
   if (type == "text" || type.rfind("character", 0) == 0)
@@ -97,7 +91,7 @@ std::optional<TableShape> readServerTableShape(PgConnection& c, const std::strin
       found = true;
       const std::string name = s.columnText(0);
       const std::string type = s.columnText(1);
-      if (sameName(name, "_pos")) {
+      if (sameIgnoringCase(name, "_pos")) {
         shape.positioned = kindOf(type) == ColumnKind::Integer && s.columnText(3) == "t";
         continue;
       }
@@ -135,10 +129,10 @@ std::optional<TableShape> readServerTableShape(PgConnection& c, const std::strin
     while (s.step()) {
       const std::string name = s.columnText(0);
       if (indexes.empty() || indexes.back().shape.name != name)
-        indexes.push_back({{name, s.columnText(1) == "t", s.columnText(2) == "t",
-                            s.columnText(3) == "t", {}},
-                           {},
-                           {}});
+        indexes.push_back(
+            {{name, s.columnText(1) == "t", s.columnText(2) == "t", s.columnText(3) == "t", {}},
+             {},
+             {}});
       indexes.back().exprs.push_back(s.columnText(5));
       indexes.back().descending.push_back(s.columnText(6) == "t");
     }
@@ -150,7 +144,7 @@ std::optional<TableShape> readServerTableShape(PgConnection& c, const std::strin
   }
   for (Found& f : indexes) {
     // The position that ends the index of a key whose values repeat keeps equal keys in order.
-    if (!f.shape.unique && f.exprs.size() > 1 && sameName(f.exprs.back(), "_pos") &&
+    if (!f.shape.unique && f.exprs.size() > 1 && sameIgnoringCase(f.exprs.back(), "_pos") &&
         !f.descending.back()) {
       f.exprs.pop_back();
       f.descending.pop_back();
@@ -175,9 +169,8 @@ TableShape expectedServerTableShape(const FileDesc& desc, const std::string& tab
   return shape;
 }
 
-DbResult findServerSharedValues(PgConnection& c, const std::string& table,
-                                const IndexShape& index, int limit,
-                                std::vector<SharedValues>* found) {
+DbResult findServerSharedValues(PgConnection& c, const std::string& table, const IndexShape& index,
+                                int limit, std::vector<SharedValues>* found) {
   std::string values, groups;
   for (const IndexColumn& column : index.columns) {
     const std::string quoted = quoteName(column.column);
@@ -185,8 +178,8 @@ DbResult findServerSharedValues(PgConnection& c, const std::string& table,
     values += ", min(" + quoted + "::text)";
     groups += (groups.empty() ? "" : ", ") + expr;
   }
-  Statement& s = c.prepare("SELECT string_agg(_pos::text, ',' ORDER BY _pos)" + values +
-                           " FROM " + quoteName(table) + " GROUP BY " + groups +
+  Statement& s = c.prepare("SELECT string_agg(_pos::text, ',' ORDER BY _pos)" + values + " FROM " +
+                           quoteName(table) + " GROUP BY " + groups +
                            " HAVING count(*) > 1 ORDER BY min(_pos) LIMIT ?");
   Statement::Scope scope(s);
   s.bind(1, std::int64_t{limit});

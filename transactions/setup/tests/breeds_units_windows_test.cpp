@@ -3,11 +3,12 @@
 #include "masters/tests/masters_test.h"
 #include "platform/framework/procedure_registry.h"
 #include "transactions/setup/tests/breeds_units_fixture.h"
+#include "transactions/year_end/feed_upgrade_windows.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QtTest/QTest>
 #include <QTableView>
+#include <QtTest/QTest>
 
 using namespace ptl;
 using test::addUnit;
@@ -45,6 +46,7 @@ protected:
 TEST(SetupTables, EveryWindowAndTheUpgradeAreKnownByName) {
   ProcedureRegistry registry;
   registerSetupTableProcedures(registry);
+  registerFeedUpgradeProcedures(registry);
   EXPECT_EQ(registry.names(),
             (std::vector<std::string>{"BREEDS", "CONVFEEDS", "FEEDS", "INTERESTRATES", "UNITS"}));
 }

@@ -1,4 +1,4 @@
-#include "masters/figures/line_totals.h"
+#include "data/line_totals.h"
 
 namespace ptl {
 
