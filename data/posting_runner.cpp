@@ -50,6 +50,10 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     if (r)
       r = tx.commit();
   }
+  return postingResultOf(r);
+}
+
+PostingResult postingResultOf(const DbResult& r) {
   if (r.status == DbStatus::ReadOnly)
     // Nothing was written, and nothing can be: the data set is told as such, not as a failure.
     return PostingResult::refused(

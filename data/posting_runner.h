@@ -93,6 +93,10 @@ struct PostingResult {
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");
 
+// What runPosting makes of its writes' result: Posted, a refusal (refusedWrite, a record gone
+// meanwhile, a data set that cannot be saved or its server away) or a failure with its text.
+PostingResult postingResultOf(const DbResult& r);
+
 // A posting the loss of the data set's server cut off (DbStatus::Unreachable), told plainly as not
 // saved: a refusal, so that the form keeps what was typed.
 PostingResult serverAway(const DbResult& why);

@@ -709,18 +709,25 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
   Table& animals = a01.table();
   Table& lines = t10.table();
   Table& documents = t01.table();
-  {
-    FLS10 g;
-    std::int64_t at = 0;
-    if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
-      return {PostingResult::failed("Sales group " + std::to_string(salesGroup) +
-                                    " is graded and cannot be deleted."),
-              {}};
-  }
   std::vector<GoneAnimal> gone;
   const PostingResult deleted = runPosting(a01.database(), [&]() {
     bool interestGone = false;
     gone.clear();
+    // Asked of the group as stored: another user may have graded it since the list offered the
+    // delete, and its grading stays.
+    {
+      FLS10 g;
+      std::int64_t at = 0;
+      DbResult got = fetchGroup(s10.table(), salesGroup, g, at);
+      if (!got && got.status != DbStatus::NotFound)
+        return got;
+      if (got && g.AnimOutCount > 0)
+        return refusedWrite(userReadsAfrikaans()
+                                ? "Verkoopgroep " + std::to_string(salesGroup) +
+                                      " is gegradeer en kan nie geskrap word nie."
+                                : "Sales group " + std::to_string(salesGroup) +
+                                      " is graded and cannot be deleted.");
+    }
     DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone, gone);
     if (r && interestGone)
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)

@@ -749,8 +749,9 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       while (count < 2 && readNext(c, &l, r))
         ++count;
       if (r && count > 1) {
-        res.posting =
-            PostingResult::refused("Transactions on animal " + code + " ! Can not delete.");
+        res.posting = PostingResult::refused(
+            userReadsAfrikaans() ? "Transaksies op dier " + code + " ! Kan nie skrap nie."
+                                 : "Transactions on animal " + code + " ! Can not delete.");
         res.animal = code;
         quiet = true;
         return failedWrite(""); // rolled back: it wrote nothing

@@ -121,6 +121,10 @@ struct DocumentKind {
   std::function<DocumentDeleteResult(Session&, ULONG)> remove;
   int linesOfCow;
   int language;
+  // How its refusal names a document whose animal left the herd, in the language's words (lower
+  // case); none for a delete that goes whatever its animals did (the sales group's own).
+  const char* english = nullptr;
+  const char* afrikaans = nullptr;
 };
 
 const DocumentKind kDocumentKinds[] = {
@@ -135,7 +139,8 @@ const DocumentKind kDocumentKinds[] = {
        in.kgFeed = num("100");
        return postFeeding(s, in).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteFeeding(s, document, false); }, 3, 1},
+     [](Session& s, ULONG document) { return deleteFeeding(s, document, false); }, 3, 1,
+     "feeding", "voeding"},
     {"additional debit",
      [](Session& s) {
        AdditionalInput in;
@@ -147,7 +152,8 @@ const DocumentKind kDocumentKinds[] = {
        in.debit = num("30");
        return postAdditional(s, in, {}).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1},
+     [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1,
+     "transaction", "transaksie"},
     {"sales group's additional credit",
      [](Session& s) {
        AdditionalInput in;
@@ -172,7 +178,8 @@ const DocumentKind kDocumentKinds[] = {
      [](Session& s) {
        return postTreatmentMix(s, {true, kPosted, "INTAKE"}).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteTreatmentMix(s, document, false); }, 1, 2},
+     [](Session& s, ULONG document) { return deleteTreatmentMix(s, document, false); }, 1, 2,
+     "treatment", "behandeling"},
     {"interest",
      [](Session& s) {
        InterestPosting in;
@@ -259,4 +266,46 @@ TEST_F(DeletesTest, EveryDocumentDeleteTellsOfAnAnimalNoLongerOnFile) {
     EXPECT_EQ(left, 0);
   }
   tellUserLanguage(1);
+}
+
+// A document one of whose animals the other computer booked out after the list offered the
+// delete: the delete asks the document's animals as stored, refuses it in the user's language,
+// and nothing of it goes.
+TEST_F(DeletesTest, ADocumentWhoseAnimalAnotherUserBookedOutIsNotDeleted) {
+  int folder = 0;
+  for (const DocumentKind& k : kDocumentKinds) {
+    if (!k.english)
+      continue;
+    SCOPED_TRACE(k.name);
+    const std::string name = "out" + std::to_string(++folder);
+    auto s = seeded(name);
+    addAnimal(*s, "COW", "C1", march(1), "200");
+    addRation(*s, "R1", "Finisher", "2450.00");
+    addFeedAccount(*s, "F1", "Feed");
+    const ULONG document = k.post(*s);
+    ASSERT_NE(document, 0u);
+    const std::int64_t lines = recordsOf(*s, FLT10::desc());
+    const std::vector<std::string> bull = totalsOf(animalOf(*s, "BULL"));
+    const std::vector<std::string> cow = totalsOf(animalOf(*s, "COW"));
+
+    auto other = newSession(name);
+    leaveHerd(*other, "COW");
+    tellUserLanguage(k.language);
+    const DocumentDeleteResult r = k.remove(*s, document);
+    tellUserLanguage(1);
+
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused) << r.posting.message;
+    const std::string number = std::to_string(document);
+    EXPECT_EQ(r.posting.message,
+              k.language == 2 ? std::string("Diere van ") + k.afrikaans + " " + number +
+                                    " het die kudde verlaat: die " + k.afrikaans +
+                                    " kan nie meer geskrap word nie."
+                              : std::string("Animals of ") + k.english + " " + number +
+                                    " have left the herd: the " + k.english +
+                                    " can no longer be deleted.");
+    EXPECT_EQ(documentOf(*s, document).DocumentNumber, document);
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+    EXPECT_EQ(totalsOf(animalOf(*s, "BULL")), bull);
+    EXPECT_EQ(totalsOf(animalOf(*s, "COW")), cow);
+  }
 }
