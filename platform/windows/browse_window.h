@@ -214,6 +214,10 @@ protected:
   // From writeRow(): the completed row that was refused (and told) stays in editing as typed, in
   // `column` for the user to put right (-1: the cell the user left it from); false when it is gone.
   bool keepRow(int column = -1);
+  // From writeRow(): another window or user changed or deleted the completed row's record since
+  // the list read it, and nothing was written (the posting's refusal told it): the row shows the
+  // record as stored now, or leaves the list when it is gone.
+  void showStoredRow();
   // From writeRow(): the edited row's record as it was read when its edit began (a new row's as
   // it was first filled), for a window whose posting refuses a row changed since by another user.
   const void* rowAsRead() const { return m_editOriginal.data(); }
