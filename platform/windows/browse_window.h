@@ -99,6 +99,10 @@ public:
   // Runs the update form with `request` on the record in the file's buffer, as Insert, Change and
   // Delete do, and gives its response; cancelled without a form.
   BYTE runForm(BYTE request);
+  // Whether the user may insert, change or delete the list's records: the right to the update
+  // form's procedure, when the form names one (a refusal is told). Every way the list or a window
+  // built on it changes a record asks it first, in place or by form, in a picker too.
+  bool mayChangeRecords();
   void setButtons(BrowseButtons buttons) { m_buttonTexts = std::move(buttons); }
   void setStatusText(std::string text) { m_statusText = std::move(text); }
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
