@@ -16,6 +16,7 @@ namespace {
 // The code that marks a write refused by the posting itself, not failed by the store: no
 // driver gives a number below 0.
 constexpr int kRefusedWrite = -70;
+constexpr int kChangedSinceRead = -71;
 
 } // namespace
 
@@ -50,6 +51,10 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     if (r)
       r = tx.commit();
   }
+  return postingResultOf(r);
+}
+
+PostingResult postingResultOf(const DbResult& r) {
   if (r.status == DbStatus::ReadOnly)
     // Nothing was written, and nothing can be: the data set is told as such, not as a failure.
     return PostingResult::refused(
@@ -61,6 +66,11 @@ PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
     return serverAway(r);
   if (r.status == DbStatus::Error && r.code == kRefusedWrite)
     return PostingResult::refused(r.text);
+  if (r.status == DbStatus::Error && r.code == kChangedSinceRead) {
+    PostingResult changed = PostingResult::refused(r.text);
+    changed.changedMeanwhile = true;
+    return changed;
+  }
   if (r.status == DbStatus::NotFound)
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.
@@ -117,6 +127,44 @@ DbResult stillAsOpened(Table& table, int key, const void* asOpened, void* stored
     return r;
   if (!sameFields(d, asOpened, stored))
     return refusedWrite(changedSinceOpenedText());
+  return {};
+}
+
+std::string changedSinceReadText() {
+  return userReadsAfrikaans()
+             ? "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit gelees "
+               "is, dus is u veranderinge nie gestoor nie.|Die waardes wat nou op lêer is, word "
+               "gewys: maak u veranderinge weer."
+             : "This record was changed by another window or user since it was read, so your "
+               "changes were not saved.|The values now on file are shown: make your changes "
+               "again.";
+}
+
+DbResult changedSinceRead() {
+  return {DbStatus::Error, changedSinceReadText(), kChangedSinceRead};
+}
+
+DbResult stillAsRead(Table& table, std::int64_t position, const void* asRead, void* stored) {
+  DbResult r = table.read(position, stored);
+  if (r.status == DbStatus::NotFound)
+    return changedSinceRead();
+  if (!r)
+    return r;
+  if (!sameFields(table.desc(), asRead, stored))
+    return changedSinceRead();
+  return {};
+}
+
+DbResult stillAsReadAt(Table& table, int key, const void* asRead, void* stored,
+                       std::int64_t* position) {
+  std::memcpy(stored, asRead, table.desc().recordSize);
+  DbResult r = table.fetch(key, stored, position);
+  if (r.status == DbStatus::NotFound)
+    return changedSinceRead();
+  if (!r)
+    return r;
+  if (!sameFields(table.desc(), asRead, stored))
+    return changedSinceRead();
   return {};
 }
 

@@ -51,6 +51,9 @@ struct PostingResult {
   // rolled back whole, told as a warning that nothing was saved and to try again (never as a
   // stop, whose Ignore would suggest it went on).
   bool heldUp = false;
+  // Refused because another window or user changed or deleted the stored record that a list row
+  // changes since the list read it (changedSinceRead): the list shows the record as stored now.
+  bool changedMeanwhile = false;
 
   static PostingResult posted(std::string text = {}) { return {Outcome::Posted, std::move(text)}; }
   static PostingResult postedNothing(std::string text) {
@@ -90,6 +93,10 @@ struct PostingResult {
 PostingResult runPosting(Database& db, const std::function<DbResult()>& write,
                          const std::string& overflowText = "A value does not fit its field: ");
 
+// What runPosting makes of its writes' result: Posted, a refusal (refusedWrite, a record gone
+// meanwhile, a data set that cannot be saved or its server away) or a failure with its text.
+PostingResult postingResultOf(const DbResult& r);
+
 // A posting the loss of the data set's server cut off (DbStatus::Unreachable), told plainly as not
 // saved: a refusal, so that the form keeps what was typed.
 PostingResult serverAway(const DbResult& why);
@@ -119,6 +126,22 @@ DbResult stillAsOpened(Table& table, int key, const R& asOpened, R& stored,
   return stillAsOpened(table, key, static_cast<const void*>(&asOpened), static_cast<void*>(&stored),
                        position);
 }
+
+// What a list row that changes a stored record is told when another window or user changed (or
+// deleted) that record after the list read it: nothing was saved, and the row shows what is on
+// file now, in the user's language.
+std::string changedSinceReadText();
+// A write that finds, inside its transaction, that the record a list row changes is no longer as
+// the list read it: the runner rolls it back and gives a refusal with changedSinceReadText(),
+// marked changedMeanwhile.
+DbResult changedSinceRead();
+// For a list whose rows are postings: reads, inside the posting's transaction, the record at
+// `position` into `stored`, and refuses the posting (changedSinceRead) when it is gone or any of its
+// fields differs from `asRead` (the row as the list read it). A failed read is its own result.
+DbResult stillAsRead(Table& table, std::int64_t position, const void* asRead, void* stored);
+// The same by key, for a row whose record is found by its key values (those of `asRead`).
+DbResult stillAsReadAt(Table& table, int key, const void* asRead, void* stored,
+                       std::int64_t* position);
 
 // Tells the user how a posting ended: a posted message in a message box with the information
 // icon, a refusal (and a posting of nothing) with the exclamation icon, both under the product's

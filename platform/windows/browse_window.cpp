@@ -125,8 +125,10 @@ void BrowseWindow::buildControls() {
   connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (request() == SelectRecord)
       selectCurrent();
-    else if (m_eip && writes())
-      startEdit(index.row(), std::max(0, nextEditableColumn(index.column() - 1, 1)), false);
+    else if (m_eip && writes()) {
+      if (mayChangeRecords())
+        startEdit(index.row(), std::max(0, nextEditableColumn(index.column() - 1, 1)), false);
+    }
     else
       changeRecord();
   });
@@ -300,6 +302,8 @@ void BrowseWindow::insertRecord() {
   if (!writes() || editing())
     return;
   if (m_eip) {
+    if (!mayChangeRecords())
+      return;
     int row = currentRow();
     startEdit(row < 0 ? m_model->rowCount() : row, nextEditableColumn(-1, 1), true);
     return;
@@ -310,10 +314,14 @@ void BrowseWindow::insertRecord() {
     ListFollower::catchUp(m_model, m_file.position());
 }
 
+bool BrowseWindow::mayChangeRecords() {
+  return m_formProcedure.empty() || mayStartProcedure(m_formProcedure, session());
+}
+
 BYTE BrowseWindow::runForm(BYTE request) {
   if (!m_form)
     return RequestCancelled;
-  if (!m_formProcedure.empty() && !mayStartProcedure(m_formProcedure, session()))
+  if (!mayChangeRecords())
     return RequestCancelled;
   session().GLOBALREQUEST = request;
   return m_form(session());
@@ -326,7 +334,8 @@ void BrowseWindow::changeRecord() {
   if (row < 0)
     return;
   if (m_eip) {
-    startEdit(row, nextEditableColumn(-1, 1), false);
+    if (mayChangeRecords())
+      startEdit(row, nextEditableColumn(-1, 1), false);
     return;
   }
   if (!m_form || m_file.reget(m_model->position(row)) != Level::Benign)
@@ -340,6 +349,9 @@ void BrowseWindow::deleteRecord() {
     return;
   int row = currentRow();
   if (row < 0 || m_file.reget(m_model->position(row)) != Level::Benign)
+    return;
+  // The right asked of Insert and Change is asked of Delete too, before anything is asked.
+  if (!mayChangeRecords())
     return;
   // In the list itself Delete needs no confirmation; elsewhere the framework asks first.
   if (session().relation(m_file.desc()).remove(!m_eip) != Level::Benign)

@@ -99,6 +99,10 @@ public:
   // Runs the update form with `request` on the record in the file's buffer, as Insert, Change and
   // Delete do, and gives its response; cancelled without a form.
   BYTE runForm(BYTE request);
+  // Whether the user may insert, change or delete the list's records: the right to the update
+  // form's procedure, when the form names one (a refusal is told). Every way the list or a window
+  // built on it changes a record asks it first, in place or by form, in a picker too.
+  bool mayChangeRecords();
   void setButtons(BrowseButtons buttons) { m_buttonTexts = std::move(buttons); }
   void setStatusText(std::string text) { m_statusText = std::move(text); }
   void setFileLoaded(bool loaded) { m_fileLoaded = loaded; }
@@ -214,6 +218,10 @@ protected:
   // From writeRow(): the completed row that was refused (and told) stays in editing as typed, in
   // `column` for the user to put right (-1: the cell the user left it from); false when it is gone.
   bool keepRow(int column = -1);
+  // From writeRow(): another window or user changed or deleted the completed row's record since
+  // the list read it, and nothing was written (the posting's refusal told it): the row shows the
+  // record as stored now, or leaves the list when it is gone.
+  void showStoredRow();
   // From writeRow(): the edited row's record as it was read when its edit began (a new row's as
   // it was first filled), for a window whose posting refuses a row changed since by another user.
   const void* rowAsRead() const { return m_editOriginal.data(); }

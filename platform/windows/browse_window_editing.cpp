@@ -501,6 +501,24 @@ void BrowseWindow::showInRow(int row, const void* record) {
   m_model->rowChanged(row);
 }
 
+void BrowseWindow::showStoredRow() {
+  const int at = m_completedRow;
+  const std::int64_t position = at >= 0 ? m_model->position(at) : 0;
+  std::vector<char> stored(m_file.desc().recordSize);
+  const DbResult read =
+      position != 0 && m_file.useFile() == Level::Benign
+          ? m_file.table().read(position, stored.data())
+          : DbResult{DbStatus::Error, {}, 0};
+  if (read)
+    showInRow(at, stored.data());
+  else if (read.status == DbStatus::NotFound)
+    m_model->removeListRow(at);
+  else
+    // It cannot be read now: the row shows the record as it was read, not what was typed.
+    showInRow(at, m_editOriginal.data());
+  m_list->setFocus();
+}
+
 bool BrowseWindow::keepRow(int column) {
   const int at = m_completedRow;
   if (at < 0 || !m_model->record(at))

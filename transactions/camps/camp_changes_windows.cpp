@@ -170,6 +170,8 @@ void ChangeCampsWindow::takeBackLastChange() {
   if (!row)
     return;
   const FLA01 animal = *row;
+  if (!mayChangeRecords())
+    return;
   if (animal.LastCampChangeDate == 0) {
     showRefusal(session(), kNoCampChangeText);
     return;

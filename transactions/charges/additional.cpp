@@ -375,7 +375,16 @@ DocumentBackOut additionalBackOut() {
 }
 
 DocumentDeleteResult deleteAdditional(Session& session, ULONG documentNumber) {
-  return deleteDocument(session, documentNumber, additionalBackOut());
+  DocumentBackOut how = additionalBackOut();
+  // Asked of the document as stored, as its list asks of the row: only an additional document
+  // of no sales group (the out group's own go with it) all of whose animals are in the herd.
+  how.refuse = [&session](Table& lines, const FLT01& document, const std::vector<FLT10>&) {
+    if ((document.TrCode != kTrAdditionalDebit && document.TrCode != kTrAdditionalCredit) ||
+        document.SalesGroup != 0)
+      return PostingResult::refusedQuietly();
+    return refusedIfAnimalsOut(lines, session.access<FLA01>().table(), document, "Transaction");
+  };
+  return deleteDocument(session, documentNumber, how);
 }
 
 } // namespace ptl

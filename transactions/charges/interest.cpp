@@ -362,7 +362,14 @@ DocumentBackOut interestBackOut() {
 
 DocumentDeleteResult deleteInterestDocument(Session& session, ULONG documentNumber) {
   DocumentBackOut how = interestBackOut();
-  how.refuse = [&session](Table& t10, const FLT01&, const std::vector<FLT10>& lines) {
+  how.refuse = [&session](Table& t10, const FLT01& document, const std::vector<FLT10>& lines) {
+    // As the list asks of the row, of the document as stored.
+    if (document.TrDate == 0)
+      return PostingResult::refusedQuietly();
+    if (PostingResult out =
+            refusedIfAnimalsOut(t10, session.access<FLA01>().table(), document, "Interest");
+        !out)
+      return out;
     FLT10 later;
     if (DbResult r = laterInterest(t10, lines, later); !r)
       return PostingResult::failed(r);

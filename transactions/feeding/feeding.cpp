@@ -803,6 +803,11 @@ DocumentDeleteResult deleteFeeding(Session& session, ULONG documentNumber, bool 
     return {rebuilt.isPosted() ? PostingResult::stopped() : rebuilt, {}};
   }
   DocumentBackOut how;
+  // Asked of the document as stored: another user may have booked one of its animals out since
+  // the list offered the delete.
+  how.refuse = [&session](Table& lines, const FLT01& document, const std::vector<FLT10>&) {
+    return refusedIfAnimalsOut(lines, session.access<FLA01>().table(), document, "Feeding");
+  };
   how.line = backOutFeedingLine;
   how.settle = settleLastFeedDate;
   how.overflowText = "The feed totals of an animal do not fit them: ";

@@ -170,6 +170,9 @@ public:
           !r)
         return r;
     }
+    if (m_in.mode == PostingMode::Add)
+      if (DbResult r = groupNumber(); !r)
+        return r;
     m_sold = m_g.OutType == kOutSold;
     m_groupPrice = m_sold && m_g.PricePer == 1;
     if (m_groupPrice && m_g.PriceSplit == 2 && m_bookedCount > 0)
@@ -180,6 +183,26 @@ public:
       if (m_documentNumber == 0)
         return failedWrite("No document number is left for the sale.");
     }
+    return {};
+  }
+
+  // A new group keeps the number its form showed while no group holds it; one that another
+  // user's new group took since the form opened takes the next one, here, as the sale's document
+  // number is taken, so that the form can always be saved.
+  DbResult groupNumber() {
+    if (m_g.SalesGroup > 0) {
+      FLS10 stored;
+      std::int64_t at = 0;
+      DbResult found = fetchGroup(m_groups, m_g.SalesGroup, stored, at);
+      if (found.status == DbStatus::NotFound)
+        return {};
+      if (!found)
+        return found;
+    }
+    m_g.SalesGroup = GETS10NUMBER(m_session);
+    if (m_g.SalesGroup <= 0)
+      return failedWrite(userReadsAfrikaans() ? "Geen nommer is oor vir 'n nuwe uitgroep nie."
+                                              : "No number is left for a new out group.");
     return {};
   }
 
@@ -350,7 +373,7 @@ public:
 private:
   Session& m_session;
   const AnimalsOutInput& m_in;
-  const FLS10& m_g;
+  FLS10 m_g; // the form's group, with the number it is saved under
   int m_bookedCount;
   ULONG m_bookedMass;
   Table& m_animals;
@@ -709,18 +732,25 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
   Table& animals = a01.table();
   Table& lines = t10.table();
   Table& documents = t01.table();
-  {
-    FLS10 g;
-    std::int64_t at = 0;
-    if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
-      return {PostingResult::failed("Sales group " + std::to_string(salesGroup) +
-                                    " is graded and cannot be deleted."),
-              {}};
-  }
   std::vector<GoneAnimal> gone;
   const PostingResult deleted = runPosting(a01.database(), [&]() {
     bool interestGone = false;
     gone.clear();
+    // Asked of the group as stored: another user may have graded it since the list offered the
+    // delete, and its grading stays.
+    {
+      FLS10 g;
+      std::int64_t at = 0;
+      DbResult got = fetchGroup(s10.table(), salesGroup, g, at);
+      if (!got && got.status != DbStatus::NotFound)
+        return got;
+      if (got && g.AnimOutCount > 0)
+        return refusedWrite(userReadsAfrikaans()
+                                ? "Verkoopgroep " + std::to_string(salesGroup) +
+                                      " is gegradeer en kan nie geskrap word nie."
+                                : "Sales group " + std::to_string(salesGroup) +
+                                      " is graded and cannot be deleted.");
+    }
     DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone, gone);
     if (r && interestGone)
       if (const PostingResult rebuilt = recalculateInterest(session); !rebuilt)

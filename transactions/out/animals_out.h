@@ -146,8 +146,8 @@ DocumentDeleteResult deletePreviousTransactions(Session& session, LONG salesGrou
 // line of the group but its weighings goes with its credit taken off the animal, each animal of
 // the group is put back in the herd untagged, and the sale document and the group are deleted.
 // One transaction; afterwards the out counters are recounted (a failed recount is the result). A
-// graded group (S10:AnimOutCount above 0) is refused, and comes back Failed with its text, as a
-// failure does; nothing was written then. An animal no longer on file whose lines went without it
+// group graded as stored inside the transaction (S10:AnimOutCount above 0) is refused in the
+// user's language; nothing was written then. An animal no longer on file whose lines went without it
 // gets one warning per document, to be told before the result.
 DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup);
 

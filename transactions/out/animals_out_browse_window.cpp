@@ -136,7 +136,7 @@ private:
 
   void removeGroup() {
     const FLS10* g = highlighted<FLS10>();
-    if (!g || !m_delete->isEnabled())
+    if (!g || !m_delete->isEnabled() || !mayChangeRecords())
       return;
     const LONG number = g->SalesGroup;
     if (!confirm(session(),

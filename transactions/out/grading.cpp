@@ -71,12 +71,12 @@ DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::
 }
 
 // The animal at its key; one not on file refuses the posting, naming it (fetchAnimal). With the
-// animal as the list read it, one changed or gone since refuses it as changed by another user:
-// written, the row would undo another's grading.
+// animal as the list read it, one changed or gone since refuses it as changed by another user
+// (changedSinceRead): written, the row would undo another's grading.
 DbResult animalOnFile(Table& animals, std::string_view code, FLA01& animal, std::int64_t& position,
                       const FLA01* asRead = nullptr) {
   if (asRead)
-    return stillAsOpened(animals, FLA01::AnimalCodeKey, *asRead, animal, &position);
+    return stillAsReadAt(animals, FLA01::AnimalCodeKey, asRead, &animal, &position);
   return fetchAnimal(animals, code, animal, &position);
 }
 
@@ -88,11 +88,11 @@ DbResult groupStillAsHeld(Table& groups, const GradingInput& in) {
   g.SalesGroup = in.salesGroup;
   DbResult r = groups.fetch(FLS10::SalesGroupKey, &g);
   if (r.status == DbStatus::NotFound)
-    return refusedWrite(changedSinceOpenedText());
+    return changedSinceRead();
   if (!r)
     return r;
   if (g.PricePer == 3 || g.OutDate != in.outDate || clipped(g.AccCode.view()) != clipped(in.accountCode))
-    return refusedWrite(changedSinceOpenedText());
+    return changedSinceRead();
   return {};
 }
 

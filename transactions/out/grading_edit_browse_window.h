@@ -114,6 +114,11 @@ protected:
     in.outDate = m_outDate;
     const PostingResult posting = gradeAnimal(session(), in).posting;
     showPostingResult(session().userPort(), posting);
+    if (posting.changedMeanwhile) {
+      // Another user graded or changed the animal since the list read it: the row shows that.
+      showStoredRow();
+      return false;
+    }
     const bool graded = posting.isPosted();
     // Not graded: the row stays as typed, to be put right or taken back with Esc.
     if (!graded && !keepRow())

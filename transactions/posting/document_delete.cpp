@@ -69,6 +69,11 @@ DbResult backOutLinesInside(Table& animals, Table& lines,
   return animals.updateAll(written);
 }
 
+PostingResult refusedIfAnimalsOut(Table& lines, Table& animals, const FLT01& document,
+                                  const std::string& kind) {
+  return postingResultOf(refusedWithAnimalsOut(lines, animals, document, kind, true));
+}
+
 DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, ULONG documentNumber,
                               const DocumentBackOut& how, std::vector<GoneAnimal>& gone,
                               PostingResult& refusal) {

@@ -40,6 +40,12 @@ struct DocumentDeleteResult {
   std::vector<std::string> warnings;
 };
 
+// For DocumentBackOut::refuse: Posted unless some animal of `document` has left the herd
+// (refusedWithAnimalsOut, `kind` naming the document), then refused in the user's language, as
+// the document's list refuses to delete it; a failed read fails.
+PostingResult refusedIfAnimalsOut(Table& lines, Table& animals, const FLT01& document,
+                                  const std::string& kind);
+
 // Deletes the document `documentNumber` over animals in one transaction: reads it and its lines,
 // asks `how.refuse`, takes each line off its animal (how.line), removes the lines, lets each
 // animal settle on the lines left (how.settle), writes the animals and removes the document. A

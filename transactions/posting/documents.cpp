@@ -47,6 +47,10 @@ std::string documentKindInAfrikaans(const std::string& kind) {
     return "Voeding";
   if (kind == "Transaction")
     return "Transaksie";
+  if (kind == "Interest")
+    return "Rente";
+  if (kind == "Treatment")
+    return "Behandeling";
   return kind;
 }
 
@@ -69,7 +73,7 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
 }
 
 DbResult refusedWithAnimalsOut(Table& lines, Table& animals, const FLT01& document,
-                               const std::string& kind) {
+                               const std::string& kind, bool deleting) {
   const std::string number = std::to_string(document.DocumentNumber);
   const auto refusal = [&] {
     const bool af = userReadsAfrikaans();
@@ -77,10 +81,11 @@ DbResult refusedWithAnimalsOut(Table& lines, Table& animals, const FLT01& docume
     std::transform(what.begin(), what.end(), what.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return refusedWrite(af ? "Diere van " + what + " " + number +
-                                 " het die kudde verlaat: die " + what +
-                                 " kan nie meer verander word nie."
+                                 " het die kudde verlaat: die " + what + " kan nie meer " +
+                                 (deleting ? "geskrap" : "verander") + " word nie."
                            : "Animals of " + what + " " + number + " have left the herd: the " +
-                                 what + " can no longer be changed.");
+                                 what + " can no longer be " + (deleting ? "deleted" : "changed") +
+                                 ".");
   };
   if (document.AnimOutCount > 0)
     return refusal();

@@ -32,11 +32,12 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
                                FLT01& document, std::int64_t* position,
                                const std::optional<FLT01>& asOpened = std::nullopt);
 
-// A change of the stored `document` (`kind` as fetchDocumentToChange names it) some of whose
-// animals have left the herd is refused, as its list refuses to open it: what they were fed or
-// charged is what they left with. Known by the document's count of animals out, and by its lines'
-// animals as they stand now (the count may not have caught up with a sale yet).
+// A change (or, `deleting`, a delete) of the stored `document` (`kind` as fetchDocumentToChange
+// names it, or "Interest" or "Treatment") some of whose animals have left the herd is refused, as
+// its list refuses to open or delete it: what they were fed or charged is what they left with.
+// Known by the document's count of animals out, and by its lines' animals as they stand now (the
+// count may not have caught up with a sale yet).
 DbResult refusedWithAnimalsOut(Table& lines, Table& animals, const FLT01& document,
-                               const std::string& kind);
+                               const std::string& kind, bool deleting = false);
 
 } // namespace ptl

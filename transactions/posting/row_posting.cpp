@@ -92,6 +92,12 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
       reported = PostingResult::failedQuietly();
       return failedWrite("");
     };
+    if (row.position != 0 && row.asRead) {
+      // Asked under the lock: written, the row would undo what another user saved since.
+      FLT10 stored;
+      if (DbResult r = stillAsRead(t10.table(), row.position, row.asRead, &stored); !r)
+        return r;
+    }
     if (row.position == 0)
       t10.record.clear();
     else if (t10.reget(row.position) != Level::Benign)

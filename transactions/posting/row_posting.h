@@ -55,6 +55,9 @@ struct AnimalRowPosting {
   // Asks which camp the line goes to when the date lies before the animal's last camp change;
   // without it the row is not posted then.
   CampAsker askCamp = {};
+  // A change: the line as the list read it. When the stored line is no longer so (another window
+  // or user changed or deleted it), nothing is written and the row is refused, changedMeanwhile.
+  const FLT10* asRead = nullptr;
 };
 
 // Posts the row: with a `refusal` that refusal, without what it needs the message `incomplete`

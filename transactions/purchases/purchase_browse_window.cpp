@@ -144,7 +144,7 @@ void PurchaseBrowse::selectSite() {
 }
 
 void PurchaseBrowse::ownDelete() {
-  if (!writes() || !mayChange())
+  if (!writes() || !mayChange() || !mayChangeRecords())
     return;
   const auto* g = static_cast<const FLB10*>(model()->record(currentRow()));
   ULONG group = g->PurchaseGroup;

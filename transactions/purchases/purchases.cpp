@@ -399,6 +399,28 @@ public:
     m_documentNumber = GETT01DOCNO(m_session);
     if (m_documentNumber == 0)
       return failedWrite("No document number is left");
+    return groupNumber();
+  }
+
+  // A new group keeps the number its form showed while no group holds it; one that another user's
+  // new group took since the form opened takes the next one, here, as the document number is
+  // taken, so that neither clerk meets the store's refusal of a second group of one number.
+  DbResult groupNumber() {
+    if (m_group.PurchaseGroup != 0) {
+      FLB10 stored;
+      stored.clear();
+      stored.PurchaseGroup = m_group.PurchaseGroup;
+      DbResult found = m_groups.fetch(FLB10::PurchaseGroupKey, &stored);
+      if (found.status == DbStatus::NotFound)
+        return {};
+      if (!found)
+        return found;
+    }
+    m_group.PurchaseGroup = GETB10NUMBER(m_session);
+    if (m_group.PurchaseGroup == 0)
+      return failedWrite(userReadsAfrikaans()
+                             ? "Geen nommer is oor vir 'n nuwe aankoopgroep nie."
+                             : "No number is left for a new purchase group.");
     return {};
   }
 
@@ -749,8 +771,9 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       while (count < 2 && readNext(c, &l, r))
         ++count;
       if (r && count > 1) {
-        res.posting =
-            PostingResult::refused("Transactions on animal " + code + " ! Can not delete.");
+        res.posting = PostingResult::refused(
+            userReadsAfrikaans() ? "Transaksies op dier " + code + " ! Kan nie skrap nie."
+                                 : "Transactions on animal " + code + " ! Can not delete.");
         res.animal = code;
         quiet = true;
         return failedWrite(""); // rolled back: it wrote nothing

@@ -363,7 +363,7 @@ private:
 
   void deleteHighlighted() {
     const FLT01* d = highlighted<FLT01>();
-    if (!d || !mixDocumentDeletable(*d))
+    if (!d || !mixDocumentDeletable(*d) || !mayChangeRecords())
       return;
     const ULONG number = d->DocumentNumber;
     // The question under the arrow; the reversal under the wait cursor.

@@ -275,8 +275,11 @@ DocumentDeleteResult deleteTreatmentMix(Session& session, ULONG documentNumber, 
   }
   DocumentBackOut how;
   // Read again under the lock: another user may have changed it since the question.
-  how.refuse = [deletable](Table&, const FLT01& d, const std::vector<FLT10>&) {
-    return deletable(d) ? PostingResult::posted() : PostingResult::refusedQuietly();
+  how.refuse = [deletable, &session](Table& lines, const FLT01& d, const std::vector<FLT10>&) {
+    if (!deletable(d))
+      return PostingResult::refusedQuietly();
+    // The count of animals out may not have caught up with a sale yet.
+    return refusedIfAnimalsOut(lines, session.access<FLA01>().table(), d, "Treatment");
   };
   how.line = [](FLA01& animal, const FLT10& line) { animal.AnimalVetCosts -= line.Debit.value(); };
   how.overflowText = "A veterinary cost does not fit its field: ";

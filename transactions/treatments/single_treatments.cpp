@@ -150,7 +150,8 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                      row.dosage, userReadsAfrikaans() ? "Dosis" : "Dosage"),
                                  .fill = fill,
                                  .refresh = refresh,
-                                 .askCamp = row.askCamp};
+                                 .askCamp = row.askCamp,
+                                 .asRead = row.asRead ? &*row.asRead : nullptr};
   RowResult result = postAnimalRow(session, posting);
   result.posting = withSyncFailure(result.posting, synced);
   return result;

@@ -25,6 +25,9 @@ struct TreatmentRow {
   std::string treatmentCode;
   Number dosage;
   CampAsker askCamp = {}; // the date check's camp question
+  // A change: the line as the list read it. Another user's change or delete of it since refuses
+  // the row (changedMeanwhile), nothing written.
+  std::optional<FLT10> asRead = {};
 };
 
 inline constexpr const char* kNoDateAccountDosage =

@@ -115,7 +115,8 @@ protected:
   RowResult postRow(const FLT10& row, std::int64_t position) override {
     return postTreatmentRow(session(),
                             {animalCode(), position, row.Date, row.AccountCode.str(),
-                             row.VetTreatCode.str(), row.Dosage, campQuestionInWindow(session())});
+                             row.VetTreatCode.str(), row.Dosage, campQuestionInWindow(session()),
+                             lineAsRead(position)});
   }
   PostingResult deleteRow(std::int64_t position) override {
     return deleteTreatmentLine(session(), position);

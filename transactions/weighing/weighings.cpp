@@ -160,7 +160,8 @@ WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .refusal = massBelowZeroRefusal(row.mass),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
                 .refresh = walk,
-                .askCamp = row.askCamp});
+                .askCamp = row.askCamp,
+                .asRead = row.asRead ? &*row.asRead : nullptr});
   return result;
 }
 

@@ -67,6 +67,9 @@ struct WeighingRow {
   LONG date = 0;
   Number mass;
   CampAsker askCamp = {}; // the date check's camp question
+  // A change: the line as the list read it. Another user's change or delete of it since refuses
+  // the row (changedMeanwhile), nothing written.
+  std::optional<FLT10> asRead = {};
 };
 
 inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";

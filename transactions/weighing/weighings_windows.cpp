@@ -304,6 +304,11 @@ void AnimalLinesBrowse::deleteLine() {
 bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool isNew) {
   RowResult r = postRow(*static_cast<const FLT10*>(edited), position);
   showPostingResult(session().userPort(), r.posting);
+  if (r.posting.changedMeanwhile) {
+    // Another user changed or deleted the line since it was read: the row shows what is stored.
+    showStoredRow();
+    return false;
+  }
   // A row not posted stays as typed, in the cell to put right; a posted one shows through the
   // list's follower once the row is complete.
   if (!r.posting.isPosted() && !keepRow(refusedColumn(*static_cast<const FLT10*>(edited))))
@@ -381,8 +386,9 @@ protected:
   }
 
   RowResult postRow(const FLT10& row, std::int64_t position) override {
-    WeighingRowResult r = postWeighingRow(
-        session(), {animalCode(), position, row.Date, row.Weight, campQuestionInWindow(session())});
+    WeighingRowResult r =
+        postWeighingRow(session(), {animalCode(), position, row.Date, row.Weight,
+                                    campQuestionInWindow(session()), lineAsRead(position)});
     showPostingResult(session().userPort(), r.walk);
     return r;
   }

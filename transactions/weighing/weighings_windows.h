@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ protected:
   virtual RowResult postRow(const FLT10& row, std::int64_t position) = 0;
   // Deletes the stored line; the result is shown by deleteLine().
   virtual PostingResult deleteRow(std::int64_t position) = 0;
+  // For postRow(): the stored line being changed as the list read it; none for a new line.
+  std::optional<FLT10> lineAsRead(std::int64_t position) const {
+    if (position == 0)
+      return std::nullopt;
+    return *static_cast<const FLT10*>(rowAsRead());
+  }
   // The column to put right in a row that was not posted (-1: the cell the user left it from).
   virtual int refusedColumn(const FLT10& /*row*/) const { return -1; }
   // After the lines were read again (a new animal, a posting, a delete).

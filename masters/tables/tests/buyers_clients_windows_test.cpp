@@ -286,8 +286,9 @@ TEST_F(BuyersClientsTest, EachListShowsItsPartiesInCodeOrder) {
   }
 }
 
-// A user denied a party's form is told so at the list's Insert and Change, and no form opens.
-TEST_F(BuyersClientsTest, TheListsInsertAndChangeOpenNoFormTheUserIsDenied) {
+// A user denied a party's form is told so at the list's Insert, Change and Delete (the key and the
+// button, in the list and in its picker), and no form opens, nothing is asked and nothing goes.
+TEST_F(BuyersClientsTest, TheListsInsertChangeAndDeleteChangeNothingTheUserIsDenied) {
   int refusals = 0;
   std::string denied;
   services.procedures().setRights(
@@ -312,7 +313,21 @@ TEST_F(BuyersClientsTest, TheListsInsertAndChangeOpenNoFormTheUserIsDenied) {
       EXPECT_FALSE(formOpened);
     }
     EXPECT_EQ(refusals, 2);
-    EXPECT_EQ(stored(p, "A1", "Name"), "First party");
+    port.shown.clear();
+    port.answerButton(ButtonYes); // were it asked, the delete would go on
+    QTest::keyClick(window->list(), Qt::Key_Delete);
+    window->deleteRecord();
+    EXPECT_EQ(refusals, 4);
     window->closeWindow();
+    // The picker a form opens on the list offers Delete as well.
+    runModal(p.makeWindow(session), SelectRecord, [](BrowseWindow& w) {
+      w.selectRow(0);
+      QTest::keyClick(w.list(), Qt::Key_Delete);
+      w.findChild<QPushButton*>("?Close")->click();
+    });
+    EXPECT_EQ(refusals, 5);
+    EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
+    EXPECT_EQ(stored(p, "A1", "Name"), "First party");
+    EXPECT_EQ(stored(p, "B2", "Name"), "Second party");
   }
 }

@@ -174,22 +174,27 @@ TEST_F(TransactionBrowsesTest, EditAndDeleteOnlyForAdditionalDocumentsStillInThe
     EXPECT_EQ(enabled(w, "?DELETE"), rows[i].editable);
     EXPECT_TRUE(enabled(w, "?INSERT"));
   }
-  // The Delete key still deletes the additional document whose animal has left, after asking.
+  // The Delete key on the additional document whose animal has left asks, and the delete refuses
+  // it in words: what its animals were charged is what they left with.
   w.selectRow(3);
   port.answerButton(ButtonYes);
   QTest::keyClick(w.list(), Qt::Key_Delete);
-  // The list follows the deleted document once it is told.
   test::letTimersDueWithin(0);
-  EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete this record?");
-  EXPECT_EQ(port.shown.back().caption, "Confirm delete");
-  EXPECT_EQ(port.shown.back().icon, Icon::Question);
-  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
-  // ... but never a feeding document: no question, nothing deleted.
+  ASSERT_GE(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[port.shown.size() - 2].text,
+            "Are you sure you want to delete this record?");
+  EXPECT_EQ(port.shown[port.shown.size() - 2].caption, "Confirm delete");
+  EXPECT_EQ(port.shown[port.shown.size() - 2].icon, Icon::Question);
+  EXPECT_EQ(port.shown.back().text,
+            "Animals of transaction 4 have left the herd: the transaction can no longer be "
+            "deleted.");
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4"}));
+  // ... and a feeding document never: no question, nothing deleted.
   const std::size_t messages = port.shown.size();
   w.selectRow(0);
   QTest::keyClick(w.list(), Qt::Key_Delete);
   EXPECT_EQ(port.shown.size(), messages);
-  EXPECT_EQ(w.model()->rowCount(), 3);
+  EXPECT_EQ(w.model()->rowCount(), 4);
 }
 
 TEST_F(TransactionBrowsesTest, ADocumentOfASalesGroupIsNotDeletedHere) {

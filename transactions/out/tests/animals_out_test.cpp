@@ -698,7 +698,7 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.AnimOutCount = 1;
   ASSERT_EQ(g.update(), Level::Benign);
-  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
 }
 

@@ -280,14 +280,16 @@ TEST_F(GradingTest, ARowSavedOverAnAnimalOrGroupChangedSinceItWasReadIsRefused) 
       const GradingResult r = gradeAnimal(*s, mine);
       tellUserLanguage(kEnglish);
       EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_TRUE(r.posting.changedMeanwhile);
+      // A list row: the list shows what is on file now, there is no form to open again.
       EXPECT_EQ(r.posting.message,
                 language == kEnglish
                     ? "This record was changed by another window or user since it was read, so "
-                      "your changes were not saved.|Open the form again and make your changes "
-                      "again."
+                      "your changes were not saved.|The values now on file are shown: make your "
+                      "changes again."
                     : "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit "
-                      "gelees is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop "
-                      "en maak u veranderinge weer.");
+                      "gelees is, dus is u veranderinge nie gestoor nie.|Die waardes wat nou op "
+                      "lêer is, word gewys: maak u veranderinge weer.");
     }
     // Nor is an animal another user graded or cleared cleared again from the row as read.
     if (c.animalChanged) {

@@ -188,7 +188,8 @@ TEST_F(GradingWindowsTest, AnotherGroupShowsItsAnimalsInAListSortedByAColumn) {
 }
 
 // Two computers grade the same animal: the first edits B1's row while the second grades B1, then
-// the first completes its row. Refused as changed by another user; the second's grading stands.
+// the first completes its row. Refused as changed by another user; the second's grading stands,
+// and the row shows it, not what was typed.
 TEST_F(GradingWindowsTest, ARowGradedByAnotherUserMeanwhileIsRefusedAndWritesNothing) {
   open(makeGradingWindow(session, picker(true)));
   window->changeRecord();
@@ -207,7 +208,15 @@ TEST_F(GradingWindowsTest, ARowGradedByAnotherUserMeanwhileIsRefusedAndWritesNot
   EXPECT_EQ(messages(),
             (std::vector<std::string>{
                 "This record was changed by another window or user since it was read, so your "
-                "changes were not saved.|Open the form again and make your changes again."}));
+                "changes were not saved.|The values now on file are shown: make your changes "
+                "again."}));
+  EXPECT_FALSE(window->editing());
+  const auto* shown = static_cast<const FLA01*>(window->model()->record(0));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->AnimalCode.str(), "B1");
+  EXPECT_EQ(shown->SalesUnitPrice.value(), num("28.50"));
+  EXPECT_EQ(shown->SlaughterMass.value(), num("300"));
+  EXPECT_EQ(shown->GradeDate, may(12));
   const FLA01 b1 = animal(session, "B1");
   EXPECT_TRUE(sameFields(FLA01::desc(), &b1, &theirs));
   const std::vector<FLT10> lines = linesOf(session, "B1");

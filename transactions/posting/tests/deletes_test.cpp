@@ -8,6 +8,7 @@
 #include "data/globals.h"
 #include "data/tests/data_set_test.h"
 #include "platform/base/user_language.h"
+#include "platform/records/cursor.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace ptl;
 using namespace ptl::test;
@@ -121,6 +123,10 @@ struct DocumentKind {
   std::function<DocumentDeleteResult(Session&, ULONG)> remove;
   int linesOfCow;
   int language;
+  // How its refusal names a document whose animal left the herd, in the language's words (lower
+  // case); none for a delete that goes whatever its animals did (the sales group's own).
+  const char* english = nullptr;
+  const char* afrikaans = nullptr;
 };
 
 const DocumentKind kDocumentKinds[] = {
@@ -135,7 +141,8 @@ const DocumentKind kDocumentKinds[] = {
        in.kgFeed = num("100");
        return postFeeding(s, in).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteFeeding(s, document, false); }, 3, 1},
+     [](Session& s, ULONG document) { return deleteFeeding(s, document, false); }, 3, 1,
+     "feeding", "voeding"},
     {"additional debit",
      [](Session& s) {
        AdditionalInput in;
@@ -147,7 +154,8 @@ const DocumentKind kDocumentKinds[] = {
        in.debit = num("30");
        return postAdditional(s, in, {}).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1},
+     [](Session& s, ULONG document) { return deleteAdditional(s, document); }, 1, 1,
+     "transaction", "transaksie"},
     {"sales group's additional credit",
      [](Session& s) {
        AdditionalInput in;
@@ -172,7 +180,8 @@ const DocumentKind kDocumentKinds[] = {
      [](Session& s) {
        return postTreatmentMix(s, {true, kPosted, "INTAKE"}).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteTreatmentMix(s, document, false); }, 1, 2},
+     [](Session& s, ULONG document) { return deleteTreatmentMix(s, document, false); }, 1, 2,
+     "treatment", "behandeling"},
     {"interest",
      [](Session& s) {
        InterestPosting in;
@@ -181,7 +190,8 @@ const DocumentKind kDocumentKinds[] = {
        in.account = "F1";
        return postInterest(s, in).documentNumber;
      },
-     [](Session& s, ULONG document) { return deleteInterestDocument(s, document); }, 1, 2},
+     [](Session& s, ULONG document) { return deleteInterestDocument(s, document); }, 1, 2,
+     "interest", "rente"},
 };
 
 // What a posting adds to an animal and its delete takes off again.
@@ -259,4 +269,147 @@ TEST_F(DeletesTest, EveryDocumentDeleteTellsOfAnAnimalNoLongerOnFile) {
     EXPECT_EQ(left, 0);
   }
   tellUserLanguage(1);
+}
+
+// A document one of whose animals the other computer booked out after the list offered the
+// delete: the delete asks the document's animals as stored, refuses it in the user's language,
+// and nothing of it goes.
+TEST_F(DeletesTest, ADocumentWhoseAnimalAnotherUserBookedOutIsNotDeleted) {
+  int folder = 0;
+  for (const DocumentKind& k : kDocumentKinds) {
+    if (!k.english)
+      continue;
+    SCOPED_TRACE(k.name);
+    const std::string name = "out" + std::to_string(++folder);
+    auto s = seeded(name);
+    addAnimal(*s, "COW", "C1", march(1), "200");
+    addRation(*s, "R1", "Finisher", "2450.00");
+    addFeedAccount(*s, "F1", "Feed");
+    const ULONG document = k.post(*s);
+    ASSERT_NE(document, 0u);
+    const std::int64_t lines = recordsOf(*s, FLT10::desc());
+    const std::vector<std::string> bull = totalsOf(animalOf(*s, "BULL"));
+    const std::vector<std::string> cow = totalsOf(animalOf(*s, "COW"));
+
+    auto other = newSession(name);
+    leaveHerd(*other, "COW");
+    tellUserLanguage(k.language);
+    const DocumentDeleteResult r = k.remove(*s, document);
+    tellUserLanguage(1);
+
+    EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused) << r.posting.message;
+    const std::string number = std::to_string(document);
+    EXPECT_EQ(r.posting.message,
+              k.language == 2 ? std::string("Diere van ") + k.afrikaans + " " + number +
+                                    " het die kudde verlaat: die " + k.afrikaans +
+                                    " kan nie meer geskrap word nie."
+                              : std::string("Animals of ") + k.english + " " + number +
+                                    " have left the herd: the " + k.english +
+                                    " can no longer be deleted.");
+    EXPECT_EQ(documentOf(*s, document).DocumentNumber, document);
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+    EXPECT_EQ(totalsOf(animalOf(*s, "BULL")), bull);
+    EXPECT_EQ(totalsOf(animalOf(*s, "COW")), cow);
+  }
+}
+
+namespace {
+
+// A row of a list whose rows are postings, saved over the line at `at` with `value`; `asRead` is
+// the line as the list read it.
+struct RowSave {
+  const char* name;
+  std::function<PostingResult(Session&, std::int64_t at, std::optional<FLT10> asRead,
+                              const char* value)>
+      save;
+  std::function<PostingResult(Session&, std::int64_t at)> remove;
+};
+
+const RowSave kRowSaves[] = {
+    {"weighing row",
+     [](Session& s, std::int64_t at, std::optional<FLT10> asRead, const char* value) {
+       return postWeighingRow(s, {"BULL", at, kPosted, num(value), {}, std::move(asRead)}).posting;
+     },
+     [](Session& s, std::int64_t at) { return deleteWeighingLine(s, at); }},
+    {"treatment row",
+     [](Session& s, std::int64_t at, std::optional<FLT10> asRead, const char* value) {
+       return postTreatmentRow(s, {"BULL", at, kPosted, "VET", "DIP", num(value), {},
+                                   std::move(asRead)})
+           .posting;
+     },
+     [](Session& s, std::int64_t at) { return deleteTreatmentLine(s, at); }},
+};
+
+FLT10 lineAt(Session& s, std::int64_t at) {
+  auto& t = s.access<FLT10>();
+  EXPECT_EQ(t.useFile(), Level::Benign);
+  FLT10 line;
+  line.clear();
+  EXPECT_TRUE(t.table().read(at, &line));
+  return line;
+}
+
+} // namespace
+
+// The other computer saves or deletes a line while this one's list has it in editing: this one's
+// save of the row writes nothing and is refused as changed by another user, in the user's language
+// (the list then shows what is stored); the other's save stands.
+TEST_F(DeletesTest, ARowWhoseLineAnotherUserChangedOrDeletedIsNotSavedOverIt) {
+  int folder = 0;
+  for (const RowSave& k : kRowSaves) {
+    SCOPED_TRACE(k.name);
+    const std::string name = "rows" + std::to_string(++folder);
+    auto s = seeded(name);
+    auto other = newSession(name);
+    const PostingResult first = k.save(*s, 0, std::nullopt, "2");
+    ASSERT_TRUE(first) << first.message;
+    auto& t = s->access<FLT10>();
+    ASSERT_EQ(t.useFile(), Level::Benign);
+    // The line just posted: the one besides the purchase.
+    std::int64_t posted = 0;
+    {
+      Cursor c(t.table(), -1);
+      FLT10 line;
+      while (c.next(&line))
+        if (line.TrCode != kTrPurchase)
+          posted = c.position();
+    }
+    ASSERT_NE(posted, 0);
+    const FLT10 read = lineAt(*s, posted);
+
+    ASSERT_TRUE(k.save(*other, posted, std::nullopt, "3"));
+    const FLT10 theirs = lineAt(*s, posted);
+    const FLA01 animal = animalOf(*s, "BULL");
+    for (int language : {1, 2}) {
+      tellUserLanguage(language);
+      const PostingResult mine = k.save(*s, posted, read, "4");
+      tellUserLanguage(1);
+      EXPECT_EQ(mine.outcome, PostingResult::Outcome::Refused) << mine.message;
+      EXPECT_TRUE(mine.changedMeanwhile);
+      EXPECT_EQ(mine.message,
+                language == 1
+                    ? "This record was changed by another window or user since it was read, so "
+                      "your changes were not saved.|The values now on file are shown: make your "
+                      "changes again."
+                    : "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit "
+                      "gelees is, dus is u veranderinge nie gestoor nie.|Die waardes wat nou op "
+                      "lêer is, word gewys: maak u veranderinge weer.");
+    }
+    const FLT10 after = lineAt(*s, posted);
+    EXPECT_TRUE(sameFields(FLT10::desc(), &after, &theirs));
+    const FLA01 animalAfter = animalOf(*s, "BULL");
+    EXPECT_TRUE(sameFields(FLA01::desc(), &animalAfter, &animal));
+
+    // Deleted by the other: refused alike, and nothing comes back.
+    ASSERT_TRUE(k.remove(*other, posted));
+    const std::int64_t lines = recordsOf(*s, FLT10::desc());
+    const PostingResult gone = k.save(*s, posted, theirs, "5");
+    EXPECT_EQ(gone.outcome, PostingResult::Outcome::Refused) << gone.message;
+    EXPECT_TRUE(gone.changedMeanwhile);
+    EXPECT_EQ(recordsOf(*s, FLT10::desc()), lines);
+
+    // A new row lands as before.
+    const PostingResult again = k.save(*s, 0, std::nullopt, "6");
+    EXPECT_TRUE(again) << again.message;
+  }
 }

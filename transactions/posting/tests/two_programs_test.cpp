@@ -2,6 +2,7 @@
 // its own user and its own session. On the server store's run they meet on the server exactly as
 // two computers would.
 
+#include "data/numbering.h"
 #include "data/tests/data_set_test.h"
 #include "masters/figures/animal_query_window.h"
 #include "platform/base/user_language.h"
@@ -9,6 +10,8 @@
 #include "platform/windows/window_services.h"
 #include "transactions/feeding/feeding.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
+#include "transactions/out/animals_out.h"
+#include "transactions/purchases/purchases.h"
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/weighing/weighings.h"
 
@@ -238,6 +241,102 @@ TEST_F(TwoProgramsTest, NextNumbersStayUniqueAcrossPrograms) {
   all.insert(numbers[1].begin(), numbers[1].end());
   EXPECT_EQ(all.size(), 2u * kEach);
   EXPECT_EQ(recordsOf(*first, FLT01::desc()), 2 * kEach);
+}
+
+// A new purchase group and a new out group opened on both computers at once show both the same
+// next number; each lands under a number of its own, the second told the number it got, in its
+// user's language, and no store error reaches either.
+TEST_F(TwoProgramsTest, NewGroupsOpenedOnBothProgramsAtOnceGetNumbersOfTheirOwn) {
+  {
+    auto& camps = first->access<FLC10>();
+    camps.record.clear();
+    camps.record.CampCode = "C1";
+    ASSERT_EQ(camps.insert(), Level::Benign);
+  }
+  auto purchase = [](ULONG number, const char* prefix) {
+    PurchasePosting p;
+    FLB10& g = p.group;
+    g.clear();
+    g.PurchaseGroup = number;
+    g.PurchaseDate = march(2);
+    g.NumberAnimals = 2;
+    g.AccCode = "F1";
+    g.GroupGender = "2";
+    g.Camp = "C1";
+    g.AutoPrefix = prefix;
+    g.AutoStartNumber = 1;
+    g.GroupMass = num("500");
+    g.PurchasePrice = num("1000");
+    g.PriceSplit = "2";
+    for (BYTE* flag : {&g.MassPer, &g.PricePer, &g.AddCostPer, &g.SexPer, &g.CampPer,
+                       &g.BreedPer, &g.PrefixPer, &g.NumberPer})
+      *flag = 1;
+    return p;
+  };
+  const ULONG shownFirst = GETB10NUMBER(*first);
+  const ULONG shownSecond = GETB10NUMBER(*second);
+  ASSERT_EQ(shownFirst, shownSecond);
+  const PurchaseResult one = postPurchase(*first, purchase(shownFirst, "PA"));
+  ASSERT_TRUE(one.posting) << one.posting.message;
+  EXPECT_EQ(one.group.PurchaseGroup, shownFirst);
+  tellUserLanguage(kAfrikaans);
+  const PurchaseResult two = postPurchase(*second, purchase(shownSecond, "PB"));
+  const std::string toldTwo = purchasePostedText(two);
+  tellUserLanguage(kEnglish);
+  ASSERT_TRUE(two.posting) << two.posting.message;
+  EXPECT_EQ(two.group.PurchaseGroup, shownFirst + 1);
+  EXPECT_EQ(toldTwo.rfind("Aankoopgroep " + std::to_string(shownFirst + 1) + " gepos vir 2 ", 0),
+            0u)
+      << toldTwo;
+  EXPECT_EQ(recordsOf(*first, FLB10::desc()), 2);
+  EXPECT_EQ(animalOf(*first, "PB00001").PurchaseGroup, shownFirst + 1);
+
+  // The out groups: each computer's form lists one animal of its own.
+  auto tag = [](Session& s, const char* code, BYTE checked) {
+    auto& a = s.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Checked = checked;
+    ASSERT_EQ(a.update(), Level::Benign);
+  };
+  auto leftHerd = [](LONG number) {
+    AnimalsOutInput in;
+    in.group.clear();
+    in.group.SalesGroup = number;
+    in.group.OutDate = march(20);
+    in.group.OutType = kOutLeftHerd;
+    in.group.OutCode = "DIED";
+    return in;
+  };
+  const LONG outFirst = GETS10NUMBER(*first);
+  const LONG outSecond = GETS10NUMBER(*second);
+  ASSERT_EQ(outFirst, outSecond);
+  tag(*first, "A1", 1);
+  const AnimalsOutResult left = postAnimalsOut(*first, leftHerd(outFirst));
+  ASSERT_TRUE(left.anyBookedOut()) << left.posting.message;
+  EXPECT_EQ(left.group.SalesGroup, outFirst);
+  tag(*second, "A1", 0);
+  for (int language : {kAfrikaans, kEnglish}) {
+    SCOPED_TRACE(language);
+    const char* animal = language == kAfrikaans ? "A2" : "A3";
+    tag(*second, animal, 1);
+    // Each OK of the second form lands: it never meets the first group's number again.
+    tellUserLanguage(language);
+    const AnimalsOutResult out = postAnimalsOut(*second, leftHerd(outSecond));
+    const std::string told = animalsOutPostedText(out);
+    tellUserLanguage(kEnglish);
+    ASSERT_TRUE(out.anyBookedOut()) << out.posting.message;
+    const LONG got = outFirst + (language == kAfrikaans ? 1 : 2);
+    EXPECT_EQ(out.group.SalesGroup, got);
+    EXPECT_EQ(told, (language == kAfrikaans ? "Uitgroep " : "Out group ") + std::to_string(got) +
+                        (language == kAfrikaans ? " gepos vir 1 dier. " : " posted for 1 animal. "));
+    EXPECT_EQ(animalOf(*first, animal).SalesGroup, static_cast<ULONG>(got));
+    tag(*second, animal, 0);
+  }
+  EXPECT_EQ(recordsOf(*first, FLS10::desc()), 3);
+  EXPECT_TRUE(port.shown.empty()) << shownBy(0);
+  EXPECT_TRUE(secondPort.shown.empty()) << shownBy(1);
 }
 
 // A record the other program changed since this one read it is not written over: "Record Changed".

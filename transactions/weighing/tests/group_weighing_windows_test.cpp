@@ -1,5 +1,6 @@
 #include "transactions/weighing/group_weighing_windows.h"
 
+#include "platform/records/cursor.h"
 #include "platform/windows/record_list.h"
 #include "transactions/weighing/tests/group_weighing_fixture.h"
 #include "ui/tests/window_test_support.h"
@@ -243,6 +244,66 @@ TEST_F(GroupWeighingTest, AWeightRefusedInTheListKeepsTheRowInEditing) {
     EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
     QTest::keyClick(editor(), Qt::Key_Escape);
   }
+}
+
+// Two computers on one group weighing's row: this one is typing A1's weight when the other saves
+// a weight over its line; this one's Enter writes nothing, says so and shows the other's. Typed
+// again while the other deletes the line, Enter says so and the row goes.
+TEST_F(GroupWeighingTest, ARowAnotherUserSavedOrDeletedMeanwhileIsToldAndShowsWhatIsStored) {
+  addAnimal({.code = "A1", .lastMass = "300"});
+  GroupWeighingWindow& w = open(makeGroupWeighingWindow(session));
+  typeInto(w, "?LOC:DATE", formatDate("@d17", kWeighed));
+  w.fillList();
+  ASSERT_TRUE(w.filled());
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  // The other computer's write to A1's weighing on the date: its new weight, or its delete.
+  auto meanwhile = [&](const char* weight) {
+    auto& t = other.access<FLT10>();
+    ASSERT_EQ(t.useFile(), Level::Benign);
+    Cursor c(t.table(), -1);
+    FLT10 line;
+    std::int64_t at = 0;
+    while (c.next(&line))
+      if (line.TrCode == kTrWeighing && line.Date == kWeighed)
+        at = c.position();
+    ASSERT_NE(at, 0);
+    ASSERT_TRUE(t.table().read(at, &line));
+    if (weight) {
+      line.Weight = num(weight);
+      ASSERT_TRUE(t.table().update(at, &line));
+    } else {
+      ASSERT_TRUE(t.table().remove(at));
+    }
+  };
+  const std::string told =
+      "This record was changed by another window or user since it was read, so your changes "
+      "were not saved.|The values now on file are shown: make your changes again.";
+
+  w.selectRow(0);
+  w.changeRecord();
+  meanwhile("250");
+  port.shown.clear();
+  type("245", Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.front().text, told);
+  EXPECT_FALSE(w.editing());
+  EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "250.00"}}));
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_NE(w.model()->text(0, 2).find("250.00"), std::string::npos) << w.model()->text(0, 2);
+
+  QApplication::processEvents();
+  w.selectRow(0);
+  w.changeRecord();
+  meanwhile(nullptr);
+  port.shown.clear();
+  type("260", Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.front().text, told);
+  EXPECT_FALSE(w.editing());
+  EXPECT_TRUE(massesOn(kWeighed).empty());
+  EXPECT_EQ(w.model()->rowCount(), 0);
 }
 
 } // namespace

@@ -88,6 +88,51 @@ TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnima
   EXPECT_TRUE(lines("A1").empty());
 }
 
+// Two computers on one weighing: this one is editing A1's 280 kg to 300 when the other saves 290
+// over it; this one's Enter writes nothing, says so, and the row shows the 290 stored. Edited again
+// while the other deletes the line, Enter says so too and the row goes.
+TEST_F(WeighingTest, ARowAnotherUserSavedOrDeletedMeanwhileIsToldAndShowsWhatIsStored) {
+  addAnimal("A1");
+  const std::int64_t at = addLine("A1", {kTrWeighing, 10, "280"});
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  Session other(&port);
+  other.dataDir = session.dataDir;
+  other.errors = &errors;
+  const std::string date = formatDate("@d17", kBought + 10);
+  const std::string told =
+      "This record was changed by another window or user since it was read, so your changes "
+      "were not saved.|The values now on file are shown: make your changes again.";
+
+  w.selectRow(0);
+  w.changeRecord();
+  type(QString::fromStdString(date), Qt::Key_Tab);
+  ASSERT_TRUE(postWeighingRow(other, {"A1", at, kBought + 10, num("290")}).posting);
+  port.shown.clear();
+  type("300", Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.front().text, told);
+  EXPECT_FALSE(w.editing());
+  ASSERT_EQ(lines("A1").size(), 1u);
+  EXPECT_EQ(lines("A1")[0].Weight, num("290"));
+  EXPECT_EQ(animal("A1").LastMass, num("290"));
+  ASSERT_EQ(w.model()->rowCount(), 1);
+  EXPECT_EQ(w.model()->text(0, 1), "290.00");
+
+  w.selectRow(0);
+  w.changeRecord();
+  type(QString::fromStdString(date), Qt::Key_Tab);
+  ASSERT_TRUE(deleteWeighingLine(other, at));
+  port.shown.clear();
+  type("310", Qt::Key_Return);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.front().text, told);
+  EXPECT_FALSE(w.editing());
+  EXPECT_TRUE(lines("A1").empty());
+  EXPECT_EQ(animal("A1").LastMass, num("200"));
+  EXPECT_EQ(w.model()->rowCount(), 0);
+}
+
 // Another user changes the highlighted animal and adds one above it: the animals show both once
 // the change is told, and the animal and the weighing the user is on stay highlighted.
 TEST_F(WeighingTest, TheAnimalsFollowAnotherUsersWritesKeepingTheAnimalAndItsLine) {
