@@ -36,6 +36,8 @@ BYTE outTrCode(BYTE outType);
 struct ListedAnimal {
   std::string code;
   Number lastMass;
+  BYTE status = 0;       // as read: in the herd or not
+  ULONG salesGroup = 0;  // the out group it was booked out in, if any
 };
 struct ListedAnimals {
   std::vector<ListedAnimal> animals;
@@ -44,6 +46,12 @@ struct ListedAnimals {
   int count() const { return static_cast<int>(animals.size()); }
 };
 ListedAnimals listedAnimals(Session& session);
+// The animals `codes` (a form's own list) as listedAnimals gives them, read together in the order
+// given. One no longer on file is a NotFound read that names it.
+ListedAnimals listedAnimals(Session& session, const std::vector<std::string>& codes);
+// The animals booked out in the sales group, in code order: the list a change of the group starts
+// from.
+DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::string>& codes);
 // Whether the form lists the animal: it is tagged.
 inline bool listedAnimal(const FLA01& animal) {
   return animal.Checked == 1;
@@ -68,6 +76,10 @@ struct AnimalsOutInput {
   // Change: the group as the form opened it. The change is refused, writing nothing, when the
   // stored group no longer is so (stillAsOpened): another user saved or graded it meanwhile.
   std::optional<FLS10> asOpened = {};
+  // The animals the form listed, in code order: exactly those are booked out, each only while it
+  // is in the herd (or, in a change, out in this very group), whatever another window or computer
+  // tags meanwhile. Unset: a new group takes the tagged animals, a change the group's own.
+  std::optional<std::vector<std::string>> animals = {};
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
   // cancelled: a changed line keeps its old credit, a new one gets 0.
   std::function<Number(const std::string& animalCode)> askPrice;
@@ -108,6 +120,10 @@ struct AnimalsOutResult {
   // it landed, perhaps with none).
   bool anyBookedOut() const { return posting.isPosted() && bookedOut > 0; }
 };
+
+// Why an animal listed cannot be booked out in `salesGroup`: it left the herd meanwhile (booked
+// out in another group, `outGroup`, when not 0), in the user's language; nothing was posted.
+std::string notInHerdText(const std::string& animalCode, ULONG outGroup);
 
 // Why an animal with a line dated after the out date is passed over, in the user's language.
 std::string outRefusalReason(LONG outDate);
