@@ -18,8 +18,8 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/framework/session.h"
-#include "transactions/posting/document_delete.h"
 #include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
 #include "transactions/posting/posting_mode.h"
 
 #include <functional>

@@ -15,8 +15,8 @@
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
-#include "transactions/posting/document_delete.h"
 #include "transactions/posting/chosen_animals.h"
+#include "transactions/posting/document_delete.h"
 
 #include <string>
 #include <vector>

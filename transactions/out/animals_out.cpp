@@ -17,8 +17,8 @@
 #include "platform/records/store.h"
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
-#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/batch_writes.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
@@ -352,8 +352,8 @@ public:
 
   int booked() const { return m_booked; }
   bool bookable(const FLA01& a) const {
-    return a.Status == kInHerd || (m_in.mode == PostingMode::Change &&
-                                   a.SalesGroup == static_cast<ULONG>(m_g.SalesGroup));
+    return a.Status == kInHerd ||
+           (m_in.mode == PostingMode::Change && a.SalesGroup == static_cast<ULONG>(m_g.SalesGroup));
   }
   ULONG documentNumber() const { return m_sold ? m_documentNumber : 0; }
 
@@ -534,13 +534,15 @@ std::string notInHerdText(const std::string& animalCode, ULONG outGroup) {
   const std::string animal(clipped(animalCode));
   const std::string group = std::to_string(outGroup);
   if (userReadsAfrikaans())
-    return outGroup != 0 ? "Dier " + animal + " is nie meer in die kudde nie: 'n ander gebruiker "
-                                              "het dit in uitgroep " + group +
-                               " uitgeboek. Niks is gepos nie."
+    return outGroup != 0 ? "Dier " + animal +
+                               " is nie meer in die kudde nie: 'n ander gebruiker "
+                               "het dit in uitgroep " +
+                               group + " uitgeboek. Niks is gepos nie."
                          : "Dier " + animal + " is nie meer in die kudde nie. Niks is gepos nie.";
-  return outGroup != 0 ? "Animal " + animal + " is no longer in the herd: another user booked it "
-                                              "out in out group " + group +
-                             ". Nothing was posted."
+  return outGroup != 0 ? "Animal " + animal +
+                             " is no longer in the herd: another user booked it "
+                             "out in out group " +
+                             group + ". Nothing was posted."
                        : "Animal " + animal + " is no longer in the herd. Nothing was posted.";
 }
 
@@ -647,12 +649,12 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   const ListedAnimals listed = own ? listedAnimals(session, *own) : listedAnimals(session);
   if (!listed.read) {
     // An animal of the list deleted by another user meanwhile: refused, naming it.
-    out.posting = listed.read.status == DbStatus::NotFound && !listed.read.text.empty()
-                      ? PostingResult::refused(listed.read.text + (userReadsAfrikaans()
-                                                                       ? " Niks is gepos nie."
-                                                                       : " Nothing was posted."))
-                      : PostingResult::failed(
-                            failureText(listed.read, "The animals could not be read"));
+    out.posting =
+        listed.read.status == DbStatus::NotFound && !listed.read.text.empty()
+            ? PostingResult::refused(listed.read.text + (userReadsAfrikaans()
+                                                             ? " Niks is gepos nie."
+                                                             : " Nothing was posted."))
+            : PostingResult::failed(failureText(listed.read, "The animals could not be read"));
     return out;
   }
   out.listed = listed.count();

@@ -1,9 +1,9 @@
 #pragma once
 // Animals out without windows. A sales group is one departure of animals: an out date, an out type
 // (left herd, sold, slaughtered) and, by type, a left-herd reason or a client, an account and a
-// price. Booking the group takes the tagged animals out of the herd: one out line each (codes 12, 2
-// or 13), the credit of a sale added to the animal's income, the animal marked with the group, the
-// out date and its new status, and for a sold group one sale document (code 2).
+// price. Booking the group takes the animals its form listed out of the herd: one out line each
+// (codes 12, 2 or 13), the credit of a sale added to the animal's income, the animal marked with
+// the group, the out date and its new status, and for a sold group one sale document (code 2).
 //
 // Every write of a posting, a delete or a move lands in one transaction: a write error rolls it all
 // back and comes back once in the result. Questions (the price of each animal) are put to the user
@@ -31,13 +31,14 @@ class Session;
 // The transaction code of a group's out lines by its out type (0 for no out type).
 BYTE outTrCode(BYTE outType);
 
-// The animals the form lists: every tagged animal (A01:Checked 1), in code order, with the sum of
-// their last masses in whole kilograms (the fraction cut).
+// The tagged animals (A01:Checked 1), in code order, with the sum of their last masses in whole
+// kilograms (the fraction cut): what the form takes as its own list when the user leaves its tag
+// list, and what a new group without a list books.
 struct ListedAnimal {
   std::string code;
   Number lastMass;
-  BYTE status = 0;       // as read: in the herd or not
-  ULONG salesGroup = 0;  // the out group it was booked out in, if any
+  BYTE status = 0;      // as read: in the herd or not
+  ULONG salesGroup = 0; // the out group it was booked out in, if any
 };
 struct ListedAnimals {
   std::vector<ListedAnimal> animals;
@@ -52,7 +53,7 @@ ListedAnimals listedAnimals(Session& session, const std::vector<std::string>& co
 // The animals booked out in the sales group, in code order: the list a change of the group starts
 // from.
 DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::string>& codes);
-// Whether the form lists the animal: it is tagged.
+// Whether listedAnimals takes the animal: it is tagged.
 inline bool listedAnimal(const FLA01& animal) {
   return animal.Checked == 1;
 }

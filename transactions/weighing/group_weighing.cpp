@@ -71,17 +71,18 @@ DbResult storedAsListed(Table& lines, LONG date, const GroupListRow& row, FLT10&
   if (!found)
     return refusedWrite(af ? "Die weging van dier " + row.code + " op " + day +
                                  " is nie meer op lêer nie: 'n ander gebruiker het die "
-                                 "groepweging voltooi of verander. " + nothing
-                           : "The weighing of animal " + row.code + " on " + day +
-                                 " is no longer on file: another user finished or changed the "
-                                 "group weighing. " + nothing);
-  if (!(line.Weight.value() == row.weight))
-    return refusedWrite(af ? "Die weging van dier " + row.code + " op " + day +
-                                 " is deur 'n ander gebruiker verander nadat u lys gelees is. " +
+                                 "groepweging voltooi of verander. " +
                                  nothing
                            : "The weighing of animal " + row.code + " on " + day +
-                                 " was changed by another user since your list was read. " +
+                                 " is no longer on file: another user finished or changed the "
+                                 "group weighing. " +
                                  nothing);
+  if (!(line.Weight.value() == row.weight))
+    return refusedWrite(
+        af ? "Die weging van dier " + row.code + " op " + day +
+                 " is deur 'n ander gebruiker verander nadat u lys gelees is. " + nothing
+           : "The weighing of animal " + row.code + " on " + day +
+                 " was changed by another user since your list was read. " + nothing);
   return {};
 }
 
@@ -241,8 +242,8 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   return r;
 }
 
-GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
-                                 const Number& total, const GroupList* list) {
+GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total,
+                                 const GroupList* list) {
   GroupSplitResult out;
   if (std::optional<std::string> refusal =
           massBelowZeroRefusal(total, userReadsAfrikaans() ? "Totaal" : "Total")) {

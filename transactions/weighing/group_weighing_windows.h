@@ -26,8 +26,9 @@ inline constexpr const char* kSplitQuestion = "This will alter all previous mass
                                               "you sure ?";
 inline constexpr const char* kZeroQuestion = "This will zero all mass entries. |Are you sure ?";
 
-// "Group weighing": the weighings of the date, of tagged animals, with each animal's last mass;
-// the weight is edited in the list. Closing the window, in any way, runs the closing walk.
+// "Group weighing": the weighings of the date of the animals its fill listed (the window's own
+// list, whatever is tagged later), with each animal's last mass; the weight is edited in the list.
+// Closing the window, in any way, runs the closing walk.
 class GroupWeighingWindow : public BrowseWindow {
   Q_OBJECT
 

@@ -179,17 +179,16 @@ TEST_F(TwoClerksAnimalsTest, AnAnimalIsNeverBookedOutTwice) {
     const char* name;
     std::function<AnimalsOutInput()> input;
   };
-  const Case cases[] = {
-      {"a change listing an animal of another group",
-       [&] {
-         AnimalsOutInput in = changeOf(6);
-         in.animals = std::vector<std::string>{"A10", "A9"};
-         return in;
-       }},
-      {"a new group of the tags, one of them out", [&] {
-         tagOnly(*first, {"A10", "A11"});
-         return leftHerd(7);
-       }}};
+  const Case cases[] = {{"a change listing an animal of another group",
+                         [&] {
+                           AnimalsOutInput in = changeOf(6);
+                           in.animals = std::vector<std::string>{"A10", "A9"};
+                           return in;
+                         }},
+                        {"a new group of the tags, one of them out", [&] {
+                           tagOnly(*first, {"A10", "A11"});
+                           return leftHerd(7);
+                         }}};
   for (const Case& c : cases)
     for (int language : {kEnglish, kAfrikaans}) {
       SCOPED_TRACE(c.name);

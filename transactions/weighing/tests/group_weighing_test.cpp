@@ -258,12 +258,12 @@ TEST_F(GroupWeighingTest, OneClerksStepsNeverWriteOverOrCloseTheOthersListUnseen
   other.dataDir = session.dataDir;
   other.errors = &otherErrors;
 
-  const GroupFillResult mine = fillGroupWeighing(session, false, kWeighed, {},
-                                                 std::vector<std::string>{"A1", "A2"});
+  const GroupFillResult mine =
+      fillGroupWeighing(session, false, kWeighed, {}, std::vector<std::string>{"A1", "A2"});
   ASSERT_TRUE(mine.posting.isPosted());
   EXPECT_EQ(mine.listed, (std::vector<std::string>{"A1", "A2"}));
-  const GroupFillResult theirs = fillGroupWeighing(other, false, kWeighed, {},
-                                                   std::vector<std::string>{"A2", "A3", "A4"});
+  const GroupFillResult theirs =
+      fillGroupWeighing(other, false, kWeighed, {}, std::vector<std::string>{"A2", "A3", "A4"});
   ASSERT_TRUE(theirs.posting.isPosted());
   EXPECT_EQ(theirs.kept, 1);
   const GroupList myRows{{"A1", num("0")}, {"A2", num("0")}};
