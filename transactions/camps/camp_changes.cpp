@@ -199,16 +199,13 @@ CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode,
   });
 }
 
-CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp) {
+CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp,
+                                         const ListedCodes& listed) {
   return postMoves(session, date, camp, [&](Table& animals, Table& lines, CampChangeResult& out) {
-    // The codes first: the moves write the animals the cursor would be reading.
+    // The codes first: the moves write the animals the cursor would be reading. Read inside the
+    // transaction, so an animal moved out meanwhile is not moved.
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
-    Cursor c(animals, FLA01::AnimalCodeKey);
-    DbResult read;
-    FLA01 a;
-    while (readNext(c, &a, read))
-      if (a.Checked == 1 && a.Status == kInHerd)
-        chosen.emplace_back(c.position(), a);
+    DbResult read = chosenAnimals(session, false, listed, chosen);
     if (!read)
       return read;
     for (const auto& [position, animal] : chosen)

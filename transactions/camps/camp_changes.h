@@ -12,6 +12,7 @@
 
 #include "data/passed_over.h"
 #include "data/posting_runner.h"
+#include "transactions/posting/chosen_animals.h"
 
 #include <string>
 #include <string_view>
@@ -48,8 +49,10 @@ CampChangeResult changeAnimalCamp(Session& session, std::string_view animalCode,
 // Moves every tagged animal in the herd to `camp` on `date`, in animal-code order, passing over
 // those in that camp already, those bought after the date and those with a line on or after the
 // date (gathered by why, in the
-// user's language).
-CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp);
+// user's language). Given the animals the form listed, exactly those still in the herd move,
+// whatever is tagged when it posts.
+CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::string_view camp,
+                                         const ListedCodes& listed = std::nullopt);
 
 // Taking back the camp change of an animal dated `date`: its camp becomes the camp it came from
 // and its last-change date that of its previous move (0 when none). Refused with the text the user

@@ -442,6 +442,14 @@ void GroupCampChangeForm::selectAnimals() {
   // The tag list hands its choice over in the animals' tags only.
   session().GLOBALREQUEST = NoRequest;
   callProcedure("SELECTANIMALS", session(), session().errors);
+  m_listed = taggedNow(session());
+}
+
+bool GroupCampChangeForm::init() {
+  if (!CampFormBase::init())
+    return false;
+  m_listed = taggedNow(session());
+  return true;
 }
 
 bool GroupCampChangeForm::campWanted() {
@@ -458,7 +466,7 @@ void GroupCampChangeForm::post() {
   CampChangeResult outcome;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    outcome = changeTaggedAnimalsCamp(session(), date(), camp());
+    outcome = changeTaggedAnimalsCamp(session(), date(), camp(), m_listed);
     QApplication::restoreOverrideCursor();
   }
   // What moved and what was passed over, in one message.

@@ -6,6 +6,7 @@
 #include "platform/windows/browse_window.h"
 #include "platform/windows/procedure_window.h"
 #include "transactions/camps/camp_changes.h"
+#include "transactions/posting/chosen_animals.h"
 
 #include <memory>
 #include <string>
@@ -149,8 +150,14 @@ public:
   void selectAnimals();
 
 protected:
+  bool init() override;
   bool campWanted() override;
   void campAccepted() override;
+
+private:
+  // The tagged animals as the form took them (on opening, and as the user leaves the tag list):
+  // OK moves those, whatever another window or computer tags meanwhile.
+  ListedCodes m_listed;
 };
 
 std::unique_ptr<ProcedureWindow> makeChangeCampsWindow(Session& session);

@@ -24,20 +24,23 @@ namespace ptl {
 
 namespace {
 
-// The animals a run takes, in code order.
+// The animals a run takes, in code order: a change the document's own in the herd, else those
+// the form listed (or, without a list, tagged).
 DbResult takenAnimals(Session& session, const AdditionalInput& in,
                       std::vector<std::string>& codes) {
+  if (in.mode == PostingMode::Change) {
+    std::vector<std::string> own;
+    if (DbResult r = documentAnimals(session, in.documentNumber, own); !r)
+      return r;
+    return chosenAnimals(session, false, std::move(own), codes);
+  }
   if (in.salesGroup == 0)
-    return chosenAnimals(session, in.allAnimals, codes);
-  // For a sales group the animals may already be out: the tag alone decides.
-  Cursor c(session.access<FLA01>().table(), FLA01::AnimalCodeKey);
-  c.readOnly({FLA01::desc().fieldIndex("Checked")});
-  DbResult r;
-  FLA01 a;
-  while (readNext(c, &a, r))
-    if (a.Checked == 1)
-      codes.push_back(a.AnimalCode.str());
-  return r;
+    return chosenAnimals(session, in.allAnimals, in.animals, codes);
+  // For a sales group the animals may already be out: the list (or the tag) alone decides.
+  if (!in.animals)
+    return taggedAnimals(session, codes);
+  codes = *in.animals;
+  return {};
 }
 
 // Reads the animal's line of the document into `line`; `found` says whether it has one. A read

@@ -18,6 +18,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/framework/session.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/posting_mode.h"
 
@@ -48,6 +49,10 @@ struct AdditionalInput {
   // are taken whatever their status, and the document and lines carry the group.
   LONG salesGroup = 0;
   bool allAnimals = true; // false: the tagged animals (always false with a sales group)
+  // Without all animals, the animals the form listed (chosenAnimals; with a sales group whatever
+  // their status). A change posts the document's own animals in the herd again, whatever is
+  // listed or tagged.
+  ListedCodes animals = {};
   BYTE splitOption = kSplitNone;
   BYTE trCode = 0; // kTrAdditionalDebit or kTrAdditionalCredit; 0 when no type was chosen
   LONG date = 0;

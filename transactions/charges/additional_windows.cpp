@@ -16,6 +16,7 @@
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/shown_text.h"
 #include "transactions/posting/camp_question_window.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/cost_prompt_window.h"
 #include "transactions/posting/posting_mode.h"
 #include "transactions/posting/posting_texts.h"
@@ -101,6 +102,8 @@ protected:
     }
     build();
     show(d);
+    if (m_mode == PostingMode::Add)
+      takeListed();
     if (m_salesGroup != 0 || m_mode == PostingMode::Change) {
       m_all->setChecked(false);
       m_all->setEnabled(false);
@@ -212,8 +215,10 @@ private:
     m_type->setCurrentIndex(-1);
 
     connect(m_all, &QCheckBox::toggled, this, [this](bool all) { m_select->setEnabled(!all); });
-    connect(m_select, &QPushButton::clicked, this,
-            [this] { callByName(session(), "SELECTANIMALS", NoRequest); });
+    connect(m_select, &QPushButton::clicked, this, [this] {
+      callByName(session(), "SELECTANIMALS", NoRequest);
+      takeListed();
+    });
     connect(m_calendar, &QPushButton::clicked, this, [this] { pickDate(); });
     connect(m_type, &QComboBox::activated, this, [this](int) { applyType(); });
     connect(m_split, &QButtonGroup::idClicked, this, [this](int) { applyType(); });
@@ -307,6 +312,7 @@ private:
     in.asOpened = m_asOpened;
     in.salesGroup = m_salesGroup;
     in.allAnimals = m_all->isChecked();
+    in.animals = m_listed;
     in.splitOption = static_cast<BYTE>(m_split->checkedId() < 0 ? 0 : m_split->checkedId());
     in.trCode = chosenType();
     if (m_salesGroup != 0) {
@@ -397,6 +403,17 @@ private:
     }
     // Nothing posted: the user chooses animals, and the form stays open for another OK.
     callByName(session(), "SELECTANIMALS", NoRequest);
+    takeListed();
+  }
+
+  // The tagged animals as they stand now are the form's list: OK posts those, whatever another
+  // window or computer tags meanwhile. Unread, the posting reads the tags itself.
+  void takeListed() {
+    std::vector<std::string> codes;
+    const DbResult r = m_salesGroup != 0 ? taggedAnimals(session(), codes)
+                                         : chosenAnimals(session(), false, codes);
+    if (r)
+      m_listed = std::move(codes);
   }
 
   PostingMode m_mode;
@@ -404,6 +421,7 @@ private:
   LONG m_date;
   ULONG m_documentNumber;
   std::optional<FLT01> m_asOpened; // a change: the document as the form opened it
+  ListedCodes m_listed;            // the tagged animals as the form took them
 
   QCheckBox* m_all = nullptr;
   QPushButton *m_select = nullptr, *m_calendar = nullptr;

@@ -19,6 +19,8 @@
 #include "transactions/posting/posting_runs.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace ptl {
 
@@ -233,11 +235,15 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
     }
     std::vector<std::pair<std::int64_t, FLA01>> chosen;
     if (r) {
+      std::set<std::string> listed;
+      if (posting.animals)
+        listed.insert(posting.animals->begin(), posting.animals->end());
       Cursor c(a01.table(), FLA01::AnimalCodeKey);
       FLA01 a;
       while (readNext(c, &a, r)) {
         bool inHerd = a.Status == kInHerd;
-        bool take = posting.allAnimals ? inHerd : (inHerd && a.Checked == 1);
+        bool tagged = posting.animals ? listed.count(a.AnimalCode.str()) > 0 : a.Checked == 1;
+        bool take = posting.allAnimals ? inHerd : (inHerd && tagged);
         if (!posting.allAnimals && posting.forSalesGroup && a.SalesGroup == posting.salesGroup)
           take = true;
         if (take)

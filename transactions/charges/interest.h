@@ -15,6 +15,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/framework/open_files.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 
 #include <string>
@@ -34,6 +35,9 @@ Number interestOn(const Number& debits, const Number& ratePercent, LONG days);
 struct InterestPosting {
   LONG date = 0;
   bool allAnimals = true; // else the tagged animals in the herd
+  // Without all animals, the animals the form listed: those in the herd are charged, whatever is
+  // tagged when it posts.
+  ListedCodes animals = {};
   Number rate;            // yearly, in percent
   std::string account;
   // Opened by the animals-out form: the animals already out in this sales group are charged

@@ -220,6 +220,8 @@ bool InterestForm::init() {
     m_rate->setFocus();
   } else {
     m_all->setFocus();
+    // The form's list: OK charges these, whatever another window or computer tags meanwhile.
+    m_listed = taggedNow(s);
   }
   return true;
 }
@@ -322,6 +324,7 @@ bool InterestForm::eventFilter(QObject* watched, QEvent* event) {
 void InterestForm::selectAnimals() {
   session().GLOBALREQUEST = NoRequest;
   callProcedure("SELECTANIMALS", session(), session().errors);
+  m_listed = taggedNow(session());
 }
 
 void InterestForm::pickDate() {
@@ -343,6 +346,7 @@ void InterestForm::post() {
   p.date = *date;
   p.rate = Number::scaled(*r, 2);
   p.allAnimals = m_all->isChecked();
+  p.animals = m_listed;
   p.account = m_account->text().toStdString();
   p.forSalesGroup = m_outDate != 0;
   p.salesGroup = static_cast<ULONG>(m_salesGroup);

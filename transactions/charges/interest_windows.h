@@ -74,6 +74,7 @@ private:
   LONG m_salesGroup;
   LONG m_outDate;
   ULONG m_documentNumber = 0;
+  ListedCodes m_listed; // the tagged animals as the form took them
   bool m_picking = false;
   QCheckBox* m_all = nullptr;
   QPushButton* m_select = nullptr;

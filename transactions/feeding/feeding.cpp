@@ -94,8 +94,15 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
   chosen.clear();
   Number total;
   std::vector<std::pair<std::int64_t, FLA01>> animals;
-  if (DbResult r = chosenAnimals(session, in.allAnimals, animals); !r)
+  if (in.mode == PostingMode::Change && (in.allAnimals || !in.animals)) {
+    std::vector<std::string> own;
+    if (DbResult r = documentAnimals(session, in.documentNumber, own); !r)
+      return r;
+    if (DbResult r = chosenAnimals(session, false, std::move(own), animals); !r)
+      return r;
+  } else if (DbResult r = chosenAnimals(session, in.allAnimals, in.animals, animals); !r) {
     return r;
+  }
   chosen.reserve(animals.size());
   std::vector<std::string> codes;
   codes.reserve(animals.size());

@@ -17,6 +17,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/field_codes.h"
 #include "transactions/posting/posting_mode.h"
@@ -34,6 +35,9 @@ struct FeedingInput {
   PostingMode mode = PostingMode::Add;
   ULONG documentNumber = 0; // Change: the document that is posted again
   bool allAnimals = true;   // false: the tagged animals in the herd
+  // Without all animals, the animals the form listed (chosenAnimals). A change without a list
+  // posts the document's own animals in the herd again, whatever is tagged.
+  ListedCodes animals = {};
   LONG startDate = 0;
   LONG endDate = 0;
   std::string rationCode;

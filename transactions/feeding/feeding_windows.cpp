@@ -304,13 +304,26 @@ private:
   }
 
   // The number of animals the posting will feed as the form stands: every animal in the herd, or
-  // the tagged ones. The document a new feeding starts from may have fed another number.
+  // the tagged ones, which the form keeps as its list: OK feeds those, whatever another window or
+  // computer tags meanwhile. The document a new feeding starts from may have fed another number.
   void showCount() {
     if (!m_count || !m_all)
       return;
     std::vector<std::string> codes;
-    if (!chosenAnimals(session(), m_all->isChecked(), codes))
+    DbResult read;
+    if (m_mode == PostingMode::Change && !m_listed) {
+      // A change starts from the document's own animals in the herd.
+      std::vector<std::string> own;
+      read = documentAnimals(session(), m_documentNumber, own);
+      if (read)
+        read = chosenAnimals(session(), false, std::move(own), codes);
+    } else {
+      read = chosenAnimals(session(), m_all->isChecked(), codes);
+    }
+    if (!read)
       return; // the count stays as it was: the posting reads the animals again and tells
+    if (!m_all->isChecked())
+      m_listed = codes;
     m_count->setText(q(std::to_string(codes.size())));
   }
 
@@ -369,6 +382,7 @@ private:
     in.documentNumber = m_documentNumber;
     in.asOpened = m_asOpened;
     in.allAnimals = m_all->isChecked();
+    in.animals = m_listed;
     std::optional<int32_t> start = takeDate(session(), m_start, "@d17");
     if (!start)
       return std::nullopt;
@@ -507,6 +521,7 @@ private:
   PostingMode m_mode;
   ULONG m_documentNumber;
   std::optional<FLT01> m_asOpened; // a change: the document as the form opened it
+  ListedCodes m_listed;            // the tagged animals as the form last counted them
   bool m_lookingUp = false;
 
   QCheckBox* m_all = nullptr;

@@ -8,15 +8,17 @@
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/fixed_string.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/compare_no_case.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
 #include "transactions/charges/additional.h"
 #include "transactions/charges/interest.h"
-#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/batch_writes.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 #include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
@@ -225,6 +227,10 @@ public:
     } else if (DbResult r = fetchAnimal(m_animals, plan.code, a, &animalAt); !r) {
       return r;
     }
+    // As read inside this transaction: an animal another user booked out meanwhile is not booked
+    // out again (a change books again only the animals out in its own group).
+    if (!bookable(a))
+      return refusedWrite(notInHerdText(plan.code, a.SalesGroup));
     FLT10 line;
     line.clear();
     std::int64_t lineAt = 0;
@@ -368,6 +374,10 @@ public:
   }
 
   int booked() const { return m_booked; }
+  bool bookable(const FLA01& a) const {
+    return a.Status == kInHerd ||
+           (m_in.mode == PostingMode::Change && a.SalesGroup == static_cast<ULONG>(m_g.SalesGroup));
+  }
   ULONG documentNumber() const { return m_sold ? m_documentNumber : 0; }
 
 private:
@@ -471,12 +481,13 @@ ListedAnimals listedAnimals(Session& session) {
     return out;
   const FileDesc& d = FLA01::desc();
   Cursor c(a01.table(), FLA01::AnimalCodeKey);
-  c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass")});
+  c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass"), d.fieldIndex("Status"),
+              d.fieldIndex("SalesGroup")});
   c.setFilter([](const void* r) { return listedAnimal(*static_cast<const FLA01*>(r)); });
   Number total;
   FLA01 a;
   while (readNext(c, &a, out.read)) {
-    out.animals.push_back({a.AnimalCode.str(), a.LastMass.value()});
+    out.animals.push_back({a.AnimalCode.str(), a.LastMass.value(), a.Status, a.SalesGroup});
     total += a.LastMass.value();
   }
   if (!out.read) {
@@ -485,6 +496,77 @@ ListedAnimals listedAnimals(Session& session) {
   }
   out.totalMass = wholeKilograms(total);
   return out;
+}
+
+ListedAnimals listedAnimals(Session& session, const std::vector<std::string>& codes) {
+  ListedAnimals out;
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return out;
+  std::vector<FetchedAnimal> read;
+  out.read = fetchAnimals(a01.table(), codes, read);
+  Number total;
+  for (std::size_t i = 0; out.read && i < read.size(); ++i) {
+    if (!read[i].found) {
+      FLA01 gone;
+      out.read = fetchAnimal(a01.table(), codes[i], gone); // names the animal
+      if (out.read)
+        read[i] = {gone, 0, true};
+      else
+        break;
+    }
+    const FLA01& a = read[i].record;
+    out.animals.push_back({a.AnimalCode.str(), a.LastMass.value(), a.Status, a.SalesGroup});
+    total += read[i].record.LastMass.value();
+  }
+  if (!out.read) {
+    out.animals.clear();
+    total = Number();
+  }
+  out.totalMass = wholeKilograms(total);
+  return out;
+}
+
+DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::string>& codes) {
+  codes.clear();
+  auto& a01 = session.access<FLA01>();
+  OpenFiles files{&a01};
+  if (!files.ok())
+    return {DbStatus::Error, "The animals could not be opened", 0};
+  FLA01 probe;
+  probe.clear();
+  probe.SalesGroup = static_cast<ULONG>(salesGroup);
+  Cursor c(a01.table(), FLA01::SalesGroupKey);
+  c.setRange(1, &probe, &probe);
+  c.readOnly({FLA01::desc().fieldIndex("SalesGroup")});
+  DbResult r;
+  FLA01 a;
+  while (readNext(c, &a, r))
+    codes.push_back(a.AnimalCode.str());
+  if (!r)
+    codes.clear();
+  const bool foldsCase = FLA01::desc().keys[FLA01::AnimalCodeKey].nocase;
+  std::sort(codes.begin(), codes.end(), [foldsCase](const std::string& x, const std::string& y) {
+    return foldsCase ? compareNoCase(x, y) < 0 : x < y;
+  });
+  return r;
+}
+
+std::string notInHerdText(const std::string& animalCode, ULONG outGroup) {
+  const std::string animal(clipped(animalCode));
+  const std::string group = std::to_string(outGroup);
+  if (userReadsAfrikaans())
+    return outGroup != 0 ? "Dier " + animal +
+                               " is nie meer in die kudde nie: 'n ander gebruiker "
+                               "het dit in uitgroep " +
+                               group + " uitgeboek. Niks is gepos nie."
+                         : "Dier " + animal + " is nie meer in die kudde nie. Niks is gepos nie.";
+  return outGroup != 0 ? "Animal " + animal +
+                             " is no longer in the herd: another user booked it "
+                             "out in out group " +
+                             group + ". Nothing was posted."
+                       : "Animal " + animal + " is no longer in the herd. Nothing was posted.";
 }
 
 ULONG wholeKilograms(const Number& mass) {
@@ -577,9 +659,25 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       out.posting = still;
       return out;
     }
-  const ListedAnimals listed = listedAnimals(session);
+  // The form's own list; else a change books the group's own animals again, a new group the
+  // tagged ones.
+  std::optional<std::vector<std::string>> own = in.animals;
+  if (!own && in.mode == PostingMode::Change) {
+    own.emplace();
+    if (DbResult r = salesGroupAnimals(session, g.SalesGroup, *own); !r) {
+      out.posting = PostingResult::failed(failureText(r, "The animals could not be read"));
+      return out;
+    }
+  }
+  const ListedAnimals listed = own ? listedAnimals(session, *own) : listedAnimals(session);
   if (!listed.read) {
-    out.posting = PostingResult::failed(failureText(listed.read, "The animals could not be read"));
+    // An animal of the list deleted by another user meanwhile: refused, naming it.
+    out.posting =
+        listed.read.status == DbStatus::NotFound && !listed.read.text.empty()
+            ? PostingResult::refused(listed.read.text + (userReadsAfrikaans()
+                                                             ? " Niks is gepos nie."
+                                                             : " Nothing was posted."))
+            : PostingResult::failed(failureText(listed.read, "The animals could not be read"));
     return out;
   }
   out.listed = listed.count();
@@ -588,6 +686,13 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     out.posting = PostingResult::refused("No animals selected!", "Geen diere gekies!");
     return out;
   }
+  // Told before any price is asked; the transaction checks again as it books each one out.
+  for (const ListedAnimal& l : listed.animals)
+    if (l.status != kInHerd &&
+        !(in.mode == PostingMode::Change && l.salesGroup == static_cast<ULONG>(g.SalesGroup))) {
+      out.posting = PostingResult::refused(notInHerdText(l.code, l.salesGroup));
+      return out;
+    }
   if (AnimalsOutField field = checkFields(g); field != AnimalsOutField::None)
     return refusedAt(out, field);
   // The income would be booked to an account no list knows.

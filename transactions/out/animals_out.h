@@ -1,9 +1,9 @@
 #pragma once
 // Animals out without windows. A sales group is one departure of animals: an out date, an out type
 // (left herd, sold, slaughtered) and, by type, a left-herd reason or a client, an account and a
-// price. Booking the group takes the tagged animals out of the herd: one out line each (codes 12, 2
-// or 13), the credit of a sale added to the animal's income, the animal marked with the group, the
-// out date and its new status, and for a sold group one sale document (code 2).
+// price. Booking the group takes the animals its form listed out of the herd: one out line each
+// (codes 12, 2 or 13), the credit of a sale added to the animal's income, the animal marked with
+// the group, the out date and its new status, and for a sold group one sale document (code 2).
 //
 // Every write of a posting, a delete or a move lands in one transaction: a write error rolls it all
 // back and comes back once in the result. Questions (the price of each animal) are put to the user
@@ -31,11 +31,14 @@ class Session;
 // The transaction code of a group's out lines by its out type (0 for no out type).
 BYTE outTrCode(BYTE outType);
 
-// The animals the form lists: every tagged animal (A01:Checked 1), in code order, with the sum of
-// their last masses in whole kilograms (the fraction cut).
+// The tagged animals (A01:Checked 1), in code order, with the sum of their last masses in whole
+// kilograms (the fraction cut): what the form takes as its own list when the user leaves its tag
+// list, and what a new group without a list books.
 struct ListedAnimal {
   std::string code;
   Number lastMass;
+  BYTE status = 0;      // as read: in the herd or not
+  ULONG salesGroup = 0; // the out group it was booked out in, if any
 };
 struct ListedAnimals {
   std::vector<ListedAnimal> animals;
@@ -44,7 +47,13 @@ struct ListedAnimals {
   int count() const { return static_cast<int>(animals.size()); }
 };
 ListedAnimals listedAnimals(Session& session);
-// Whether the form lists the animal: it is tagged.
+// The animals `codes` (a form's own list) as listedAnimals gives them, read together in the order
+// given. One no longer on file is a NotFound read that names it.
+ListedAnimals listedAnimals(Session& session, const std::vector<std::string>& codes);
+// The animals booked out in the sales group, in code order: the list a change of the group starts
+// from.
+DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::string>& codes);
+// Whether listedAnimals takes the animal: it is tagged.
 inline bool listedAnimal(const FLA01& animal) {
   return animal.Checked == 1;
 }
@@ -68,6 +77,10 @@ struct AnimalsOutInput {
   // Change: the group as the form opened it. The change is refused, writing nothing, when the
   // stored group no longer is so (stillAsOpened): another user saved or graded it meanwhile.
   std::optional<FLS10> asOpened = {};
+  // The animals the form listed, in code order: exactly those are booked out, each only while it
+  // is in the herd (or, in a change, out in this very group), whatever another window or computer
+  // tags meanwhile. Unset: a new group takes the tagged animals, a change the group's own.
+  std::optional<std::vector<std::string>> animals = {};
   // A price per animal: asked for each animal to be booked, before anything is written. 0 means
   // cancelled: a changed line keeps its old credit, a new one gets 0.
   std::function<Number(const std::string& animalCode)> askPrice;
@@ -108,6 +121,10 @@ struct AnimalsOutResult {
   // it landed, perhaps with none).
   bool anyBookedOut() const { return posting.isPosted() && bookedOut > 0; }
 };
+
+// Why an animal listed cannot be booked out in `salesGroup`: it left the herd meanwhile (booked
+// out in another group, `outGroup`, when not 0), in the user's language; nothing was posted.
+std::string notInHerdText(const std::string& animalCode, ULONG outGroup);
 
 // Why an animal with a line dated after the out date is passed over, in the user's language.
 std::string outRefusalReason(LONG outDate);

@@ -109,6 +109,12 @@ protected:
       m_asOpened = m_group;
       m_typeAtOpen = m_group.OutType;
       tagged = tagSalesGroupAnimals(s, m_group.SalesGroup);
+      // The group's own animals are the list a change starts from, whatever is tagged later.
+      if (DbResult r = salesGroupAnimals(s, m_group.SalesGroup, m_animals); !r) {
+        QApplication::restoreOverrideCursor();
+        showPostingResult(s.userPort(), PostingResult::failed(r));
+        return false;
+      }
     }
     QApplication::restoreOverrideCursor();
     showPostingResult(s.userPort(), tagged);
@@ -127,7 +133,7 @@ protected:
       acceptOutType(m_group.OutType, false);
       freezeChoice(true);
     }
-    m_list->read();
+    m_list->read(m_animals);
     showDescriptions();
     return true;
   }
@@ -340,6 +346,7 @@ private:
     });
     connect(m_select, &QPushButton::clicked, this, [this] {
       callByName(session(), "SELECTANIMALS", NoRequest);
+      takeTagged();
       stepDone();
     });
     connect(m_additional, &QPushButton::clicked, this, [this] { book(true); });
@@ -488,6 +495,18 @@ private:
       b->setEnabled(count > 0);
   }
 
+  // The animals tagged as the user leaves the tag list are the form's list from now on: OK books
+  // those, whatever another window or computer tags meanwhile. A failed read keeps the list.
+  void takeTagged() {
+    const ListedAnimals tagged = listedAnimals(session());
+    if (!tagged.read)
+      return;
+    m_animals.clear();
+    for (const ListedAnimal& a : tagged.animals)
+      m_animals.push_back(a.code);
+    m_list->read(m_animals);
+  }
+
   // After a step of the form: the list takes in what the step wrote, and the codes' descriptions
   // follow what it may have added.
   void stepDone() {
@@ -559,6 +578,7 @@ private:
     in.mode = m_mode;
     in.typeAtOpen = m_typeAtOpen;
     in.asOpened = m_asOpened;
+    in.animals = m_animals;
     std::optional<LONG> date = takeDate(session(), m_date, "@d17");
     if (!date)
       return std::nullopt;
@@ -653,6 +673,7 @@ private:
   PostingMode m_mode;
   FLS10 m_group{};
   std::optional<FLS10> m_asOpened; // a change: the group as the form opened it
+  std::vector<std::string> m_animals; // the form's own list, in code order
   BYTE m_typeAtOpen = 0;
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;

@@ -54,7 +54,9 @@ AnimalsOutList::AnimalsOutList(Session& session, Read read, QWidget* parent)
   new ListFollower(m_model, this);
 }
 
-void AnimalsOutList::read() {
+void AnimalsOutList::read(const std::vector<std::string>& codes) {
+  m_codes = std::make_shared<const std::set<std::string>>(codes.begin(), codes.end());
+  sortBy(m_sortColumn);
   m_model->reload();
 }
 
@@ -67,7 +69,9 @@ void AnimalsOutList::sortBy(int column) {
   const FileDesc& d = FLA01::desc();
   SortOrder order;
   order.key = FLA01::AnimalCodeKey;
-  order.filter = [](const void* r) { return listedAnimal(*static_cast<const FLA01*>(r)); };
+  order.filter = [codes = m_codes](const void* r) {
+    return codes->count(static_cast<const FLA01*>(r)->AnimalCode.str()) > 0;
+  };
   // Equal masses stay in code order.
   if (column == 1)
     order.fields = {d.fieldIndex("LastMass"), d.fieldIndex("AnimalCode")};

@@ -1,13 +1,18 @@
 #pragma once
-// The animals the sales-group form lists: every tagged animal in code order, the code and last
-// mass of each. The list follows what any window or program writes to the animals, the form's own
-// steps as well as another program's; a click on a column header sorts by it and a second click
-// restores the code order.
+// The animals the sales-group form lists: the form's own list of animals (as the form took them
+// from the tags), in code order, the code and last mass of each. The list follows what any window
+// or program writes to those animals, the form's own steps as well as another program's, but
+// never takes in an animal another window or computer tags; a click on a column header sorts by
+// it and a second click restores the code order.
 
 #include "platform/framework/session.h"
 
 #include <QTableView>
 #include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace ptl {
 
@@ -21,8 +26,8 @@ public:
 
   AnimalsOutList(Session& session, Read read, QWidget* parent);
 
-  // Reads the list (the animals opened).
-  void read();
+  // Reads the list of the animals `codes` (the animals opened).
+  void read(const std::vector<std::string>& codes);
   // Takes in now what was written to the animals: after a step of the form, whose next look at
   // the list should show it.
   void catchUp();
@@ -35,6 +40,9 @@ private:
 
   RecordListModel* m_model = nullptr;
   Read m_read;
+  // Each read's own set: a read under way keeps the set it began with.
+  std::shared_ptr<const std::set<std::string>> m_codes =
+      std::make_shared<const std::set<std::string>>();
   int m_sortColumn = -1; // -1 for the code order
 };
 

@@ -5,9 +5,12 @@
 #include "platform/framework/session.h"
 #include "platform/records/compare_no_case.h"
 #include "platform/records/cursor.h"
+#include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace ptl {
 
@@ -100,6 +103,94 @@ DbResult chosenAnimals(Session& session, bool allAnimals,
       });
   if (!r)
     animals.clear();
+  return r;
+}
+
+DbResult chosenAnimals(Session& session, bool allAnimals, const ListedCodes& listed,
+                       std::vector<std::pair<std::int64_t, FLA01>>& animals) {
+  if (allAnimals || !listed)
+    return chosenAnimals(session, allAnimals, animals);
+  animals.clear();
+  FileManager& file = session.access<FLA01>();
+  bool opened = file.opened();
+  if (!opened && file.open() != Level::Benign)
+    return {DbStatus::Error, "The animals could not be opened", 0};
+  std::vector<FetchedAnimal> read;
+  const DbResult r = fetchAnimals(file.table(), *listed, read);
+  if (!opened)
+    file.close();
+  if (!r)
+    return r;
+  // An animal listed twice is taken once; one gone or out since it was listed is not taken.
+  std::unordered_set<std::int64_t> taken;
+  for (const FetchedAnimal& f : read)
+    if (f.found && f.record.Status == kInHerd && taken.insert(f.position).second)
+      animals.emplace_back(f.position, f.record);
+  return r;
+}
+
+DbResult chosenAnimals(Session& session, bool allAnimals, const ListedCodes& listed,
+                       std::vector<std::string>& codes) {
+  if (allAnimals || !listed)
+    return chosenAnimals(session, allAnimals, codes);
+  codes.clear();
+  std::vector<std::pair<std::int64_t, FLA01>> animals;
+  const DbResult r = chosenAnimals(session, allAnimals, listed, animals);
+  for (const auto& [at, a] : animals)
+    codes.push_back(a.AnimalCode.str());
+  return r;
+}
+
+ListedCodes taggedNow(Session& session) {
+  std::vector<std::string> codes;
+  if (!chosenAnimals(session, false, codes))
+    return std::nullopt;
+  return codes;
+}
+
+DbResult taggedAnimals(Session& session, std::vector<std::string>& codes) {
+  codes.clear();
+  FileManager& file = session.access<FLA01>();
+  bool opened = file.opened();
+  if (!opened && file.open() != Level::Benign)
+    return {DbStatus::Error, "The animals could not be opened", 0};
+  Cursor c(file.table(), FLA01::AnimalCodeKey);
+  c.readOnly({FLA01::desc().fieldIndex("Checked")});
+  DbResult r;
+  FLA01 a;
+  while (readNext(c, &a, r))
+    if (a.Checked == 1)
+      codes.push_back(a.AnimalCode.str());
+  if (!opened)
+    file.close();
+  if (!r)
+    codes.clear();
+  return r;
+}
+
+DbResult documentAnimals(Session& session, ULONG documentNumber, std::vector<std::string>& codes) {
+  codes.clear();
+  FileManager& file = session.access<FLT10>();
+  bool opened = file.opened();
+  if (!opened && file.open() != Level::Benign)
+    return {DbStatus::Error, "The lines could not be opened", 0};
+  std::vector<std::string> all;
+  const DbResult r = forEachDocumentLine(
+      file.table(), documentNumber,
+      [&all](std::int64_t, const FLT10& l) { all.push_back(l.AnimalCode.str()); },
+      {FLT10::desc().fieldIndex("AnimalCode")});
+  if (!opened)
+    file.close();
+  if (!r)
+    return r;
+  const bool foldsCase = FLA01::desc().keys[FLA01::AnimalCodeKey].nocase;
+  auto less = [foldsCase](const std::string& a, const std::string& b) {
+    return foldsCase ? compareNoCase(a, b) < 0 : a < b;
+  };
+  std::sort(all.begin(), all.end(), less);
+  for (std::string& code : all)
+    if (codes.empty() || less(codes.back(), code))
+      codes.push_back(std::move(code));
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/records/store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,5 +37,29 @@ DbResult chosenAnimals(Session& session, bool allAnimals, std::vector<std::strin
 // trip for each).
 DbResult chosenAnimals(Session& session, bool allAnimals,
                        std::vector<std::pair<std::int64_t, FLA01>>& animals);
+
+// The animals a form listed for its posting, in animal-code order: the posting takes exactly those
+// (each still in the herd), whatever another window or computer tags meanwhile. Unset: the posting
+// reads the tagged animals itself, as a caller without a form does.
+using ListedCodes = std::optional<std::vector<std::string>>;
+
+// The animals a group posting takes: every animal in the herd; else the listed ones that are still
+// in the herd (read together, in the order listed); else the tagged ones in the herd.
+DbResult chosenAnimals(Session& session, bool allAnimals, const ListedCodes& listed,
+                       std::vector<std::string>& codes);
+DbResult chosenAnimals(Session& session, bool allAnimals, const ListedCodes& listed,
+                       std::vector<std::pair<std::int64_t, FLA01>>& animals);
+
+// The tagged animals in the herd as they stand now, for a form to keep as its list; unset when
+// they could not be read (the posting then reads the tags itself, and tells).
+ListedCodes taggedNow(Session& session);
+
+// The tagged animals whatever their status, in animal-code order (a sales group's animals may be
+// out already).
+DbResult taggedAnimals(Session& session, std::vector<std::string>& codes);
+
+// The animals that have lines in the document, in animal-code order, once each: a change of the
+// document posts those again (the ones still in the herd), whatever is tagged when it posts.
+DbResult documentAnimals(Session& session, ULONG documentNumber, std::vector<std::string>& codes);
 
 } // namespace ptl

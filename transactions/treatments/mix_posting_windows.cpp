@@ -75,6 +75,7 @@ protected:
     setTitleValue(std::to_string(number));
     showAll(m_all->isChecked());
     m_all->setFocus();
+    m_listed = taggedNow(s);
     return true;
   }
 
@@ -159,8 +160,7 @@ private:
     box->addLayout(buttons);
 
     connect(m_all, &QCheckBox::toggled, this, [this](bool all) { showAll(all); });
-    connect(m_select, &QPushButton::clicked, this,
-            [this] { runProcedure(session(), m_selectAnimals, NoRequest); });
+    connect(m_select, &QPushButton::clicked, this, [this] { selectAnimals(); });
     connect(m_calendar, &QPushButton::clicked, this, [this] { pickDate(); });
     connect(m_process, &QLineEdit::textChanged, this, [this] { showMix(); });
     connect(m_process, &QLineEdit::editingFinished, this, [this] {
@@ -233,6 +233,7 @@ private:
     }
     MixPostingInput in;
     in.allAnimals = m_all->isChecked();
+    in.animals = m_listed;
     in.date = *date;
     in.processCode = m_process->text().trimmed().toStdString();
     in.askCamp = campQuestionInWindow(session());
@@ -266,11 +267,19 @@ private:
       return;
     }
     // No animal was posted: the user chooses animals, and the form stays open.
+    selectAnimals();
+  }
+
+  // The tagged animals as the user leaves the tag list are the form's list: OK posts those,
+  // whatever another window or computer tags meanwhile.
+  void selectAnimals() {
     runProcedure(session(), m_selectAnimals, NoRequest);
+    m_listed = taggedNow(session());
   }
 
   Procedure m_pickMix;
   Procedure m_selectAnimals;
+  ListedCodes m_listed; // the tagged animals as the form took them
   bool m_picking = false;
   ULONG m_posted = 0;
 

@@ -206,7 +206,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   // The date check of each animal, asked before anything is held.
   std::vector<Plan> plans;
   std::vector<std::pair<std::int64_t, FLA01>> animals;
-  if (DbResult r = chosenAnimals(session, in.allAnimals, animals); !r) {
+  if (DbResult r = chosenAnimals(session, in.allAnimals, in.animals, animals); !r) {
     out.posting = PostingResult::failed(r);
     return out;
   }

@@ -16,6 +16,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
 
 #include <functional>
@@ -35,6 +36,8 @@ struct MixPostingInput {
   // Asks the one question about the animals dated before their last camp change; without it they
   // are passed over.
   CampAsker askCamp = {};
+  // Without all animals, the animals the form listed (chosenAnimals).
+  ListedCodes animals = {};
 };
 
 // One treatment of a mix as the posting books it.

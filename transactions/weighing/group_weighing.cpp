@@ -1,4 +1,5 @@
 #include "transactions/weighing/group_weighing.h"
+#include "platform/base/date_time.h"
 #include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,35 @@ PostingResult postGroupStep(Session& session, const std::function<DbResult()>& w
   return runPosting(a01.database(), write);
 }
 
+// A row of the window's list, as stored now: its weighing into `line` (and `at`). One another user
+// deleted or changed since the window read it refuses the step (`nothing`: what was not done).
+DbResult storedAsListed(Table& lines, LONG date, const GroupListRow& row, FLT10& line,
+                        std::int64_t& at, const std::string& nothing) {
+  const DbResult found = fetchWeighing(lines, date, row.code, line, &at);
+  if (!found && found.status != DbStatus::NotFound)
+    return found;
+  const Ymd d = ymdFromDate(date);
+  const std::string day =
+      std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
+  const bool af = userReadsAfrikaans();
+  if (!found)
+    return refusedWrite(af ? "Die weging van dier " + row.code + " op " + day +
+                                 " is nie meer op lêer nie: 'n ander gebruiker het die "
+                                 "groepweging voltooi of verander. " +
+                                 nothing
+                           : "The weighing of animal " + row.code + " on " + day +
+                                 " is no longer on file: another user finished or changed the "
+                                 "group weighing. " +
+                                 nothing);
+  if (!(line.Weight.value() == row.weight))
+    return refusedWrite(
+        af ? "Die weging van dier " + row.code + " op " + day +
+                 " is deur 'n ander gebruiker verander nadat u lys gelees is. " + nothing
+           : "The weighing of animal " + row.code + " on " + day +
+                 " was changed by another user since your list was read. " + nothing);
+  return {};
+}
+
 } // namespace
 
 bool groupListed(Table& animals, const FLT10& line, LONG date) {
@@ -89,7 +120,7 @@ GroupFillResult failedFill(PostingResult why) {
 } // namespace
 
 GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
-                                  const CampAsker& askCamp) {
+                                  const CampAsker& askCamp, const ListedCodes& listed) {
   GroupFillResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -104,10 +135,11 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
     std::string code;
     bool add = false;
     std::string camp;
+    bool kept = false;
   };
   std::vector<Plan> plans;
   std::vector<std::string> codes;
-  if (DbResult r = chosenAnimals(session, allAnimals, codes); !r)
+  if (DbResult r = chosenAnimals(session, allAnimals, listed, codes); !r)
     return failedFill(PostingResult::failed(r));
   std::vector<FLA01> animals;
   std::vector<std::size_t> checked; // the plans of the animals the date check decides for
@@ -117,6 +149,8 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
     DbResult weighed = fetchWeighing(t10.table(), date, code, line, &at);
     if (weighed) {
       ++out.kept;
+      plans.push_back({code, false, {}, true});
+      continue;
     } else {
       if (weighed.status != DbStatus::NotFound)
         return failedFill(PostingResult::failed(weighed));
@@ -129,7 +163,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
       animals.push_back(a);
       checked.push_back(plans.size());
     }
-    plans.push_back({code, false, {}});
+    plans.push_back({code, false, {}, false});
   }
   std::vector<DateDecision> checks;
   if (DbResult r = checkPostingDates(
@@ -172,6 +206,9 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
   });
   if (!posted)
     return failedFill(posted);
+  for (const Plan& p : plans)
+    if (p.add || p.kept)
+      out.listed.push_back(p.code);
   return out;
 }
 
@@ -205,8 +242,8 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   return r;
 }
 
-GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
-                                 const Number& total) {
+GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total,
+                                 const GroupList* list) {
   GroupSplitResult out;
   if (std::optional<std::string> refusal =
           massBelowZeroRefusal(total, userReadsAfrikaans() ? "Totaal" : "Total")) {
@@ -220,17 +257,35 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   const PostingResult posted = postGroupStep(session, [&]() {
-    // Read inside the transaction: masses weighed meanwhile count.
-    Number listMass;
-    DbResult r = groupListTotalMass(session, date, listMass);
     struct Share {
       std::int64_t position;
       FLT10 line;
       Number lastMass;
     };
     std::vector<Share> shares;
+    Number listMass;
+    DbResult r;
+    // The window's own rows, each as the window read it, and their animals' last masses read
+    // inside the transaction.
+    for (std::size_t i = 0; list && r && i < list->size(); ++i) {
+      Share s{0, {}, {}};
+      r = storedAsListed(t10.table(), date, (*list)[i], s.line, s.position,
+                         userReadsAfrikaans() ? "Niks is verdeel nie." : "Nothing was split.");
+      FLA01 a;
+      if (r)
+        r = fetchAnimal(a01.table(), (*list)[i].code, a);
+      if (!r)
+        break;
+      s.lastMass = a.LastMass.value();
+      listMass += s.lastMass;
+      if (a.SalesGroup == 0)
+        shares.push_back(std::move(s));
+    }
+    // Read inside the transaction: masses weighed meanwhile count.
+    if (!list)
+      r = groupListTotalMass(session, date, listMass);
     std::vector<std::string> codes;
-    if (r)
+    if (r && !list)
       r = splitAnimals(a01.table(), allAnimals, codes);
     for (const std::string& code : codes) {
       Share s{0, {}, {}};
@@ -278,7 +333,8 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date,
   return out;
 }
 
-GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) {
+GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date,
+                                  const GroupList* list) {
   GroupZeroResult out;
   if (PostingResult open = refusedInClosedYear(session, date); !open) {
     out.posting = open;
@@ -287,7 +343,25 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
   auto& t10 = session.access<FLT10>();
   const PostingResult posted = postGroupStep(session, [&]() {
     std::vector<std::string> codes;
-    DbResult r = chosenAnimals(session, allAnimals, codes);
+    DbResult r;
+    if (list) {
+      out.zeroed = 0;
+      for (std::size_t i = 0; r && i < list->size(); ++i) {
+        FLT10 line;
+        std::int64_t at = 0;
+        r = storedAsListed(t10.table(), date, (*list)[i], line, at,
+                           userReadsAfrikaans() ? "Niks is nul gemaak nie."
+                                                : "Nothing was zeroed.");
+        if (r && !line.Weight.isZero()) {
+          line.Weight = Number(0);
+          r = t10.table().update(at, &line);
+        }
+        if (r)
+          ++out.zeroed;
+      }
+      return r;
+    }
+    r = chosenAnimals(session, allAnimals, codes);
     for (std::size_t i = 0; r && i < codes.size(); ++i) {
       FLT10 line;
       std::int64_t at = 0;
@@ -314,7 +388,27 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date) 
   return out;
 }
 
-GroupCloseResult closeGroupWeighing(Session& session) {
+namespace {
+
+// The animals with a weighing of mass 0 (in a group weighing's list still open).
+DbResult zeroWeighed(Table& lines, std::set<std::string>& codes) {
+  const FileDesc& d = FLT10::desc();
+  Cursor c(lines, -1);
+  c.readOnly({d.fieldIndex("AnimalCode"), d.fieldIndex("TrCode"), d.fieldIndex("Weight")});
+  c.setFilter([](const void* r) {
+    const auto* line = static_cast<const FLT10*>(r);
+    return line->TrCode == kTrWeighing && line->Weight.isZero();
+  });
+  DbResult r;
+  FLT10 line;
+  while (readNext(c, &line, r))
+    codes.insert(line.AnimalCode.str());
+  return r;
+}
+
+} // namespace
+
+GroupCloseResult closeGroupWeighing(Session& session, const std::vector<std::string>* listed) {
   GroupCloseResult out;
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
@@ -329,7 +423,16 @@ GroupCloseResult closeGroupWeighing(Session& session) {
   const PostingResult r = runPosting(a01.database(), [&]() {
     std::vector<std::string> codes;
     DbResult w = chosenAnimals(session, true, codes);
+    std::set<std::string> others;
+    if (w && listed) {
+      w = zeroWeighed(t10.table(), others);
+      for (const std::string& code : *listed)
+        others.erase(code);
+    }
     for (const std::string& code : w ? codes : std::vector<std::string>{}) {
+      if (others.count(code))
+        continue; // another list's weighing of mass 0: that list's Finished walks it
+
       GainWalkResult walked = walkWeighingGains(session, code, options);
       if (walked.level == Level::Notify)
         continue; // gone meanwhile

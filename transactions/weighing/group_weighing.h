@@ -16,6 +16,7 @@
 #include "platform/base/decimal.h"
 #include "platform/base/types.h"
 #include "platform/records/store.h"
+#include "transactions/posting/chosen_animals.h"
 
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct GroupFillResult {
   int added = 0;       // new weighings of mass 0
   int kept = 0;        // animals already weighed on the date: their line stays as it is
   int refused = 0;     // the date check refused the date: tagged, but no line
+  // The animals of the list filled: those chosen that have a weighing on the date now (added or
+  // kept), in code order. The window lists these, whatever is tagged later.
+  std::vector<std::string> listed;
   // The animals the date check passed over, or posted to their current camp for want of a camp
   // change after the date: told in one message with the result.
   PassedOver passedOver = {};
@@ -41,8 +45,21 @@ struct GroupFillResult {
 // camp); every chosen animal is tagged, also one whose date was refused. `askCamp` asks the one
 // question about the animals whose date lies before their last camp change (without it they get
 // no line).
+// Given the animals the window listed (`listed`, without all animals), those are chosen instead
+// of the tagged ones, each while it is in the herd.
 GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
-                                  const CampAsker& askCamp = {});
+                                  const CampAsker& askCamp = {},
+                                  const ListedCodes& listed = std::nullopt);
+
+// A row of a window's own list: the animal and the weight its weighing of the date had as the
+// window last read it. A step given the list writes only the rows whose weighing is still stored
+// so; one another user changed or deleted (a split of theirs, their Finished) refuses the step in
+// words and nothing of it is written.
+struct GroupListRow {
+  std::string code;
+  Number weight;
+};
+using GroupList = std::vector<GroupListRow>;
 
 // The sum of the last masses of the animals the list shows: weighings of `date` that are not
 // removable, of tagged animals. A file that cannot be read gives its error and a total of 0.
@@ -58,7 +75,10 @@ struct GroupSplitResult {
 // some are not split). When the listed animals have no last mass at all the total is shared
 // equally. A total below 0 is refused (naming
 // the total) and nothing is written.
-GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total);
+// Given the window's list, the split goes over its rows alone (the list's total last mass that of
+// its animals), each row checked as above.
+GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total,
+                                 const GroupList* list = nullptr);
 
 // Why "Zero list" passed an animal over, a reason of its one message, in the user's language.
 std::string couldntZeroReason();
@@ -70,7 +90,9 @@ struct GroupZeroResult {
 };
 // "Zero list": the chosen animals' weighings of `date` get mass 0; an animal without one is
 // `missing`, which the window names in one message (couldntZeroReason) with the result.
-GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date);
+// Given the window's list, its rows alone are zeroed, each checked as above.
+GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date,
+                                  const GroupList* list = nullptr);
 
 struct GroupCloseResult {
   PostingResult posting;
@@ -78,8 +100,11 @@ struct GroupCloseResult {
   int weighingsDeleted = 0; // weighings of mass 0 removed
 };
 // The closing walk: every animal in the herd, in code order, through walkWeighingGains with the
-// group weighing's options, in one transaction.
-GroupCloseResult closeGroupWeighing(Session& session);
+// group weighing's options, in one transaction. Given the animals of the window's own list, an
+// animal outside it with a weighing of mass 0 is left to the list it belongs to (another user's
+// group weighing still open): its walk would delete that weighing from under that list.
+GroupCloseResult closeGroupWeighing(Session& session,
+                                    const std::vector<std::string>* listed = nullptr);
 // Whether a line belongs to the list of `date`: a weighing of that date, not removable, of a
 // tagged animal.
 bool groupListed(Table& animals, const FLT10& line, LONG date);

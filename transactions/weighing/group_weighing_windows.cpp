@@ -3,6 +3,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
@@ -63,11 +64,9 @@ std::vector<ListColumn> groupColumns(Session& session) {
 }
 
 // The weighings of the window's date, by animal code; none until the list is filled.
-std::vector<BrowseOrder> groupOrders(Session& session, const GroupWeighingWindow* window) {
-  auto listedHere = [&session, window](const void* r) {
-    auto& a01 = session.access<FLA01>();
-    return window->filled() && a01.opened() &&
-           groupListed(a01.table(), *static_cast<const FLT10*>(r), window->date());
+std::vector<BrowseOrder> groupOrders(const GroupWeighingWindow* window) {
+  auto listedHere = [window](const void* r) {
+    return window->filled() && window->lists(*static_cast<const FLT10*>(r));
   };
   return {
       keyRange<FLT10>(tabOrder("", FLT10::DateAnimalTrcodeKey, LocatorKind::None, -1, listedHere),
@@ -78,7 +77,7 @@ std::vector<BrowseOrder> groupOrders(Session& session, const GroupWeighingWindow
 
 GroupWeighingWindow::GroupWeighingWindow(Session& session, LONG weighDate)
     : BrowseWindow(session, groupIdentity(), session.access<FLT10>(), groupColumns(session),
-                   groupOrders(session, this)),
+                   groupOrders(this)),
       m_fixedDate(weighDate) {
   BrowseButtons buttons;
   buttons.change = "&Change";
@@ -92,6 +91,27 @@ GroupWeighingWindow::GroupWeighingWindow(Session& session, LONG weighDate)
 
 bool GroupWeighingWindow::allAnimals() const {
   return m_all && m_all->isChecked();
+}
+
+bool GroupWeighingWindow::lists(const FLT10& line) const {
+  if (line.TrCode != kTrWeighing || line.Date != m_date || line.Removable != 0)
+    return false;
+  std::lock_guard lock(m_listedMutex);
+  return m_listed.count(line.AnimalCode.str()) > 0;
+}
+
+std::vector<std::string> GroupWeighingWindow::listedCodes() const {
+  std::lock_guard lock(m_listedMutex);
+  return {m_listed.begin(), m_listed.end()};
+}
+
+GroupList GroupWeighingWindow::rowsAsRead() {
+  GroupList rows;
+  forEachInView([&rows](const void* r) {
+    const auto* line = static_cast<const FLT10*>(r);
+    rows.push_back({line->AnimalCode.str(), line->Weight.value()});
+  });
+  return rows;
 }
 
 bool GroupWeighingWindow::init() {
@@ -195,6 +215,7 @@ bool GroupWeighingWindow::init() {
       w->setEnabled(false);
     QTimer::singleShot(0, this, [this] { fillList(); });
   }
+  m_picked = taggedNow(session());
   return true;
 }
 
@@ -204,7 +225,8 @@ void GroupWeighingWindow::kill() {
     GroupCloseResult closed;
     {
       WaitCursor wait;
-      closed = closeGroupWeighing(session());
+      const std::vector<std::string> listed = m_filled ? listedCodes() : std::vector<std::string>{};
+      closed = closeGroupWeighing(session(), &listed);
     }
     showPostingResult(session().userPort(), closed.posting);
   }
@@ -318,11 +340,16 @@ void GroupWeighingWindow::fillList() {
   GroupFillResult r;
   {
     WaitCursor wait;
-    r = fillGroupWeighing(session(), allAnimals(), m_date, campQuestionInWindow(session()));
+    r = fillGroupWeighing(session(), allAnimals(), m_date, campQuestionInWindow(session()),
+                          m_picked);
   }
   showPostingResult(session().userPort(), r.passedOver, r.posting);
   if (!r.posting)
     return; // the date stays open for another try
+  {
+    std::lock_guard lock(m_listedMutex);
+    m_listed = std::set<std::string>(r.listed.begin(), r.listed.end());
+  }
   setFilled(true);
   choiceChanged();
   list()->setFocus();
@@ -360,7 +387,8 @@ void GroupWeighingWindow::split() {
   GroupSplitResult r;
   {
     WaitCursor wait;
-    r = splitGroupTotal(session(), allAnimals(), m_date, total);
+    const GroupList rows = rowsAsRead();
+    r = splitGroupTotal(session(), allAnimals(), m_date, total, &rows);
   }
   showPostingResult(session().userPort(), r.posting);
 }
@@ -370,7 +398,8 @@ void GroupWeighingWindow::zeroList() {
     return;
   if (!confirm(session(), m_zeroQuestion, {}, ButtonYes, true))
     return;
-  const GroupZeroResult r = zeroGroupWeighing(session(), allAnimals(), m_date);
+  const GroupList rows = rowsAsRead();
+  const GroupZeroResult r = zeroGroupWeighing(session(), allAnimals(), m_date, &rows);
   PassedOver notZeroed;
   for (const std::string& code : r.missing)
     notZeroed.add(couldntZeroReason(), code);
@@ -413,6 +442,7 @@ void GroupWeighingWindow::selectAnimals() {
   // The tag list hands its choice over in the animals' tags only.
   session().GLOBALREQUEST = NoRequest;
   callProcedure("SELECTANIMALS", session(), session().errors);
+  m_picked = taggedNow(session());
   choiceChanged();
 }
 

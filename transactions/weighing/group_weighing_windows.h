@@ -9,7 +9,10 @@
 #include "transactions/weighing/group_weighing.h"
 
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -23,8 +26,9 @@ inline constexpr const char* kSplitQuestion = "This will alter all previous mass
                                               "you sure ?";
 inline constexpr const char* kZeroQuestion = "This will zero all mass entries. |Are you sure ?";
 
-// "Group weighing": the weighings of the date, of tagged animals, with each animal's last mass;
-// the weight is edited in the list. Closing the window, in any way, runs the closing walk.
+// "Group weighing": the weighings of the date of the animals its fill listed (the window's own
+// list, whatever is tagged later), with each animal's last mass; the weight is edited in the list.
+// Closing the window, in any way, runs the closing walk.
 class GroupWeighingWindow : public BrowseWindow {
   Q_OBJECT
 
@@ -37,6 +41,9 @@ public:
   // The list shows the weighings of the date (after "Fill list", until "Clear list").
   bool filled() const { return m_filled; }
   bool allAnimals() const;
+  // Whether the line is a row of the window's own list: a weighing of its date of an animal its
+  // fill listed, not removable. Another window's or computer's tags never add to it.
+  bool lists(const FLT10& line) const;
   Number totalMass() const { return m_totalMass; }
   // The sum of the weights in the list: after a split, the total split.
   Number totalWeight() const { return m_totalWeight; }
@@ -66,8 +73,17 @@ private:
   // The list's date or its choice of animals changed: it is read from its first row. What the
   // window writes to the weighings shows through the list's follower.
   void choiceChanged();
+  // The list's rows as the window read them, for a step that writes over them.
+  GroupList rowsAsRead();
+  std::vector<std::string> listedCodes() const;
 
   LONG m_fixedDate;
+  // The tagged animals as the window took them (on opening, and as the user leaves the tag list):
+  // the fill chooses these, whatever another window or computer tags meanwhile.
+  ListedCodes m_picked;
+  // The animals of the list since its fill; read by the list's own thread too.
+  mutable std::mutex m_listedMutex;
+  std::set<std::string> m_listed;
   LONG m_date = 0;
   bool m_filled = false;
   bool m_closed = false;

@@ -195,13 +195,17 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
       f.findChild<QPushButton*>("?OK")->click();
       EXPECT_EQ(port.shown.back().text, kNothingMovedText);
       EXPECT_TRUE(f.isVisible());
-      auto& a = session.access<FLA01>();
-      Cursor c(a.table(), -1);
-      FLA01 r;
-      while (c.next(&r)) {
-        r.Checked = 1;
-        ASSERT_TRUE(a.table().update(c.position(), &r));
-      }
+      // The user tags every animal in the form's tag list: the form moves those.
+      ScopedProcedure tagList(services.procedures(), "SELECTANIMALS", [&](Session&) {
+        auto& a = session.access<FLA01>();
+        Cursor c(a.table(), -1);
+        FLA01 r;
+        while (c.next(&r)) {
+          r.Checked = 1;
+          ASSERT_TRUE(a.table().update(c.position(), &r));
+        }
+      });
+      f.findChild<QPushButton*>("?SelectAnimals")->click();
       f.findChild<QPushButton*>("?OK")->click();
     });
     lines.findChild<QPushButton*>("?Insert")->click();

@@ -461,3 +461,45 @@ TEST_F(FeedingWindowsTest, CancelWhilePostingWritesNothingAndKeepsTheForm) {
   EXPECT_TRUE(feedLinesOf(session, "A2").empty());
   EXPECT_TRUE(animalOf(session, "A2").AnimalFeedCosts.value().isZero());
 }
+
+// The form says "Number of animals: 2" for the tagged A1 and A2; meanwhile the other computer
+// untags them and tags A12 for a group of its own. OK feeds A1 and A2, as the form said, and A12
+// gets no line.
+TEST_F(FeedingWindowsTest, OKFeedsTheAnimalsTheFormCountedWhateverAnotherComputerTags) {
+  addAnimal(session, "A12", "C1", march(1), "250");
+  for (const char* code : {"A1", "A2"}) {
+    auto& a = session.access<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.Checked = 1;
+    ASSERT_EQ(a.update(), Level::Benign);
+  }
+  ScriptedUserPort otherPort;
+  Session other(&otherPort);
+  other.dataDir = session.dataDir;
+
+  BrowseWindow& w = open(makeFeedingWindow(session));
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("FeedTrans", [&](ProcedureWindow& form) {
+    sawForm = true;
+    click(form, "?LOC:CHECK");
+    EXPECT_EQ(text(form, "?T01:NUMBERANIMALS"), "2");
+    fill(form);
+    auto& a = other.access<FLA01>();
+    ASSERT_EQ(a.useFile(), Level::Benign);
+    for (const auto& [code, tag] : {std::pair{"A1", 0}, {"A2", 0}, {"A12", 1}}) {
+      a.record.clear();
+      a.record.AnimalCode = code;
+      ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+      a.record.Checked = static_cast<BYTE>(tag);
+      ASSERT_EQ(a.update(), Level::Benign);
+    }
+    click(form, "?OK");
+  });
+  click(w, "?Insert");
+  ASSERT_TRUE(sawForm);
+  EXPECT_EQ(feedLinesOf(session, "A1").size(), 3u);
+  EXPECT_EQ(feedLinesOf(session, "A2").size(), 3u);
+  EXPECT_TRUE(feedLinesOf(session, "A12").empty());
+}

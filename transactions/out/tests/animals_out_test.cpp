@@ -433,10 +433,12 @@ TEST_F(AnimalsOutTest, AnAnimalWithALineAfterTheOutDateIsPassedOver) {
     EXPECT_EQ(group().NumberAnimals, 1);
   }
 
-  // Every animal refused: nothing is written and the group is not saved.
+  // Every animal refused: nothing is written and the group is not saved. (A2 is out in group 1:
+  // the form lists the animals in the herd.)
   addWeighing(*s, "A2", march(25), "220");
   AnimalsOutInput again = sold("1000.00", 2);
   again.group.SalesGroup = 2;
+  again.animals = std::vector<std::string>{"A1"};
   AnimalsOutResult none = postAnimalsOut(*s, again);
   EXPECT_FALSE(none.anyBookedOut());
   EXPECT_TRUE(none.posting) << none.posting.message;

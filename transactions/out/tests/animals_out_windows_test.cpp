@@ -75,6 +75,14 @@ protected:
     change(a.record);
     ASSERT_EQ(a.update(), Level::Benign);
   }
+  // The user tags `codes` in the form's tag list ("Select animals"): the form's list from then on.
+  void selectInForm(QWidget& form, std::initializer_list<const char*> codes) {
+    ScopedProcedure tagList(services.procedures(), "SELECTANIMALS", [&](Session&) {
+      for (const char* code : codes)
+        setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    });
+    click(form, "?SELECTANIMALS");
+  }
   void setGroup(LONG number, const std::function<void(FLS10&)>& change) {
     auto& g = session.access<FLS10>();
     g.useFile();
@@ -189,8 +197,7 @@ TEST_F(AnimalsOutWindowsTest, InsertBooksTheTaggedAnimalsOutThroughTheForm) {
     EXPECT_EQ(port.shown.back().text, "No animals selected!");
     EXPECT_TRUE(form.isVisible());
 
-    for (const char* code : {"A1", "A2"})
-      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    selectInForm(form, {"A1", "A2"});
     set(form, "?S10:CLIENTSCODE", "CL1");
     EXPECT_EQ(text(form, "?S10:CLIENTSCODE:2"), "CL1");
     set(form, "?S10:ACCCODE", "S1");
@@ -246,8 +253,7 @@ TEST_F(AnimalsOutWindowsTest, EveryFieldASaleLacksIsToldNamingIt) {
   bool sawForm = false;
   whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
     sawForm = true;
-    for (const char* code : {"A1", "A2"})
-      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    selectInForm(form, {"A1", "A2"});
     click(form, "?S10:OUTTYPE:Radio2");
     click(form, "?S10:PRICESPLIT:Radio1");
     for (const Case& c : cases) {
@@ -403,8 +409,7 @@ TEST_F(AnimalsOutWindowsTest, AnAnimalPassedOverIsToldInOneMessageWithTheResult)
   bool sawForm = false;
   whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
     sawForm = true;
-    for (const char* code : {"A1", "A2"})
-      setAnimal(code, [](FLA01& a) { a.Checked = 1; });
+    selectInForm(form, {"A1", "A2"});
     click(form, "?S10:OUTTYPE:Radio2");
     set(form, "?S10:OUTDATE", dateText(march(20)));
     set(form, "?S10:CLIENTSCODE", "CL1");
@@ -477,7 +482,10 @@ TEST_F(AnimalsOutWindowsTest, DeleteAndMoveBackFollowTheGroupsState) {
 // The form's list follows the animals whoever writes them: an animal another user tags shows once
 // told, with the count, the mass and the booking buttons; what a step of the form writes shows as
 // the step ends, the highlighted animal staying highlighted.
-TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
+// The form's list is its own: what anyone writes to its animals shows (a mass weighed by the form's
+// step), but an animal another computer or window tags never joins it; the user's own choice in
+// the form's tag list does.
+TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsItsAnimalsButNeverAnotherClerksTags) {
   Session other{&port, &services};
   other.dataDir = session.dataDir;
   other.errors = &errors;
@@ -508,8 +516,14 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->model()->rowCount(), 0) << "a new group starts with no animal tagged";
 
+    // The other computer tags A1 for a group of its own: this form's list stays empty.
     write(other, "A1", [](FLA01& a) { a.Checked = 1; });
-    EXPECT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 1; }));
+    test::letTimersDueWithin(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "0");
+    selectInForm(form, {"A1"});
+    ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(cell(*list, 0, 0), "A1");
     EXPECT_EQ(cell(*list, 0, 1), "300.60");
     EXPECT_EQ(text(form, "?LISTCOUNT"), "1");
@@ -532,12 +546,11 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsWhatAnyoneWritesToTheAnimals) {
     list->setCurrentIndex(list->model()->index(0, 0));
     set(form, "?S10:OUTDATE", dateText(march(20)));
     click(form, "?ENTERWEIGHTS");
-    ASSERT_EQ(list->model()->rowCount(), 2);
+    ASSERT_EQ(list->model()->rowCount(), 1) << "A2, tagged meanwhile, does not join the list";
     EXPECT_EQ(cell(*list, 0, 1), "310.40");
-    EXPECT_EQ(cell(*list, 1, 0), "A2");
     EXPECT_EQ(list->currentIndex().row(), 0);
-    EXPECT_EQ(text(form, "?LISTCOUNT"), "2");
-    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "511");
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "1");
+    EXPECT_EQ(text(form, "?LOC:TOTALMASS"), "310");
     click(form, "?CANCEL");
   });
   click(w, "?Insert");

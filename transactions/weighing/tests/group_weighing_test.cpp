@@ -1,5 +1,6 @@
 #include "transactions/weighing/group_weighing.h"
 
+#include "platform/base/user_language.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/weighing/tests/group_weighing_fixture.h"
 
@@ -242,3 +243,78 @@ TEST_F(GroupWeighingTest, AFailedWriteLeavesEveryFileAsItWas) {
 }
 
 } // namespace
+
+// Two clerks weigh two groups on one date, on two computers: their lists overlap in A2. Each
+// clerk's Split and Zero write only rows still stored as that clerk's list read them: the other's
+// split over A2 refuses them in words with nothing written, and so does a row the other deleted.
+// One clerk's Finished leaves the other's weighings of mass 0 for the other's own Finished.
+TEST_F(GroupWeighingTest, OneClerksStepsNeverWriteOverOrCloseTheOthersListUnseen) {
+  for (const char* code : {"A1", "A2", "A3", "A4"})
+    addAnimal({.code = code, .lastMass = "300"});
+  ScriptedUserPort otherPort;
+  ErrorHandler otherErrors;
+  otherErrors.setUserPort(&otherPort);
+  Session other(&otherPort);
+  other.dataDir = session.dataDir;
+  other.errors = &otherErrors;
+
+  const GroupFillResult mine =
+      fillGroupWeighing(session, false, kWeighed, {}, std::vector<std::string>{"A1", "A2"});
+  ASSERT_TRUE(mine.posting.isPosted());
+  EXPECT_EQ(mine.listed, (std::vector<std::string>{"A1", "A2"}));
+  const GroupFillResult theirs =
+      fillGroupWeighing(other, false, kWeighed, {}, std::vector<std::string>{"A2", "A3", "A4"});
+  ASSERT_TRUE(theirs.posting.isPosted());
+  EXPECT_EQ(theirs.kept, 1);
+  const GroupList myRows{{"A1", num("0")}, {"A2", num("0")}};
+  const GroupList theirRows{{"A2", num("0")}, {"A3", num("0")}};
+  ASSERT_TRUE(splitGroupTotal(other, false, kWeighed, num("600"), &theirRows).posting.isPosted());
+  const auto afterTheirs = massesOn(kWeighed);
+  EXPECT_EQ(afterTheirs.at("A2"), "300.00");
+
+  for (int language : {kEnglish, kAfrikaans}) {
+    tellUserLanguage(language);
+    const GroupSplitResult split = splitGroupTotal(session, false, kWeighed, num("500"), &myRows);
+    const GroupZeroResult zero = zeroGroupWeighing(session, false, kWeighed, &myRows);
+    tellUserLanguage(kEnglish);
+    EXPECT_EQ(split.posting.outcome, PostingResult::Outcome::Refused);
+    EXPECT_EQ(zero.posting.outcome, PostingResult::Outcome::Refused);
+    const Ymd d = ymdFromDate(kWeighed);
+    const std::string day =
+        std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
+    EXPECT_EQ(split.posting.message,
+              language == kEnglish
+                  ? "The weighing of animal A2 on " + day +
+                        " was changed by another user since your list was read. Nothing was split."
+                  : "Die weging van dier A2 op " + day +
+                        " is deur 'n ander gebruiker verander nadat u lys gelees is. Niks is "
+                        "verdeel nie.");
+    EXPECT_EQ(massesOn(kWeighed), afterTheirs) << "nothing written";
+  }
+
+  // Their Finished walks their own animals and leaves my list's weighing of mass 0 (A1).
+  const std::vector<std::string> theirList{"A2", "A3", "A4"};
+  ASSERT_TRUE(closeGroupWeighing(other, &theirList).posting.isPosted());
+  EXPECT_EQ(weighings("A1").size(), 1u) << "my list's row stays";
+  EXPECT_TRUE(weighings("A4").empty()) << "their own row of mass 0 went";
+
+  // A row of mine another user deleted: my split is refused in words, nothing written.
+  auto& t = other.access<FLT10>();
+  ASSERT_EQ(t.useFile(), Level::Benign);
+  t.record.clear();
+  t.record.Date = kWeighed;
+  t.record.AnimalCode = "A1";
+  t.record.TrCode = kTrWeighing;
+  ASSERT_EQ(t.fetch(FLT10::DateAnimalTrcodeKey), Level::Benign);
+  ASSERT_EQ(t.remove(), Level::Benign);
+  const GroupList rowsNow{{"A1", num("0")}, {"A2", num("300")}};
+  const GroupSplitResult gone = splitGroupTotal(session, false, kWeighed, num("500"), &rowsNow);
+  EXPECT_EQ(gone.posting.outcome, PostingResult::Outcome::Refused);
+  EXPECT_NE(gone.posting.message.find("A1"), std::string::npos) << gone.posting.message;
+  EXPECT_NE(gone.posting.message.find("is no longer on file"), std::string::npos);
+  EXPECT_EQ(massesOn(kWeighed).at("A2"), "300.00");
+
+  // My own Finished, and the books agree.
+  const std::vector<std::string> myList{"A1", "A2"};
+  ASSERT_TRUE(closeGroupWeighing(session, &myList).posting.isPosted());
+}

@@ -109,9 +109,10 @@ TEST_F(GroupWeighingTest, AnsweringNoToTheSplitClearsBackToTheDateChoice) {
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"A1", "0.00"}}));
 }
 
-// "Zero list" asks first, then zeroes the list's masses and names the chosen animals that have no
-// weighing on the date, in one message after the step.
-TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesTheAnimalsItCouldNotZero) {
+// "Zero list" asks first, then zeroes the masses of the window's own list: animals tagged since
+// the list was filled (here or on another computer) are no rows of it, and are neither zeroed nor
+// named.
+TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesOfItsOwnList) {
   addAnimal({.code = "T1", .lastMass = "300", .checked = 1});
   GroupWeighingWindow& w = open(makeGroupWeighingWindow(session, kWeighed));
   QApplication::processEvents(); // the tagged animals are weighed at once
@@ -126,11 +127,7 @@ TEST_F(GroupWeighingTest, ZeroListZeroesTheMassesAndNamesTheAnimalsItCouldNotZer
   port.shown.clear();
   port.answerButton(ButtonYes);
   w.zeroList();
-  EXPECT_EQ(shownTexts(),
-            (std::vector<std::string>{kZeroQuestion, "Couldnt zero - 2 animals: LATE1, LATE2."}));
-  ASSERT_EQ(port.shown.size(), 2u);
-  EXPECT_EQ(port.shown[1].caption, "Pastrel");
-  EXPECT_EQ(port.shown[1].icon, Icon::Exclamation);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{kZeroQuestion}));
   EXPECT_EQ(massesOn(kWeighed), (std::map<std::string, std::string>{{"T1", "0.00"}}));
 }
 
