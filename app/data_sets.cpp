@@ -491,6 +491,11 @@ SetChoice DataSetChoice::choose(const OVS90& set) {
     return refused(std::move(*why));
   if (std::optional<std::string> why = missingFolderRefusal(folder))
     return refused(std::move(*why));
+  // Its settings name its program folder and where it is kept: a settings file that cannot be
+  // read is told by its name, and the set is not opened on what it might have said.
+  if (std::optional<std::string> why = settingsUnreadable(settingsFileIn(folder)))
+    return refused(*why +
+                   (userReadsAfrikaans() ? "|Dit word nie oopgemaak nie." : "|It is not opened."));
   std::string undone;
   if (std::optional<SetChoice> cut = cutOffRestore(folder, undone))
     return std::move(*cut);

@@ -33,6 +33,8 @@
 
 #include <sys/stat.h>
 
+#include <sys/stat.h>
+
 using namespace ptl;
 namespace fs = std::filesystem;
 
@@ -484,6 +486,42 @@ TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
   EXPECT_FALSE(DataSetLock::exclusive(south.string()).held()) << "the set open before stays open";
   // The link gone, the set opens.
   fs::remove(north / kDataSetLockFile);
+  EXPECT_TRUE(chosen(choice, set(north.string())));
+}
+
+// A set whose settings file or store file is a pipe is told so by the file's name, in words a
+// clerk reads (not SQLite's "disk I/O error"), and is not opened; nothing waits on the pipe.
+TEST_F(DataSetsTest, ASetsSettingsOrStoreFileThatIsAPipeIsToldByNameAndNotOpened) {
+  writeChecker(0);
+  const fs::path north = dir / "north", south = dir / "south";
+  added(north);
+  added(south);
+  DataSetChoice choice(services);
+  ASSERT_TRUE(chosen(choice, set(north.string())));
+  ASSERT_TRUE(chosen(choice, set(south.string(), "South yard")));
+  const struct {
+    const char* name;
+    const char* told;
+  } cases[] = {
+      {kSettingsFile, " cannot be read: it is no file, but a folder, a pipe or a device."},
+      {kStoreFileName, " is not a store of data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = north / c.name, aside = dir / "aside";
+    fs::rename(file, aside);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    port.shown.clear();
+    chosenFolders.clear();
+    EXPECT_FALSE(chosen(choice, set(north.string())));
+    ASSERT_FALSE(port.shown.empty());
+    const std::string& text = port.shown[0].text;
+    EXPECT_NE(text.find(file.string() + c.told), std::string::npos) << text;
+    EXPECT_EQ(text.find("I/O"), std::string::npos) << text;
+    EXPECT_TRUE(chosenFolders.empty());
+    fs::remove(file);
+    fs::rename(aside, file);
+  }
   EXPECT_TRUE(chosen(choice, set(north.string())));
 }
 

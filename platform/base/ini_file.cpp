@@ -2,6 +2,7 @@
 #include "platform/base/fixed_string.h"
 
 #include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -373,6 +375,26 @@ std::string settingsFileIn(const std::string& folder) {
     return (dir / kSettingsFile).string();
   std::sort(found.begin(), found.end());
   return (dir / found.front()).string();
+}
+
+std::optional<std::string> settingsUnreadable(const std::string& path) {
+  const GatedRead read = readThroughGate(path);
+  if (read.bytes || (read.refusal.empty() && read.error == ENOENT))
+    return std::nullopt;
+  const bool af = userReadsAfrikaans();
+  std::string why;
+  if (read.refusal.empty()) {
+    why = std::generic_category().message(read.error);
+  } else if (const std::optional<GateRefusal> refused = gateRefusal(path);
+             refused && refused->kind == GateRefusal::Kind::StoreFile) {
+    why = af ? "dit behoort aan 'n stoor van rekords wat die programme oop hou"
+             : "it belongs to a store of records that the programs keep open";
+  } else {
+    why = af ? "dit is nie 'n lêer nie, maar 'n vouer, 'n pyp of 'n toestel"
+             : "it is no file, but a folder, a pipe or a device";
+  }
+  return af ? "Die instellingslêer " + path + " kan nie gelees word nie: " + why + "."
+            : "The settings file " + path + " cannot be read: " + why + ".";
 }
 
 std::vector<std::string> iniFilesIn(const std::string& folder) {

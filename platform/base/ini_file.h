@@ -3,6 +3,7 @@
 // places): names match without regard to case, and a write changes only the line it must,
 // leaving comments, order and unknown lines alone.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ inline constexpr const char* kSettingsFile = "Orvan.ini";
 // taken (an older install may have written "Orvan.Ini"), so reads find it and writes go to it;
 // without one, the folder followed by kSettingsFile, where a new file is written.
 std::string settingsFileIn(const std::string& folder);
+
+// Why the settings file `path` cannot be read, naming it, in the user's language: the gate
+// refuses it (a pipe, a folder, a store's file under its name), or the system cannot read it.
+// Nothing when it can be read, or is not there. A program that goes by what it says is told so,
+// rather than taking the file for an empty one.
+std::optional<std::string> settingsUnreadable(const std::string& path);
 
 // The names of the settings files (*.ini, any case) in a folder, sorted: what a backup of a data
 // set takes beside its store.

@@ -96,8 +96,25 @@ bool isHeld(const Identity& file, bool locksToo = true) {
   return false;
 }
 
+// Whether `file` is the store of `folder` (under its own name or the one a restore gives the
+// store it sets aside), or its log, index or journal, whichever program holds them: found by
+// what the names there lead to, without opening anything.
+bool isStoreIn(const std::filesystem::path& folder, const Identity& file) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  for (const char* store : {kStoreFileName, kOlderKeptStore}) {
+    const std::string base = (dir / store).string();
+    if (identityOf(base) == file)
+      return true;
+    for (const char* beside : kBeside)
+      if (identityOf(base + beside) == file)
+        return true;
+  }
+  return false;
+}
+
 // Whether `path` must not be opened by anything but the record layer: a store's file or a lock
-// file by name in any folder, a symbolic link to one, or the very file of one this process holds.
+// file by name in any folder, a symbolic link to one, the very file of one this process holds,
+// or another name in a set's folder for that set's store, log, index or journal.
 bool isStoreFile(const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty())
@@ -110,9 +127,11 @@ bool isStoreFile(const std::string& path) {
   const fs::path target = fs::canonical(given, ec);
   if (!ec && isStoreName(target.filename().string()))
     return true;
-  // A hard link has no name of its own to tell it by: only what it is.
+  // A hard link has no name of its own to tell it by: only what it is. Another program's store
+  // is known by the names beside it, in the folder of the link and of what a link leads to.
   const std::optional<Identity> file = identityOf(path);
-  return file && isHeld(*file);
+  return file && (isHeld(*file) || isStoreIn(given.parent_path(), *file) ||
+                  (!ec && isStoreIn(target.parent_path(), *file)));
 }
 
 std::string notAFileRefusal(const std::string& path, bool afrikaans) {
@@ -237,6 +256,13 @@ GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
   }
   if (isHeld(Identity{st.st_dev, st.st_ino})) {
     keepOpen(fd);
+    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusedAs = GateRefusal::Kind::StoreFile;
+    return file;
+  }
+  // Made a link to its folder's store between the gate and the open: no lock of ours is on it.
+  if (isStoreIn(std::filesystem::path(path).parent_path(), Identity{st.st_dev, st.st_ino})) {
+    ::close(fd);
     file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
     file.m_refusedAs = GateRefusal::Kind::StoreFile;
     return file;

@@ -32,7 +32,9 @@ inline constexpr const char* kOlderKeptStore = "pastrel.db.before-restore";
 //   restore gives the store it sets aside), a data set's lock file (`pastrel.lock`) or a restore's
 //   record (`pastrel.restoring`), by name in any folder; a symbolic link to one; or the
 //   very file (device and inode, taken with `stat`, which opens nothing) of a store file or lock
-//   file this process holds open, under any name, so that a hard link is refused too;
+//   file this process holds open, under any name, so that a hard link is refused too; and the
+//   very file of the store, log, index or journal of the folder the path lies in (or leads to),
+//   whichever program holds them;
 // - for a folder, a pipe, a device or a socket there, under its own name or through a link.
 // A path with nothing there yet passes. Only for a path handed to what opens it itself (another
 // program, a dialog's list); what this process opens, it opens through GatedFile, in one step.

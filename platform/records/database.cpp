@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ptl {
@@ -80,6 +81,16 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
   const std::string folder = directory.empty() ? std::string(".") : directory;
   const std::string path = folder + "/" + kStoreFileName;
   const bool exists = ::access(path.c_str(), F_OK) == 0;
+  // Only a plain file is a store: SQLite would take a pipe or a device for one, and fail on it as
+  // on a disk's fault.
+  if (struct stat st {}; exists && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (result)
+      *result = {DbStatus::Damaged,
+                 "the file " + path +
+                     " is not a store of data: it is no file, but a folder, a pipe or a device",
+                 0};
+    return nullptr;
+  }
   if (!exists && missing == MissingStore::Refuse) {
     if (result)
       *result = {DbStatus::Missing,

@@ -66,6 +66,14 @@ struct StagedSettings {
 // The record description of a table a backup holds; null for a table this program does not know.
 using TableDescOf = std::function<const FileDesc*(const std::string& table)>;
 
+// Why a backup of a set's schema was refused, as a clerk is told it: the name of the text (among
+// the backup program's messages) and the values it names; no name when the backup was not found
+// wanting (the server failed, say).
+struct DumpRefusal {
+  std::string reason;
+  std::vector<std::string> values;
+};
+
 // Loads `file`, a backup of a set's schema, in place of the schema of the set in `folder`, and
 // puts the settings files `settings` in place of the folder's with it. Refused, with nothing
 // changed: a file this program did not write (OldLayout for one an older version wrote with the
@@ -81,11 +89,13 @@ using TableDescOf = std::function<const FileDesc*(const std::string& table)>;
 // program to open the set tells that a restore was undone, or finished (settleCutOffReplace).
 // `afterStep`, when set, is called after each step with its number (1 the file read through, 2
 // the schema marked, 3 the records loaded, then the steps of putting the settings files in place,
-// the commit among them): a test stops the restore there.
+// the commit among them): a test stops the restore there. `refusal`, when given, is set to why the
+// backup itself was refused.
 DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const std::string& identity, const TableDescOf& descOf,
                             const std::function<std::optional<std::string>(Database&)>& accept,
                             const StagedSettings& settings,
-                            const std::function<void(int step)>& afterStep = {});
+                            const std::function<void(int step)>& afterStep = {},
+                            DumpRefusal* refusal = nullptr);
 
 } // namespace ptl

@@ -9,7 +9,9 @@
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
 #include "platform/records/snapshot.h"
+#include "platform/records/table.h"
 #include "tools/backup/job_helpers.h"
+#include "tools/integrity/store_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -368,6 +370,15 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
     // Kept on a server: the records of its schema, written from one snapshot.
     // The count goes into the schema just before the snapshot, so the records hold it too.
     const auto mark = [&](Database& db, std::int64_t count) {
+      // Every data file of the set goes into its backup, one never made as an empty one: a
+      // restore refuses a backup that lacks any.
+      for (const StoreTable& t : dataSetTables()) {
+        Table table(db.shared_from_this(), *t.desc, t.table);
+        if (table.check().status != DbStatus::Missing)
+          continue;
+        if (DbResult made = table.create(); !made)
+          return made;
+      }
       return writeLineCount(db, count, &m_countBefore);
     };
     if (DbResult r = dumpServerStore(m_settings.dataDir, (files / kServerDumpFile).string(),
@@ -408,8 +419,11 @@ bool BackupMaker::packStaging(const std::string& staging, std::int64_t& lines, s
   // The archive names the data set it holds, so that no other set's backup replaces it unasked.
   IniFile named(settingsFileIn(files.string()));
   const bool madeNew = !present(named.path());
+  const std::optional<ServerStore> server = serverStoreOf(m_settings.dataDir);
   if (!named.put(kBackupSection, kBackupSetKey, dataSetName(m_settings)) ||
-      (!identity.empty() && !named.put(kBackupSection, kBackupIdentityKey, identity))) {
+      (!identity.empty() && !named.put(kBackupSection, kBackupIdentityKey, identity)) ||
+      (server && (!named.put(kBackupSection, kBackupSchemaKey, server->schema) ||
+                  !named.put(kBackupSection, kBackupDatabaseKey, server->database)))) {
     why = named.path() + ": " + std::strerror(errno);
     return false;
   }

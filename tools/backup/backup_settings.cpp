@@ -58,9 +58,14 @@ const std::vector<BackupText>& backupTexts() {
       {"HoldsLink", "it holds the link \"%1\""},
       {"HoldsForeign", "it holds \"%1\", which a backup never writes"},
       {"HoldsTwice", "it holds \"%1\" twice"},
+      {"HoldsTwoSpellings", "it holds \"%1\" and \"%2\", one settings file spelt two ways"},
+      {"HoldsMoreThanListed", "it holds more in \"%1\" than the %2 bytes its own list gives: it "
+                              "is damaged, or made to mislead"},
       {"HoldsStoreAndDump", "it holds a store and a server's dump"},
       {"HoldsNoStore", "it holds no store (%1)"},
       {"HoldsNoFiles", "it holds none of the data set's files"},
+      {"LacksDataFile", "it does not hold the data file %1, which every backup of a data set "
+                        "holds"},
       {"UnsoundStore", "its store is not a sound store of a data set"},
       {"FileBackupOnServer", "it is the backup of a data set kept in a file, and this one is kept "
                              "on a server"},
@@ -85,6 +90,25 @@ const std::vector<BackupText>& backupTexts() {
       {"OlderServerBackup", "it was made by an older version of the backup program, whose backups "
                             "of a data set kept on a server this version does not load: restore it "
                             "with that version"},
+      {"InTheArchive", "%1 in the archive"},
+      {"ServerRefused", "the server could not load it: %1"},
+      {"DumpNotOurs", "it is not a backup that this program made of a data set kept on a server"},
+      {"DumpCutShort", "the backup of the data set's records in it is cut short"},
+      {"DumpLineTooLong", "the backup of the data set's records in it holds a line longer than "
+                          "any this program writes"},
+      {"DumpGoesOn", "the backup of the data set's records in it goes on after its end"},
+      {"DumpCountOfFiles", "the backup of the data set's records in it holds another number of "
+                           "data files than it says"},
+      {"DumpFileTwice", "it holds the data file %1 twice"},
+      {"DumpCountOfRecords", "it holds another number of records of the data file %1 than it "
+                             "says"},
+      {"DumpTwoSets", "its parts name two different data sets"},
+      {"DumpUnknownFile", "it holds a data file %1, which this program does not know"},
+      {"DumpOtherLayout", "it holds the data file %1 in a record layout other than this "
+                          "program's: it was made by another version"},
+      {"DumpKeyTwice", "the data file %1 in it holds two records with one key"},
+      {"DumpRecordsWrong", "the data file %1 in it holds a record with a value that does not fit "
+                           "its field"},
       {"OtherSetsCopy", "The copy %1 holds the backup of another data set: %2.|Replace it with the "
                         "backup of this data set (%3)?"},
       {"ExtDrive", "Ext drive"},

@@ -25,6 +25,10 @@ using BackupRunner =
 // as if it had not been asked for, with nothing changed.
 inline constexpr int kCommandCancelled = -1000;
 
+// Runs `work`, which asks the user nothing, and waits until it has ended: a window's keeps the
+// window drawn meanwhile (the long load of a server's backup). Unset: `work` runs there and then.
+using BackupWaiter = std::function<void(const std::function<void()>& work)>;
+
 // Runs the command and waits, without a window.
 int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir);
 

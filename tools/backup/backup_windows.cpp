@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -214,32 +215,80 @@ BackupWords backupWords(const BackupTextTranslator& translate) {
   return BackupWords(std::move(byName));
 }
 
+namespace {
+
+// The busy window of the backup program's long steps, with a Cancel button (returned) when the
+// step can be stopped.
+QPushButton* buildBusyBox(QDialog& busy, const BackupTranslator& translate, bool withCancel) {
+  busy.setObjectName("fcBackupRestore");
+  busy.setWindowTitle("Backup / Restore");
+  auto* layout = new QVBoxLayout(&busy);
+  auto* text = new QLabel("System busy ...... please wait", &busy);
+  text->setObjectName("?BusyText");
+  layout->addWidget(text);
+  QPushButton* cancel = nullptr;
+  if (withCancel) {
+    cancel = new QPushButton("Cancel", &busy);
+    cancel->setObjectName("?Cancel");
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+  }
+  busy.setModal(true);
+  translated(&busy, translate, "fcBackupRestore");
+  return cancel;
+}
+
+// A busy window that nothing closes but the end of its step: Escape does not hide it.
+class UnstoppableBusyBox : public QDialog {
+public:
+  explicit UnstoppableBusyBox(QWidget* parent) : QDialog(parent) {
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+  }
+  void reject() override {}
+};
+
+} // namespace
+
+BackupWaiter busyWaiter(QWidget* parent, BackupTranslator translate) {
+  return [parent, translate](const std::function<void()>& work) {
+    UnstoppableBusyBox busy(parent);
+    buildBusyBox(busy, translate, false);
+    QEventLoop loop;
+    std::exception_ptr failed;
+    busy.show();
+    // The work runs beside this loop, which keeps the windows drawn.
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failed)
+      std::rethrow_exception(failed);
+  };
+}
+
 BackupRunner busyRunner(QWidget* parent, BackupTranslator translate) {
   return
       [parent, translate](const std::vector<std::string>& command, const std::string& workingDir) {
         if (command.empty())
           return -1;
         QDialog busy(parent);
-        busy.setObjectName("fcBackupRestore");
-        busy.setWindowTitle("Backup / Restore");
-        auto* layout = new QVBoxLayout(&busy);
-        auto* text = new QLabel("System busy ...... please wait", &busy);
-        text->setObjectName("?BusyText");
-        layout->addWidget(text);
         // A long test or unpacking of a large archive can be stopped: nothing is changed then.
-        auto* cancel = new QPushButton("Cancel", &busy);
-        cancel->setObjectName("?Cancel");
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(cancel);
-        layout->addLayout(row);
-        busy.setModal(true);
-        translated(&busy, translate, "fcBackupRestore");
+        QPushButton* cancel = buildBusyBox(busy, translate, true);
 
         // The command runs beside this loop, which keeps the windows painted and the Cancel button
         // answering.
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Nothing is typed to it: a zip program that asks whether to go on hears no.
+        process.setStandardInputFile(QProcess::nullDevice());
         process.setWorkingDirectory(QString::fromStdString(workingDir));
         process.setProgram(QString::fromStdString(command.front()));
         QStringList args;
@@ -463,7 +512,8 @@ void RestoreBackupWindow::restore() {
     return;
   }
   BackupRestorer restorer(m_settings, m_services.port,
-                          m_services.run ? m_services.run : busyRunner(this, m_services.translate));
+                          m_services.run ? m_services.run : busyRunner(this, m_services.translate),
+                          busyWaiter(this, m_services.translate));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_outcome = restorer.restore(*row, m_target);
   QApplication::restoreOverrideCursor();

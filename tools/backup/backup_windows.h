@@ -54,6 +54,9 @@ BackupWords backupWords(const BackupTextTranslator& translate);
 // painted; a command that cannot be started answers a code other than 0. Its Cancel button (or
 // Esc) stops the command, which then answers kCommandCancelled.
 BackupRunner busyRunner(QWidget* parent, BackupTranslator translate = {});
+// Runs a step that cannot be stopped halfway beside a busy window without a Cancel button, which
+// keeps the windows drawn until the step has ended.
+BackupWaiter busyWaiter(QWidget* parent, BackupTranslator translate = {});
 
 // What the windows need besides the settings; empty members take the real dialogs.
 struct BackupWindowServices {

@@ -136,6 +136,9 @@ std::string dataSetName(const BackupSettings& s) {
 }
 
 std::string archivedDataSet(const BackupSettings& s, const std::string& archive) {
+  const std::string schema = archivedBackupValue(s, archive, kBackupSchemaKey);
+  if (!schema.empty())
+    return s.words("SetOnServer", {schema, archivedBackupValue(s, archive, kBackupDatabaseKey)});
   return archivedBackupValue(s, archive, kBackupSetKey);
 }
 

@@ -49,8 +49,15 @@ bool refusedOnNetwork(const BackupSettings& s, UserPort* port, const std::string
 // else its folder.
 std::string dataSetName(const BackupSettings& s);
 
+// Where on its server the set an archive holds was kept, in the archive's settings file beside
+// the name of the set (kBackupSetKey), which is written in the language of the backup: the
+// restore names the set from these in its user's own.
+inline constexpr const char* kBackupSchemaKey = "Schema";
+inline constexpr const char* kBackupDatabaseKey = "Database";
+
 // The data set an archive holds, as its settings file names it (read out of the archive with the
-// unzip program, without unpacking it); empty when it names none.
+// unzip program, without unpacking it), in the user's language where the archive tells where on
+// its server the set was kept; empty when it names none.
 std::string archivedDataSet(const BackupSettings& s, const std::string& archive);
 // The value of `key` in that section of the archive's settings file; empty when it has none.
 std::string archivedBackupValue(const BackupSettings& s, const std::string& archive,

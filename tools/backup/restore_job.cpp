@@ -25,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -179,9 +180,10 @@ bool rebuildRegister(const std::string& dataDir, const std::vector<RegisterRow>&
   return static_cast<bool>(tx.commit());
 }
 
-BackupRestorer::BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run)
-    : m_settings(jobSettings(std::move(settings))), m_port(port), m_run(jobRunner(std::move(run))) {
-}
+BackupRestorer::BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run,
+                               BackupWaiter wait)
+    : m_settings(jobSettings(std::move(settings))), m_port(port), m_run(jobRunner(std::move(run))),
+      m_wait(std::move(wait)) {}
 
 std::vector<std::string> BackupRestorer::tool(const std::string& program) const {
   return toolCommand(m_settings, program);
@@ -254,6 +256,8 @@ bool listArchiveEntries(const std::vector<std::string>& unzip, const std::string
 std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entries,
                                          const BackupWords& words) {
   std::set<std::string> seen;
+  // The settings files by their name in small letters: a set holds one of each, however spelt.
+  std::map<std::string, std::string> spelt;
   for (const ArchiveEntry& e : entries) {
     const std::string& name = e.name;
     if (!e.mode.empty() && e.mode.front() == 'l')
@@ -263,12 +267,14 @@ std::optional<std::string> unlikeABackup(const std::vector<ArchiveEntry>& entrie
           return c == '/' || c == '\\' || c == '^' || static_cast<unsigned char>(c) < 0x20 ||
                  c == 0x7f;
         });
-    const bool ours = name == kStoreFileName || name == kServerDumpFile ||
-                      lower(fs::path(name).extension().string()) == ".ini";
+    const bool settings = lower(fs::path(name).extension().string()) == ".ini";
+    const bool ours = name == kStoreFileName || name == kServerDumpFile || settings;
     if (e.mode.empty() || e.mode.front() != '-' || !plainName || !ours)
       return words("HoldsForeign", {name});
     if (!seen.insert(name).second)
       return words("HoldsTwice", {name});
+    if (const auto [first, added] = spelt.emplace(lower(name), name); settings && !added)
+      return words("HoldsTwoSpellings", {first->second, name});
   }
   // A data set's store file, or the dump of its schema on a server: one or the other.
   if (seen.count(kStoreFileName) == seen.count(kServerDumpFile))
@@ -309,6 +315,30 @@ const char* archiveFault(const GatedFile& in) {
   return "ArchiveDamaged";
 }
 
+// `command` run so that it can write no file of more than `bytes` (the system's limit on the
+// size of the files a program writes, set by the util-linux program that starts it): a write
+// beyond it fails, and the program ends there.
+std::vector<std::string> boundedTo(std::int64_t bytes, const std::vector<std::string>& command) {
+  const std::string limit = std::to_string(std::max<std::int64_t>(bytes, 0));
+  const std::string prlimit = findProgram("prlimit");
+  std::vector<std::string> bounded = {prlimit.empty() ? std::string("prlimit") : prlimit,
+                                      "--fsize=" + limit + ":" + limit};
+  bounded.insert(bounded.end(), command.begin(), command.end());
+  return bounded;
+}
+
+// An entry's name as the zip program matches it against the archive's: its own wildcards taken
+// as the letters they are.
+std::string unzipPattern(const std::string& name) {
+  std::string pattern;
+  for (const char c : name)
+    if (c == '*' || c == '?' || c == '[')
+      pattern += std::string("[") + c + "]";
+    else
+      pattern += c;
+  return pattern;
+}
+
 // Why a store seen is not a sound store of a data set; nothing when it is.
 std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWords& words) {
   std::vector<std::string> problems = store.problems();
@@ -327,15 +357,14 @@ std::optional<std::string> unsoundStore(const StoreCheck& store, const BackupWor
 
 // The settings a restored set keeps of its own, whatever the archive's settings file says: the
 // server, database and schema it is kept in, its name and user, the program folder it belongs
-// to, and nothing of the set the archive was made of. A
-// settings file of the archive spelt otherwise than the set's own takes the set's spelling, so
-// that the set never holds two.
+// to, and nothing of the set the archive was made of. The archive's settings file, however
+// spelt, takes the spelling of the one the set reads, so that it takes that file's place and
+// the set never holds two.
 bool adoptOwnSettings(const fs::path& files, const std::string& dataDir) {
-  const std::vector<std::string> own = settingsFiles(dataDir);
+  const std::string own = fs::path(settingsFileIn(dataDir)).filename().string();
   for (const std::string& name : settingsFiles(files))
-    for (const std::string& ours : own)
-      if (ours != name && lower(ours) == lower(name) && !present(files / ours))
-        renameQuietly(files / name, files / ours);
+    if (name != own && lower(name) == lower(own) && !present(files / own))
+      renameQuietly(files / name, files / own);
   IniFile restored(settingsFileIn(files.string()));
   if (!present(restored.path()))
     return true;
@@ -385,29 +414,45 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
   // The loaded schema is looked at as an unpacked store file is, before the old one is dropped:
   // sound, and not of a newer program.
   std::optional<std::string> refused;
+  DumpRefusal dumpRefusal;
   const std::vector<StoreTable> tables = dataSetTables();
-  const DbResult r = restoreServerStore(
-      m_settings.dataDir, (files / kServerDumpFile).string(), m_archivedIdentity,
-      [&](const std::string& name) -> const FileDesc* {
-        for (const StoreTable& t : tables)
-          if (t.table == name)
-            return t.desc;
-        return nullptr;
-      },
-      [&](Database& db) {
-        refused = unsoundStore(
-            checkServerStore(db, tables, std::string(kServerDumpFile) + " in the archive"),
-            m_settings.words);
-        std::optional<std::string> version;
-        if (!refused && readServerVersion(db, version) && version)
-          refused = newerProgram(*version, m_settings.words);
-        return refused;
-      },
-      {files.parent_path().string(), settingsFiles(files)},
-      [&](int step) {
-        if (m_swapStep)
-          m_swapStep(step);
-      });
+  DbResult r;
+  // The load takes long for a large set: the window stays drawn while it runs. It cannot be
+  // stopped halfway - it lands whole or not at all - so the busy window offers no Cancel.
+  const auto load = [&] {
+    r = restoreServerStore(
+        m_settings.dataDir, (files / kServerDumpFile).string(), m_archivedIdentity,
+        [&](const std::string& name) -> const FileDesc* {
+          for (const StoreTable& t : tables)
+            if (t.table == name)
+              return t.desc;
+          return nullptr;
+        },
+        [&](Database& db) {
+          const StoreCheck loaded = checkServerStore(
+              db, tables, m_settings.words("InTheArchive", {kServerDumpFile}), m_settings.language);
+          refused = unsoundStore(loaded, m_settings.words);
+          // A backup holds every data file of the set, those it never wrote into too: one left out
+          // would leave the set without its records, and the files that name them pointing nowhere.
+          for (const TableCheck& t : loaded.tables)
+            if (!refused && t.state == TableState::New)
+              refused = m_settings.words("LacksDataFile", {t.file.table});
+          std::optional<std::string> version;
+          if (!refused && readServerVersion(db, version) && version)
+            refused = newerProgram(*version, m_settings.words);
+          return refused;
+        },
+        {files.parent_path().string(), settingsFiles(files)},
+        [&](int step) {
+          if (m_swapStep)
+            m_swapStep(step);
+        },
+        &dumpRefusal);
+  };
+  if (m_wait)
+    m_wait(load);
+  else
+    load();
   if (r.status == DbStatus::OldLayout)
     return refuse(archive, m_settings.words("OlderServerBackup"));
   if (r.status == DbStatus::Busy)
@@ -423,7 +468,10 @@ RestoreOutcome BackupRestorer::loadOnServer(const std::string& archive, const fs
     return RestoreOutcome::Failed;
   }
   if (!r)
-    return refuse(archive, refused.value_or(r.text));
+    return refuse(archive,
+                  refused.value_or(dumpRefusal.reason.empty()
+                                       ? m_settings.words("ServerRefused", {r.text})
+                                       : m_settings.words(dumpRefusal.reason, dumpRefusal.values)));
   return RestoreOutcome::Done;
 }
 
@@ -442,7 +490,7 @@ constexpr std::int64_t kMegabyte = 1024 * 1024;
 std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::int64_t more) {
   auto add = [&](std::int64_t a, std::int64_t b) { return b > kMost - a ? kMost : a + b; };
   std::int64_t total = std::max<std::int64_t>(more, 0);
-  // A server's dump is read whole and its rows loaded from memory: it takes its own size once.
+  // A server's dump takes its own size once, as any entry: it is loaded line by line.
   for (const ArchiveEntry& e : entries)
     total = add(total, std::max<std::int64_t>(e.size, 0));
   // A tenth and a megabyte more: the file system's own blocks, and the journal that checking the
@@ -518,14 +566,25 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   if (!roomFor(archive, entries, 0))
     return RestoreOutcome::Refused;
 
-  std::vector<std::string> unpack = tool(m_settings.unzip);
-  unpack.insert(unpack.end(), {"-qq", "-o", copy.string(), "-d", files.string()});
-  if (const int code = m_run(unpack, m_settings.dataDir); code != 0) {
+  // Each entry is unpacked alone, by a zip program that may write no file beyond the size the
+  // archive's directory gives it: one whose directory understates what it holds is stopped there,
+  // having written no more than the room checked for it.
+  for (const ArchiveEntry& e : entries) {
+    std::vector<std::string> unpack = boundedTo(e.size, tool(m_settings.unzip));
+    unpack.insert(unpack.end(),
+                  {"-qq", "-o", copy.string(), unzipPattern(e.name), "-d", files.string()});
+    const int code = m_run(unpack, m_settings.dataDir);
+    if (code == 0)
+      continue;
     if (code == kCommandCancelled)
       return RestoreOutcome::Cancelled;
+    const std::uintmax_t written = fs::file_size(files / e.name, ec);
+    if (!ec && written >= static_cast<std::uintmax_t>(std::max<std::int64_t>(e.size, 0)))
+      return refuse(archive,
+                    m_settings.words("HoldsMoreThanListed", {e.name, std::to_string(e.size)}));
     std::int64_t bytes = 0;
-    for (const ArchiveEntry& e : entries)
-      bytes += std::max<std::int64_t>(e.size, 0);
+    for (const ArchiveEntry& listed : entries)
+      bytes += std::max<std::int64_t>(listed.size, 0);
     why = noRoomIn(dataDir, bytes)
               .value_or(m_settings.words("NotUnpacked", {archive, std::to_string(code)}));
     return RestoreOutcome::Failed;
@@ -566,7 +625,8 @@ RestoreOutcome BackupRestorer::unpackCheckAndSwap(const std::string& archive, st
   // The store is looked at before it replaces anything: sound, of this program's layouts or
   // older, and holding the data set's files.
   const StoreCheck store =
-      checkStore(files.string(), dataSetTables(), std::string(kStoreFileName) + " in the archive");
+      checkStore(files.string(), dataSetTables(),
+                 m_settings.words("InTheArchive", {kStoreFileName}), m_settings.language);
   if (std::optional<std::string> unsound = unsoundStore(store, m_settings.words))
     return refuse(archive, *unsound);
 

@@ -64,7 +64,8 @@ std::int64_t restoreRoomNeeded(const std::vector<ArchiveEntry>& entries, std::in
 
 class BackupRestorer {
 public:
-  BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand);
+  BackupRestorer(BackupSettings settings, UserPort* port, BackupRunner run = runBackupCommand,
+                 BackupWaiter wait = {});
 
   // The archive a restore reads: the row's archive in the data folder; for the "Ext drive" row
   // the copy in `target` (empty without a target). A target chosen on that row never turns the
@@ -114,6 +115,7 @@ private:
   BackupSettings m_settings;
   UserPort* m_port;
   BackupRunner m_run;
+  BackupWaiter m_wait;
   std::function<void(int step)> m_swapStep;
   // The identity of the set on a server that the archive names, as the user was asked about it:
   // the backup it unpacks must name the same.

@@ -194,6 +194,14 @@ bool IntegrityChecker::run() {
   return data && program;
 }
 
+bool IntegrityChecker::refuse(const std::string& why) {
+  m_files.clear();
+  m_problems = {
+      why, say(m_language, "Nothing has been checked or made.", "Niks is nagegaan of gemaak nie.")};
+  m_serverAway = false;
+  return false;
+}
+
 std::vector<std::string> IntegrityChecker::report() const {
   std::vector<std::string> lines = m_problems;
   bool left = false; // something found is still there
@@ -255,6 +263,11 @@ std::string IntegrityChecker::checkedSet() const {
 CheckerFolders checkerFolders(const std::string& currentDir) {
   CheckerFolders f;
   const IniFile here(settingsFileIn(currentDir));
+  if (std::optional<std::string> why = settingsUnreadable(here.path())) {
+    f.dataDir = f.programDir = currentDir;
+    f.unreadable = *why;
+    return f;
+  }
   const std::string path = here.get("Specs", "Path", "");
   f.programDir = path.empty() ? currentDir : path;
   // Started in a data set's folder (by the main program, or by hand), it checks that set, not

@@ -60,6 +60,9 @@ public:
   // damaged, lost or different from its description but what has been put right without touching
   // a record (the report names it).
   bool run();
+  // Checks and makes nothing, and reports `why` (the folders to check could not be told) with
+  // the words that nothing was checked; false, as a run that found something wrong.
+  bool refuse(const std::string& why);
   const std::vector<FileCheck>& files() const { return m_files; }
   int language() const { return m_language; }
   // Whether the last run found the data set's server out of reach (and so checked nothing).
@@ -92,9 +95,13 @@ private:
 // the one in the current directory. Started in a folder that is no data set's (the program's own),
 // the program directory's settings file names the data directory ("Datadrive" of "USER", the
 // current directory by default).
+// When the settings file of the current directory cannot be read, nothing tells whether it is a
+// data set's folder or the program's: `unreadable` says so, naming the file, and nothing is
+// checked or made.
 struct CheckerFolders {
   std::string dataDir;
   std::string programDir;
+  std::string unreadable;
 };
 CheckerFolders checkerFolders(const std::string& currentDir);
 

@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   ptl::tellUserLanguage(language);
   ptl::installDialogTranslator();
   ptl::IntegrityChecker checker(folders.dataDir, folders.programDir, language);
-  bool ok = checker.run();
+  // Without the folder's settings it cannot tell a data set's folder from the program's: it
+  // checks nothing, and makes nothing in either.
+  bool ok = folders.unreadable.empty() ? checker.run() : checker.refuse(folders.unreadable);
 
   auto window = ptl::makeCheckerWindow(checker, ok);
   ptl::IniManager ini("./PTLCONV.INI");

@@ -30,6 +30,9 @@ constexpr std::string_view kEndOfRecords = "\\.";
 constexpr const char* kSettingsColumns = "name,value";
 // The records go to the server in chunks of about this many bytes.
 constexpr std::size_t kChunk = 256 * 1024;
+// The longest line a backup of this program's holds, with room to spare: no record of the
+// dictionary comes near it. A longer one is no backup's, and is not read into memory.
+constexpr std::size_t kLongestLine = 1024 * 1024;
 
 DbResult notOnServer(const std::string& folder) {
   return {DbStatus::Missing, "the data set in " + folder + " is not kept on a server", 0};
@@ -110,61 +113,138 @@ DbResult notABackup(const std::string& why) {
   return {DbStatus::Error, "it is not a backup of a data set kept on a server: " + why, 0};
 }
 
+// Refuses a backup: told in English for the record, and kept for the clerk by the name of its
+// text and the values it names (DumpRefusal).
+class Refusing {
+public:
+  explicit Refusing(DumpRefusal* told) : m_told(told) {}
+  DbResult operator()(const char* reason, const std::string& english,
+                      std::vector<std::string> values = {}) const {
+    note(reason, std::move(values));
+    return notABackup(english);
+  }
+  // Keeps the clerk's reason of a refusal told otherwise.
+  void note(const char* reason, std::vector<std::string> values = {}) const {
+    if (m_told && m_told->reason.empty())
+      *m_told = {reason, std::move(values)};
+  }
+
+private:
+  DumpRefusal* m_told;
+};
+
+// The lines of a backup, each read only up to kLongestLine: a line beyond it ends the reading.
+class DumpLines {
+public:
+  explicit DumpLines(std::istream& in) : m_in(in) {}
+  // The next line, without its end; false at the end of the file, or at a line too long.
+  bool next(std::string& line) {
+    line.clear();
+    if (m_tooLong)
+      return false;
+    std::streambuf* buffer = m_in.rdbuf();
+    for (;;) {
+      const int c = buffer->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        m_ended = true;
+        return !line.empty();
+      }
+      if (c == '\n')
+        return true;
+      if (line.size() == kLongestLine) {
+        m_tooLong = true;
+        line.clear();
+        return false;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  // Whether nothing follows.
+  bool atEnd() { return m_ended || m_in.rdbuf()->sgetc() == std::char_traits<char>::eof(); }
+  bool tooLong() const { return m_tooLong; }
+  // Why the reading stopped short of what it was after.
+  DbResult cutShort(const Refusing& refuse) const {
+    return m_tooLong
+               ? refuse("DumpLineTooLong", "it holds a line longer than any this program writes")
+               : refuse("DumpCutShort", "it is cut short");
+  }
+
+private:
+  std::istream& m_in;
+  bool m_ended = false;
+  bool m_tooLong = false;
+};
+
 // Reads `in`'s description of a table from its line `line`.
-DbResult tableLine(const std::string& line, DumpTable& table) {
+DbResult tableLine(const std::string& line, DumpTable& table, const Refusing& refuse) {
   const std::vector<std::string> f = splitAt(line, '\t');
   if (f.size() != 5 || f[0] != "table" || !plainName(f[1]) || !wholeNumber(f[2], table.version))
-    return notABackup("a table is described wrongly");
+    return refuse("DumpNotOurs", "a table is described wrongly");
   table.name = f[1];
   table.signature = f[3];
   table.columns = splitAt(f[4], ',');
   if (!std::all_of(table.columns.begin(), table.columns.end(), plainName))
-    return notABackup("the table " + table.name + " names its columns wrongly");
+    return refuse("DumpNotOurs", "the table " + table.name + " names its columns wrongly");
   return DbResult::ok();
 }
 
 // Reads the whole of `in` through, loading nothing: its identity and tables, each with as many
 // records as its count says, and its end.
-DbResult readDump(std::istream& in, DumpHead& head) {
+DbResult readDump(DumpLines& in, DumpHead& head, const Refusing& refuse) {
   std::string line;
-  if (!std::getline(in, line))
-    return notABackup("it is empty");
-  if (line.rfind(kOlderDump, 0) == 0)
+  if (!in.next(line))
+    return in.tooLong() ? in.cutShort(refuse) : refuse("DumpNotOurs", "it is empty");
+  if (line.rfind(kOlderDump, 0) == 0) {
+    refuse.note("OlderServerBackup");
     return {DbStatus::OldLayout,
             "it was made by an older version of the backup program, with the server's own dump "
             "program: this version restores only the backups it makes itself",
             0};
+  }
   if (line != kFormatLine)
-    return notABackup("its first line is not the one this program writes");
-  if (!std::getline(in, line) || line.rfind("identity\t", 0) != 0 || line.size() == 9)
-    return notABackup("it names no data set");
+    return refuse("DumpNotOurs", "its first line is not the one this program writes");
+  if (!in.next(line))
+    return in.cutShort(refuse);
+  if (line.rfind("identity\t", 0) != 0 || line.size() == 9)
+    return refuse("DumpNotOurs", "it names no data set");
   head.identity = line.substr(9);
   std::set<std::string> seen;
   for (;;) {
-    if (!std::getline(in, line))
-      return notABackup("it is cut short");
+    if (!in.next(line))
+      return in.cutShort(refuse);
     if (line.rfind("end\t", 0) == 0) {
       std::int64_t tables = 0;
       if (!wholeNumber(line.substr(4), tables) ||
           tables != static_cast<std::int64_t>(head.tables.size()))
-        return notABackup("its count of tables does not agree with the tables it holds");
-      if (in.peek() != std::char_traits<char>::eof())
-        return notABackup("it goes on after its end");
+        return refuse("DumpCountOfFiles",
+                      "its count of tables does not agree with the tables it holds");
+      if (!in.atEnd())
+        return refuse("DumpGoesOn", "it goes on after its end");
       return DbResult::ok();
     }
     DumpTable table;
-    if (DbResult r = tableLine(line, table); !r)
+    if (DbResult r = tableLine(line, table, refuse); !r)
       return r;
     if (!seen.insert(table.name).second)
-      return notABackup("it holds the table " + table.name + " twice");
+      return refuse("DumpFileTwice", "it holds the table " + table.name + " twice", {table.name});
     std::int64_t records = 0;
-    while (std::getline(in, line) && line != kEndOfRecords)
+    bool ended = false;
+    while (in.next(line)) {
+      if (line == kEndOfRecords) {
+        ended = true;
+        break;
+      }
       ++records;
-    if (!in)
-      return notABackup("it is cut short");
-    if (!std::getline(in, line) || line.rfind("rows\t", 0) != 0 ||
+    }
+    if (!ended)
+      return in.cutShort(refuse);
+    if (!in.next(line) || line.rfind("rows\t", 0) != 0 ||
         !wholeNumber(line.substr(5), table.rows) || table.rows != records)
-      return notABackup("the records of " + table.name + " do not agree with their count");
+      return in.tooLong()
+                 ? in.cutShort(refuse)
+                 : refuse("DumpCountOfRecords",
+                          "the records of " + table.name + " do not agree with their count",
+                          {table.name});
     head.tables.push_back(std::move(table));
   }
 }
@@ -173,13 +253,13 @@ DbResult readDump(std::istream& in, DumpHead& head) {
 // up to their end line.
 class RecordReader {
 public:
-  explicit RecordReader(std::istream& in) : m_in(in) {}
+  RecordReader(DumpLines& in, const Refusing& refuse) : m_in(in), m_refuse(refuse) {}
   bool next(std::string& chunk, std::string& why) {
     chunk.clear();
     std::string line;
     while (!m_done && chunk.size() < kChunk) {
-      if (!std::getline(m_in, line)) {
-        why = "the backup is cut short";
+      if (!m_in.next(line)) {
+        why = m_in.cutShort(m_refuse).text;
         return false;
       }
       if (line == kEndOfRecords) {
@@ -193,7 +273,8 @@ public:
   }
 
 private:
-  std::istream& m_in;
+  DumpLines& m_in;
+  const Refusing& m_refuse;
   bool m_done = false;
 };
 
@@ -320,7 +401,10 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
                             const std::string& identity, const TableDescOf& descOf,
                             const std::function<std::optional<std::string>(Database&)>& accept,
                             const StagedSettings& settings,
-                            const std::function<void(int step)>& afterStep) {
+                            const std::function<void(int step)>& afterStep, DumpRefusal* refusal) {
+  if (refusal)
+    *refusal = {};
+  const Refusing refuse(refusal);
   const std::optional<ServerStore> store = serverStoreOf(folder);
   if (!store)
     return notOnServer(folder);
@@ -330,25 +414,30 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     std::ifstream in(file, std::ios::binary);
     if (!in)
       return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
-    if (DbResult r = readDump(in, head); !r)
+    DumpLines lines(in);
+    if (DbResult r = readDump(lines, head, refuse); !r)
       return r;
   }
   if (!identity.empty() && head.identity != identity)
-    return notABackup("its parts name two different data sets");
+    return refuse("DumpTwoSets", "its parts name two different data sets");
   for (const DumpTable& t : head.tables) {
     if (t.name == detail::kServerSettingsTable) {
       if (t.columns != splitAt(kSettingsColumns, ','))
-        return notABackup("the set's settings are written wrongly");
+        return refuse("DumpNotOurs", "the set's settings are written wrongly");
       continue;
     }
     const FileDesc* desc = descOf ? descOf(t.name) : nullptr;
     if (!desc)
-      return notABackup("it holds the table " + t.name + ", which this program does not know");
-    if (t.signature != desc->signature() || t.version != desc->layoutVersion)
+      return refuse("DumpUnknownFile",
+                    "it holds the table " + t.name + ", which this program does not know",
+                    {t.name});
+    if (t.signature != desc->signature() || t.version != desc->layoutVersion) {
+      refuse.note("DumpOtherLayout", {t.name});
       return {DbStatus::Error,
               "it holds the file " + t.name +
                   " in a record layout other than this program's: it was made by another version",
               0};
+    }
   }
   if (afterStep)
     afterStep(1);
@@ -374,9 +463,10 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   if (DbResult r = serverSetIdentity(*db, own, true); !r)
     return r;
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
+  std::ifstream opened(file, std::ios::binary);
+  if (!opened)
     return {DbStatus::Error, file + ": " + std::strerror(errno), 0};
+  DumpLines in(opened);
   // Marked first, so that a program that finds the schema after this restore was cut off can
   // tell so; the mark goes with the schema replaced, or is taken away when nothing is.
   if (DbResult r = c->markRestoring(true); !r)
@@ -408,30 +498,38 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   // The tables made as this program makes them, and the backup's records copied into them as
   // data: nothing in the backup is ever run.
   std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
+  in.next(line);
+  in.next(line);
   for (const DumpTable& t : head.tables) {
     if (!r)
       break;
-    std::getline(in, line);
+    in.next(line);
     const std::string quoted = detail::quoteName(t.name);
     const bool settingsTable = t.name == detail::kServerSettingsTable;
     if (!settingsTable) {
       Table made(db, *descOf(t.name), t.name);
       r = made.create();
       if (r && c->columnNames(t.name) != t.columns)
-        r = notABackup("the columns of " + t.name + " are not those of its layout");
+        r = refuse("DumpOtherLayout", "the columns of " + t.name + " are not those of its layout",
+                   {t.name});
     }
-    RecordReader records(in);
-    if (r)
+    RecordReader records(in, refuse);
+    if (r) {
       r = c->copyIn("COPY " + quoted + "(" + columnList(t.columns) + ") FROM STDIN",
                     [&](std::string& chunk, std::string& why) { return records.next(chunk, why); });
-    std::getline(in, line); // its count, read through above
+      // What the server says of records it will not take, in a clerk's words: a key held twice,
+      // or a value that is no value of its field.
+      if (!r && r.status != DbStatus::Unreachable)
+        refuse.note(r.status == DbStatus::Duplicate ? "DumpKeyTwice" : "DumpRecordsWrong",
+                    {t.name});
+    }
+    in.next(line); // its count, read through above
     std::int64_t loaded = -1;
     if (r)
       r = countRecords(*c, t.name, loaded);
     if (r && loaded != t.rows)
-      r = notABackup("the records of " + t.name + " do not agree with their count");
+      r = refuse("DumpCountOfRecords",
+                 "the records of " + t.name + " do not agree with their count", {t.name});
     if (r && !settingsTable)
       r = c->positionsCopied(t.name);
   }
@@ -466,6 +564,8 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   if (r && !refused)
     r = c->exec("DROP SCHEMA " + aside + " CASCADE");
   if (!r || refused) {
+    if (!refused && r.status != DbStatus::Unreachable && r.text.rfind("it is not", 0) != 0)
+      refuse.note("ServerRefused", {r.text});
     const DbResult why = refused ? DbResult{DbStatus::Error, *refused, 0}
                          : r.status == DbStatus::Unreachable
                              ? r

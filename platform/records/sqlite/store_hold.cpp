@@ -66,6 +66,11 @@ StoreHold::~StoreHold() {
 }
 
 int openHeld(const std::string& path, int flags, HeldSqlite& out) {
+  // Only a plain file is a store: a pipe in its place would be waited on.
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    out.reset();
+    return SQLITE_CANTOPEN;
+  }
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   out.reset(raw);

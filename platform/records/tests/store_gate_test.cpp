@@ -27,7 +27,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace ptl;
 using ptltest::addLine;
@@ -254,6 +256,67 @@ TEST_F(StoreGate, AnotherProgramsStoreReachedThroughAHardLinkIsNeverWrittenInto)
   fs::copy_file(other / "pastrel.db", elsewhere / "copy.db");
   EXPECT_TRUE(GatedFile::open((elsewhere / "copy.db").string(), O_WRONLY | O_TRUNC).isOpen());
   EXPECT_EQ(fs::file_size(elsewhere / "copy.db"), 0u);
+}
+
+// Another program's store, log and index, linked under a settings file's name in that set's own
+// folder: the gate knows them by what the set's folder holds, whoever holds them, so that no
+// backup packs them and nothing reads them. A store file that is a pipe is told as no store,
+// never waited on.
+TEST_F(StoreGate, AnotherProgramsStoreFilesLinkedInItsFolderAreRefusedAndAPipeIsNoStore) {
+  const fs::path other = dir.path() / "DATA002";
+  fs::create_directories(other);
+  {
+    DbResult r;
+    ASSERT_TRUE(Database::open(other.string(), &r)) << r.text;
+  }
+  int toVisitor[2], fromVisitor[2];
+  ASSERT_EQ(::pipe2(toVisitor, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fromVisitor, O_CLOEXEC), 0);
+  const pid_t visitor = ::fork();
+  ASSERT_GE(visitor, 0);
+  if (visitor == 0) {
+    ::dup2(toVisitor[0], 0);
+    ::dup2(fromVisitor[1], 1);
+    ::execl(PTL_STORE_VISITOR, PTL_STORE_VISITOR, "hold", other.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(toVisitor[0]);
+  ::close(fromVisitor[1]);
+  char said[5] = {};
+  ASSERT_EQ(::read(fromVisitor[0], said, 4), 4);
+  ASSERT_STREQ(said, "held");
+
+  for (const char* name : {"pastrel.db", "pastrel.db-wal", "pastrel.db-shm"}) {
+    SCOPED_TRACE(name);
+    const fs::path evil = other / "Evil.ini";
+    fs::create_hard_link(other / name, evil);
+    const std::optional<GateRefusal> refused = gateRefusal(evil.string());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, GateRefusal::Kind::StoreFile);
+    EXPECT_FALSE(readThroughGate(evil.string()).bytes);
+    EXPECT_EQ(iniFilesIn(other.string()), std::vector<std::string>{}) << "no backup packs it";
+    fs::remove(evil);
+  }
+  ::close(toVisitor[1]);
+  ::close(fromVisitor[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(visitor, &status, 0), visitor);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // The store a pipe: no store, in words that say so.
+  for (const char* name : {"pastrel.db-wal", "pastrel.db-shm", "pastrel.db"})
+    fs::remove(other / name);
+  ASSERT_EQ(::mkfifo((other / "pastrel.db").c_str(), 0644), 0);
+  EXPECT_TRUE(endsWithin([&] {
+    for (const MissingStore missing : {MissingStore::Refuse, MissingStore::Create}) {
+      DbResult r;
+      if (Database::open(other.string(), &r, {}, missing) || r.status != DbStatus::Damaged ||
+          r.text != "the file " + (other / "pastrel.db").string() +
+                        " is not a store of data: it is no file, but a folder, a pipe or a "
+                        "device")
+        ::_exit(1);
+    }
+  }));
 }
 
 // The files the programs keep in a set's folder for themselves (the leftover of a restore's record

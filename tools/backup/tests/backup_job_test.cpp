@@ -1904,6 +1904,129 @@ TEST_F(BackupJobTest, ARestoreThatWouldFillTheDiskIsRefusedBeforeAnythingIsUnpac
     EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
 }
 
+// The archive with the size that `name` unpacks to given as `size`, in its list and in the
+// member's own header: an archive made to mislead.
+void understate(const fs::path& archive, const std::string& name, std::uint32_t size) {
+  std::string bytes = readFile(archive);
+  auto number = [&](std::size_t at, int count) {
+    std::uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i)
+      v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  };
+  const std::string central("PK\x01\x02", 4);
+  int found = 0;
+  for (std::size_t at = bytes.find(central); at != std::string::npos;
+       at = bytes.find(central, at + 4)) {
+    if (bytes.compare(at + 46, number(at + 28, 2), name) != 0)
+      continue;
+    put(at + 24);
+    put(number(at + 42, 4) + 22);
+    ++found;
+  }
+  ASSERT_EQ(found, 1) << name;
+  writeFile(archive, bytes);
+}
+
+// An archive whose list gives its members far smaller sizes than they unpack to passes the room
+// check and the zip program's test: its unpacking stops at the sizes that were checked, before it
+// can fill the disk, and it is refused with nothing changed and nothing left of it.
+TEST_F(BackupJobTest, AnArchiveThatUnpacksToMoreThanItsListSaysIsStoppedAtTheSizesChecked) {
+  const fs::path packed = dir.path() / "packed";
+  fs::create_directories(packed);
+  writeFile(packed / kStoreFileName, std::string(400'000, '\0'));
+  writeFile(packed / "PTLAPP.INI", std::string(300'000, ';') + "\n[Run]\nNo=archived\n");
+  ASSERT_EQ(
+      runAndWait("zip", {"-q", "-X", "lying.zip", kStoreFileName, "PTLAPP.INI"}, packed.string())
+          .exitCode,
+      0);
+  understate(packed / "lying.zip", kStoreFileName, 1000);
+  understate(packed / "lying.zip", "PTLAPP.INI", 2000);
+  mark("live");
+  fs::copy_file(packed / "lying.zip", data() / "Ptl09.Zip");
+  const std::string before = dataSetBytes();
+
+  // The most each unpacking left in the restore's folder, by name.
+  std::map<std::string, std::uintmax_t> written;
+  BackupRestorer restorer(settings(), &port, [&](const auto& command, const auto& cwd) {
+    const int code = runBackupCommand(command, cwd);
+    const auto to = std::find(command.begin(), command.end(), "-d");
+    if (holds(command, "-qq") && to != command.end() && to + 1 != command.end())
+      for (const auto& e : fs::directory_iterator(*(to + 1)))
+        written[e.path().filename().string()] =
+            std::max(written[e.path().filename().string()], fs::file_size(e.path()));
+    return code;
+  });
+  RegisterRow row;
+  row.name = "Ptl09.Zip";
+  port.answer = ButtonYes;
+  port.shown.clear();
+  EXPECT_EQ(restorer.restore(row, ""), RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_EQ(port.shown.back().text,
+            "The archive " + (data() / "Ptl09.Zip").string() +
+                " cannot be restored: it holds more in \"" + kStoreFileName +
+                "\" than the 1000 bytes its own list gives: it is damaged, or made to "
+                "mislead.|Nothing has been changed.");
+  ASSERT_FALSE(written.empty()) << "unpacked";
+  for (const auto& [name, size] : written)
+    EXPECT_LE(size, name == kStoreFileName ? 1000u : 2000u) << name;
+  EXPECT_EQ(dataSetBytes(), before);
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_EQ(e.path().filename().string().find(".ptl-restore"), std::string::npos);
+}
+
+// The set holds one settings file whatever the archive's spelling: an archive holding two
+// spellings of it is refused, and one spelt otherwise than the set's own takes the place of the
+// file the set reads.
+TEST_F(BackupJobTest, TheSetHoldsOneSettingsFileWhateverTheArchivesSpelling) {
+  mark("live");
+  const std::string store = storeMadeBy([](const auto& db) {
+    Table t(db, FLW01::desc(), FLW01::desc().diskName);
+    ASSERT_TRUE(t.create());
+  });
+  auto iniFiles = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(data()))
+      if (e.path().extension() == ".ini" || e.path().extension() == ".INI")
+        names.insert(e.path().filename().string());
+    return names;
+  };
+  writeFile(data() / kSettingsFile, "[Run]\nNo=live\n");
+  const std::string before = dataSetBytes() + readFile(data() / kSettingsFile);
+  port.answer = ButtonYes;
+  EXPECT_EQ(restoreFrom({{kStoreFileName, store},
+                         {"Orvan.ini", "[Run]\nNo=one\n"},
+                         {"ORVAN.INI", "[Run]\nNo=two\n"}}),
+            RestoreOutcome::Refused);
+  ASSERT_FALSE(port.shown.empty());
+  EXPECT_NE(port.shown.back().text.find(
+                "it holds \"Orvan.ini\" and \"ORVAN.INI\", one settings file spelt two ways"),
+            std::string::npos)
+      << port.shown.back().text;
+  EXPECT_EQ(dataSetBytes() + readFile(data() / kSettingsFile), before);
+
+  // Spelt otherwise than the set's: it takes the place of the set's own.
+  EXPECT_EQ(restoreFrom({{kStoreFileName, store}, {"ORVAN.INI", "[Run]\nNo=archived\n"}}),
+            RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(iniFiles(), (std::set<std::string>{"Orvan.ini", "PTLAPP.INI"}));
+  EXPECT_NE(readFile(data() / kSettingsFile).find("No=archived"), std::string::npos);
+
+  // A set left holding two by an earlier version: the restore writes into the one it reads.
+  writeFile(data() / "ORVAN.INI", "[Run]\nNo=stray\n");
+  EXPECT_EQ(restoreFrom({{kStoreFileName, store}, {"Orvan.ini", "[Run]\nNo=again\n"}}),
+            RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_NE(readFile(data() / kSettingsFile).find("No=again"), std::string::npos)
+      << readFile(data() / kSettingsFile);
+  EXPECT_EQ(readFile(data() / "ORVAN.INI"), "[Run]\nNo=stray\n");
+}
+
 // A long test or unpacking stopped by the user (the busy window's Cancel) ends the restore as not
 // asked for: nothing is told, nothing changed, and nothing unpacked is left.
 TEST_F(BackupJobTest, ARestoreWhoseTestOrUnpackingIsCancelledChangesNothing) {
@@ -2245,6 +2368,20 @@ TEST_F(ServerBackupTest, AHostileArchiveChangesNothingOutsideTheSetsSchemaAndRun
       d.replace(at, from.size(), to);
     return d;
   };
+  // The dump without the block of `table`, its count of tables put right.
+  auto withoutTable = [&](const std::string& table) {
+    std::string d = dump;
+    const std::size_t at = d.find("\ntable\t" + table + "\t");
+    EXPECT_NE(at, std::string::npos) << table;
+    if (at == std::string::npos)
+      return d;
+    const std::size_t rows = d.find("\nrows\t", at + 1);
+    d.erase(at + 1, d.find('\n', rows + 1) - at);
+    const std::size_t endAt = d.rfind("\nend\t");
+    d.replace(endAt + 1, std::string::npos,
+              "end\t" + std::to_string(std::stoi(d.substr(endAt + 5)) - 1) + "\n");
+    return d;
+  };
   const std::string header = "table\t" + camp + "\t";
   const std::string columnsAt = dump.substr(block + 1, records - block - 2);
   const std::string columns = columnsAt.substr(columnsAt.rfind('\t') + 1);
@@ -2262,11 +2399,14 @@ TEST_F(ServerBackupTest, AHostileArchiveChangesNothingOutsideTheSetsSchemaAndRun
       {"COMMIT among the records, counted", withRecords("COMMIT;\n", 2), false},
       {"a record too many for its count", withRecords(row, 1), false},
       {"a count one too many", withRecords("", 2), false},
-      {"a table outside the set's schema",
-       withHeader(header, "table\tpublic.ptl_hacked\t"), false},
+      {"the camps' file left out, the count of files put right", withoutTable(camp), false},
+      {"a file never written into left out", withoutTable(FLA01::desc().diskName), false},
+      {"a line longer than any the program writes",
+       withRecords(std::string(3 * 1024 * 1024, '7') + "\n", 2), false},
+      {"a table outside the set's schema", withHeader(header, "table\tpublic.ptl_hacked\t"), false},
       {"a table the program does not know", withHeader(header, "table\tptl_hacked\t"), false},
-      {"a function call for a column",
-       withHeader(columns, columns + ",pg_terminate_backend(1)"), false},
+      {"a function call for a column", withHeader(columns, columns + ",pg_terminate_backend(1)"),
+       false},
       {"a statement for a column", withHeader(columns, "x) FROM STDIN; " + hostile + "; --"),
        false},
       {"statements as the records' text", dump, true},
@@ -2314,6 +2454,91 @@ TEST_F(ServerBackupTest, AHostileArchiveChangesNothingOutsideTheSetsSchemaAndRun
   EXPECT_NE(port.shown.back().text.find("ouer weergawe van die rugsteunprogram"),
             std::string::npos)
       << port.shown.back().text;
+}
+
+// Why a server's backup is refused, by the dump's reader or by the server, reaches the user in the
+// user's language and in a clerk's words; and the question names the archive's set in the user's
+// language, whatever language the backup was made in.
+TEST_F(ServerBackupTest, EveryReasonIsToldInTheUsersLanguageAndInAClerksWords) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const fs::path made = data() / "Ptl01.Zip";
+  const std::string dump = member(made, kServerDumpFile);
+  const std::string camp = FLW01::desc().diskName;
+  const std::size_t block = dump.find("\ntable\t" + camp + "\t");
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t records = dump.find('\n', block + 1) + 1;
+  const std::size_t end = dump.find("\\.\nrows\t1\n", records);
+  ASSERT_NE(end, std::string::npos) << "one camp";
+  const std::string row = dump.substr(records, end - records);
+  auto withRecords = [&](const std::string& lines, int count) {
+    std::string d = dump;
+    d.replace(end, 10, "\\.\nrows\t" + std::to_string(count) + "\n");
+    d.insert(end, lines);
+    return d;
+  };
+  // A record with a text in every field, numbers among them.
+  std::string texts = "x";
+  for (char c : row)
+    if (c == '\t')
+      texts += "\tx";
+  BackupSettings afrikaans = settings();
+  afrikaans.language = 2;
+  afrikaans.words = shippedAfrikaans();
+  const struct {
+    const char* what;
+    std::string dump;
+    const char* told;
+  } cases[] = {
+      {"a script", "SELECT 1;\n",
+       "dit is nie 'n rugsteun wat hierdie program gemaak het van 'n datastel wat op 'n bediener "
+       "gehou word nie"},
+      {"cut short", dump.substr(0, end),
+       "die rugsteun van die datastel se rekords daarin is afgekap"},
+      {"a record twice", withRecords(row, 2),
+       "die datalêer FLW01 daarin bevat twee rekords met een sleutel"},
+      {"texts for numbers", withRecords(texts + "\n", 2),
+       "die datalêer FLW01 daarin bevat 'n rekord met 'n waarde wat nie in sy veld pas nie"},
+  };
+  const std::vector<std::string> camped = camps();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeZip(data() / "Ptl09.Zip",
+             {{kServerDumpFile, c.dump}, {kSettingsFile, member(made, kSettingsFile)}});
+    RegisterRow archived;
+    archived.name = "Ptl09.Zip";
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(afrikaans, &port).restore(archived, ""), RestoreOutcome::Refused);
+    ASSERT_FALSE(port.shown.empty());
+    const std::string told = port.shown.back().text;
+    EXPECT_EQ(told, "Die argief " + (data() / "Ptl09.Zip").string() +
+                        " kan nie herstel word nie: " + c.told + ".|Niks is verander nie.");
+    EXPECT_EQ(camps(), camped);
+  }
+
+  // Another set's backup, made in English, asked about in Afrikaans.
+  const fs::path otherFolder = dir.path() / "other";
+  fs::create_directories(otherFolder);
+  test::ServerSchema other(otherFolder.string());
+  ASSERT_TRUE(Database::open(otherFolder.string()));
+  BackupSettings elsewhere = settings();
+  elsewhere.dataDir = otherFolder.string();
+  ASSERT_EQ(BackupMaker(elsewhere, &port).make(target().string()), BackupOutcome::Done);
+  fs::copy_file(otherFolder / "Ptl01.Zip", data() / "Ptl07.Zip");
+  RegisterRow foreign;
+  foreign.name = "Ptl07.Zip";
+  port.answer = ButtonNo;
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(afrikaans, &port).restore(foreign, ""), RestoreOutcome::Cancelled);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_NE(port.shown[0].text.find("bevat 'n ander datastel: die datastel wat op die bediener in "
+                                    "skema " +
+                                    other.store().schema + " van databasis " +
+                                    other.store().database + " gehou word"),
+            std::string::npos)
+      << port.shown[0].text;
+  EXPECT_EQ(port.shown[0].text.find("the data set kept"), std::string::npos) << port.shown[0].text;
 }
 
 // The backup's records and its count of lines are of one moment, whatever is posted while it

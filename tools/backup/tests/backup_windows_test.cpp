@@ -34,12 +34,15 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace ptl;
 namespace fs = std::filesystem;
@@ -124,6 +127,44 @@ TEST_F(BackupWindowsTest, TheBusyWindowsCancelStopsItsCommand) {
   press.start(100);
   EXPECT_EQ(run({"sleep", "600"}, dir.str()), kCommandCancelled);
   EXPECT_TRUE(clicked);
+}
+
+// A step that cannot be stopped halfway (the load of a server's backup) runs beside a busy
+// window that offers no Cancel and that Esc does not close, while the windows go on being drawn.
+TEST_F(BackupWindowsTest, AStepThatCannotBeStoppedShowsNoCancelAndKeepsTheWindowsDrawn) {
+  QWidget owner;
+  owner.show();
+  const BackupWaiter wait = busyWaiter(&owner);
+  int ticks = 0;
+  bool boxShown = false, cancelShown = false, boxHidden = false;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "fcBackupRestore")
+        continue;
+      if (!w->isVisible()) {
+        boxHidden |= boxShown;
+        continue;
+      }
+      boxShown = true;
+      if (auto* cancel = w->findChild<QPushButton*>("?Cancel"); cancel && cancel->isVisible())
+        cancelShown = true;
+      QTest::keyClick(w, Qt::Key_Escape);
+    }
+  });
+  tick.start(20);
+  std::atomic<bool> ran = false;
+  wait([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ran = true;
+  });
+  tick.stop();
+  EXPECT_TRUE(ran);
+  EXPECT_GE(ticks, 5) << "the windows' events are handled while the step runs";
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(cancelShown);
+  EXPECT_FALSE(boxHidden) << "Esc leaves it up";
 }
 
 TEST_F(BackupWindowsTest, BackupWindowNeedsATargetThenBacksUp) {

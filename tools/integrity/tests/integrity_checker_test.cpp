@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -414,6 +415,35 @@ TEST_F(IntegrityTest, FoldersComeFromTheSettingsFiles) {
   // Started in the program's folder, it checks the set the main program chose last.
   EXPECT_EQ(checkerFolders(prog()).dataDir, data());
   EXPECT_EQ(checkerFolders(prog()).programDir, prog());
+}
+
+// A set's settings file that the gate refuses (a pipe) is told by its name: without it the checker
+// cannot tell the set's folder from the program's, and checks and makes nothing - above all not
+// the program folder's files in the set's store.
+TEST_F(IntegrityTest, ASetsSettingsFileThatCannotBeReadIsToldAndNothingIsMade) {
+  freshDataSet();
+  writeSettings();
+  const std::string settings = data() + "/" + kSettingsFile;
+  std::filesystem::remove(settings);
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
+  const CheckerFolders f = checkerFolders(data());
+  EXPECT_EQ(f.unreadable, "The settings file " + settings +
+                              " cannot be read: it is no file, but a folder, a pipe or a device.");
+  EXPECT_EQ(runCheckerProgram(data()), 1);
+  // None of the program folder's files is in the set's store.
+  auto db = Database::open(data());
+  ASSERT_TRUE(db);
+  const std::vector<StoreTable> ofTheSet = dataSetTables();
+  for (const StoreTable& t : programDirTables()) {
+    if (std::any_of(ofTheSet.begin(), ofTheSet.end(),
+                    [&](const StoreTable& d) { return d.table == t.table; }))
+      continue;
+    EXPECT_EQ(Table(db, *t.desc, t.table).check().status, DbStatus::Missing) << t.table;
+  }
+  IntegrityChecker checker(f.dataDir, f.programDir);
+  EXPECT_FALSE(checker.refuse(f.unreadable));
+  EXPECT_EQ(checker.report(),
+            (std::vector<std::string>{f.unreadable, "Nothing has been checked or made."}));
 }
 
 // Started by hand in a data set's folder, the checker checks that set, not the one the main
