@@ -19,4 +19,19 @@ double plainDouble(std::string_view text) {
   return v;
 }
 
+Number typedDecimal(float v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1e24f)
+    throw DecimalOverflow("a floating value out of range");
+  // Nothing so small survives the working places.
+  if (std::fabs(v) < 1e-13f)
+    return Number();
+  // Without a precision, to_chars writes the shortest text that reads back as the same float.
+  char buf[64];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+  const std::optional<Number> n = Number::parse(std::string_view(buf, end - buf));
+  if (!n)
+    throw DecimalOverflow("a floating value out of range");
+  return n->rounded(std::min(n->places(), Number::kWorkPlaces));
+}
+
 } // namespace ptl
