@@ -11,6 +11,7 @@
 #include "platform/base/store_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
+#include "platform/windows/guarded_application.h"
 #include "platform/windows/qt_user_port.h"
 
 #include <QAction>
@@ -95,7 +96,8 @@ std::vector<std::string> procedureNames(const ProcedureRegistry& registry) {
 }
 
 int runProgram(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // An exception a window lets through is told and the program goes on.
+  GuardedApplication app(argc, argv);
   QApplication::setApplicationName("Pastrel");
   // The frame ends the program, not the last window: the log-in closes before the frame opens.
   QApplication::setQuitOnLastWindowClosed(false);

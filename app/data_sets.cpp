@@ -6,6 +6,7 @@
 #include "data/data_version.h"
 #include "data/files_codes.h"
 #include "data/globals.h"
+#include "platform/base/plain_number.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/user_language.h"
@@ -113,9 +114,7 @@ std::string proposeFolder(const std::string& programDir, int count,
 }
 
 bool isOldVersion(const std::string& versionText) {
-  std::string t(clipped(versionText));
-  double v = std::strtod(t.c_str(), nullptr);
-  return v <= 2.0;
+  return plainDouble(clipped(versionText)) <= 2.0;
 }
 
 namespace {

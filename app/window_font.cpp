@@ -27,9 +27,8 @@ const char* const kWidened = "ptlWidenedForFont";
 constexpr int kEntryPadding = 16;
 
 void fetchLong(IniManager& ini, const std::string& section, const char* key, LONG& value) {
-  std::string v = ini.fetch(section, key, kMissing);
-  if (v != kMissing)
-    value = std::atol(v.c_str());
+  if (const std::optional<int> v = ini.readInt(section, key))
+    value = *v;
 }
 
 // The sizes the font dialog offers, smallest and largest. A size beyond them (a settings file

@@ -1,6 +1,7 @@
 #include "ui/queue_viewer.h"
 
 #include "platform/base/date_time.h"
+#include "platform/base/plain_number.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/queue.h"
@@ -87,7 +88,7 @@ bool isDateNumber(std::string_view number) {
     return false;
   static const double kFirst = dateFromYmd(1950, 1, 1);
   static const double kLast = dateFromYmd(2049, 12, 31);
-  double v = std::strtod(std::string(clipped(number)).c_str(), nullptr);
+  const double v = plainDouble(clipped(number));
   return v >= kFirst && v <= kLast;
 }
 

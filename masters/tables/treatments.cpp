@@ -2,21 +2,24 @@
 
 #include "data/dictionary.h"
 #include "data/input_checks.h"
+#include "platform/base/plain_number.h"
 
 #include <cmath>
 
 namespace ptl {
 
 std::optional<Number> treatmentUnitCost(double cost, float units) {
-  if (units == 0.0f)
+  if (units == 0.0f || !std::isfinite(cost) || !std::isfinite(units))
     return std::nullopt;
-  double quotient = cost / static_cast<double>(units);
-  // The unit cost holds 7 digits; anything wider (or no number at all) has no place in it.
-  if (!std::isfinite(quotient) || std::fabs(quotient) >= 1e6)
-    return std::nullopt;
+  // The package's price and units as they were typed (12.75 and 0.4, not the nearest binary
+  // fractions), divided exactly and rounded once: 1.05 / 0.4 is 2.625, a unit cost of 2.63.
   decltype(FLV01::UnitCost) stored;
-  if (!stored.tryAssign(Number(quotient)))
-    return std::nullopt;
+  try {
+    if (!stored.tryAssign(Number(cost) / typedDecimal(units)))
+      return std::nullopt; // wider than the unit cost's 7 digits
+  } catch (const DecimalOverflow&) {
+    return std::nullopt; // beyond any decimal
+  }
   return stored.value();
 }
 
@@ -33,8 +36,7 @@ bool treatmentComplete(const FLV01& treatment) {
 PostingResult treatmentRefusal(const FLV01& treatment) {
   if (PostingResult r = refusedBelowZero(Number(treatment.Cost).rounded(2), "Cost", "Koste"); !r)
     return r;
-  return refusedBelowZero(Number(static_cast<double>(treatment.Units)).rounded(1), "Units",
-                          "Eenhede", true);
+  return refusedBelowZero(typedDecimal(treatment.Units).rounded(1), "Units", "Eenhede", true);
 }
 
 PostingResult processRefusal(const FLP01& process) {

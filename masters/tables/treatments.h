@@ -12,8 +12,9 @@ namespace ptl {
 struct FLV01;
 struct FLP01;
 
-// The cost of one unit of a package: price / units in double precision, brought to the unit
-// cost's 2 places. Nothing when the units are 0, or the quotient is no number or does not fit.
+// The cost of one unit of a package: price / units, each the decimal it was typed as, divided
+// exactly and rounded to the unit cost's 2 places half away from zero. Nothing when the units are
+// 0, or the quotient is no number or does not fit.
 std::optional<Number> treatmentUnitCost(double cost, float units);
 // Sets V01:UnitCost from the record's cost and units (0 when there is no quotient).
 void computeUnitCost(FLV01& treatment);

@@ -11,7 +11,7 @@ namespace {
 // No stored value can hold a line break, so this default tells a missing key from any value.
 const std::string kMissing = "\n";
 
-std::optional<int> readInt(const IniFile& ini, const std::string& section, const std::string& key) {
+std::optional<int> intIn(const IniFile& ini, const std::string& section, const std::string& key) {
   if (ini.get(section, key, kMissing) == kMissing)
     return std::nullopt;
   return ini.get(section, key, 0);
@@ -43,6 +43,10 @@ std::string IniManager::fetch(const std::string& section, const std::string& key
   return IniFile(path()).get(section, key, defaultValue);
 }
 
+std::optional<int> IniManager::readInt(const std::string& section, const std::string& key) const {
+  return intIn(IniFile(path()), section, key);
+}
+
 bool IniManager::update(const std::string& section, const std::string& key,
                         const std::string& value) {
   IniFile ini(path());
@@ -53,7 +57,7 @@ bool IniManager::fetchWindow(const std::string& procedureName, WindowPlace& plac
   IniFile ini(path());
   bool found = false;
   auto take = [&](const char* key, int& member) {
-    if (auto v = readInt(ini, procedureName, key)) {
+    if (auto v = intIn(ini, procedureName, key)) {
       member = *v;
       found = true;
     }
@@ -62,7 +66,7 @@ bool IniManager::fetchWindow(const std::string& procedureName, WindowPlace& plac
   take("YPos", place.y);
   take("Width", place.width);
   take("Height", place.height);
-  if (auto v = readInt(ini, procedureName, "Maximize")) {
+  if (auto v = intIn(ini, procedureName, "Maximize")) {
     place.maximized = *v != 0;
     found = true;
   }

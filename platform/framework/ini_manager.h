@@ -3,6 +3,7 @@
 // between runs under a section named after the window's procedure.
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace ptl {
@@ -28,6 +29,12 @@ public:
   // The value of `key` in `section`, or `defaultValue` when there is none.
   std::string fetch(const std::string& section, const std::string& key,
                     const std::string& defaultValue = "") const;
+
+  // The whole number `key` in `section` holds, read as IniFile reads one (its leading digits, 0
+  // for a text that starts with none, the nearest int for one beyond), or nothing when the key is
+  // missing. A number of the settings file is read here: however the file was edited or damaged,
+  // this never throws.
+  std::optional<int> readInt(const std::string& section, const std::string& key) const;
 
   // Sets `key` in `section`. The file is rewritten only when the value differs from what it
   // holds. False when the file cannot be written.

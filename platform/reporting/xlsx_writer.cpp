@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <locale.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,6 +142,37 @@ std::optional<double> excelDate(std::int32_t day) {
     return std::nullopt;
   return day < firstOfMarch1900 ? day - firstOf1900 + 1 : day - firstOfMarch1900 + 61;
 }
+
+// The library prints every number of the workbook (cell values, column widths, margins) with
+// printf, which follows the process's numeric locale; Qt sets that from the desktop's, and under a
+// decimal comma Excel and LibreOffice would read "12,75" as 12. While it lives, this thread prints
+// numbers in the C locale; the process's other threads and its other categories are left alone.
+class CNumbersOnThisThread {
+public:
+  CNumbersOnThisThread() {
+    locale_t current = uselocale(static_cast<locale_t>(0));
+    locale_t base = duplocale(current);
+    m_own = base ? newlocale(LC_NUMERIC_MASK, "C", base) : static_cast<locale_t>(0);
+    if (!m_own) {
+      if (base)
+        freelocale(base);
+      return;
+    }
+    m_was = uselocale(m_own);
+  }
+  ~CNumbersOnThisThread() {
+    if (!m_own)
+      return;
+    uselocale(m_was);
+    freelocale(m_own);
+  }
+  CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+  CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+  locale_t m_own = static_cast<locale_t>(0);
+  locale_t m_was = static_cast<locale_t>(0);
+};
 
 struct WorkbookCloser {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
@@ -570,6 +602,8 @@ Attempt detail::writeXlsx(const Document& doc, const std::string& path, std::uin
   detail::OutputFile out(path);
   if (Attempt created = out.create(); !created)
     return created;
+  // Made before the workbook, so that it still holds while the workbook is closed.
+  const CNumbersOnThisThread cNumbers;
   XlsxWriter writer(doc, std::max<lxw_row_t>(rowsASheet, 1));
   // The rows wait in the system's temporary files until the workbook is closed.
   lxw_workbook_options options{};

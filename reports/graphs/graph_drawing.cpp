@@ -10,8 +10,8 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -47,9 +47,10 @@ Mils roomFor(const std::string& text, int points) {
 std::string valueText(double v) {
   if (std::fabs(v) < 5e-10)
     v = 0;
+  // Written with '.', as the report's other figures are, whatever the process's locale.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", v);
-  std::string s = buffer;
+  std::string s(buffer,
+                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3).ptr);
   while (!s.empty() && s.back() == '0')
     s.pop_back();
   if (!s.empty() && s.back() == '.')

@@ -374,9 +374,12 @@ private:
     case FieldType::Real: {
       double r =
           f.type == FieldType::SReal ? load<SREAL>(rec, f.offset) : load<REAL>(rec, f.offset);
-      int n =
-          std::snprintf(m_number, sizeof m_number, "%.*g", f.type == FieldType::SReal ? 7 : 15, r);
-      return {false, r == 0, std::string_view(m_number, static_cast<std::size_t>(n))};
+      // As printf's %g would write it in the C locale: with '.', whatever the process's locale.
+      const char* end =
+          std::to_chars(m_number, m_number + sizeof m_number, r, std::chars_format::general,
+                        f.type == FieldType::SReal ? 7 : 15)
+              .ptr;
+      return {false, r == 0, std::string_view(m_number, static_cast<std::size_t>(end - m_number))};
     }
     default:
       break;

@@ -7,6 +7,7 @@
 #include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/dialog_translator.h"
+#include "platform/windows/guarded_application.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/language_file.h"
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   // A file that outgrows the size limit fails its write, which the backup reports, rather than
   // ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication app(argc, argv);
+  // An exception a window lets through is told and the program goes on.
+  ptl::GuardedApplication app(argc, argv);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
   ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString());

@@ -13,6 +13,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/records/set_replace.h"
 #include "platform/windows/dialog_translator.h"
+#include "platform/windows/guarded_application.h"
 #include "platform/windows/screen_place.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
@@ -22,7 +23,8 @@
 #include <QMainWindow>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // An exception a window lets through is told and the program goes on.
+  ptl::GuardedApplication app(argc, argv);
   // Asked to end before its window is closed, it still keeps its place and gives its status.
   ptl::quitEventLoopOnTermination();
   ptl::loadLibrary();

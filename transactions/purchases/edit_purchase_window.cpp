@@ -279,6 +279,11 @@ void EditPurchaseForm::okPressed() {
     refuseAt(entryOf(refused->amount), refused->text);
     return;
   }
+  // Before any animal's form works out its share of the group's mass.
+  if (auto refused = groupMassUnfit(g)) {
+    refuseAt(entryOf(refused->amount), refused->text);
+    return;
+  }
 
   PurchasePosting posting{g, m_newGroup, {}, {}};
   if (!m_newGroup && recordAsOpened().size() == FLB10::desc().recordSize) {

@@ -115,7 +115,10 @@ bool PurchaseAnimalForm::init() {
   }
   const Number n(static_cast<long long>(std::max<LONG>(g.NumberAnimals, 1)));
   if (g.MassPer == 1) {
-    a.PurchaseMass = g.GroupMass.value() / n;
+    // The group's form refused a mass whose share does not fit (groupMassUnfit); one that still
+    // does not is left blank for the posting to refuse, never thrown here.
+    if (!a.PurchaseMass.tryAssign(g.GroupMass.value() / n))
+      a.PurchaseMass.clear();
     disable("?A01:PurchaseMass");
   }
   if (g.PricePer == 1)

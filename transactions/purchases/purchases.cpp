@@ -223,6 +223,57 @@ std::optional<PurchaseAmountRefusal> animalAmountBelowZero(const FLB10& g, const
 
 namespace {
 
+// The most an animal's mass holds.
+Number mostAnimalMass() {
+  using Mass = decltype(FLA01::PurchaseMass);
+  return Number::scaled(pow10i(Mass::kDigits) - 1, Mass::kPlaces);
+}
+
+bool fitsAnimalMass(const Number& mass) {
+  decltype(FLA01::PurchaseMass) probe;
+  return probe.tryAssign(mass);
+}
+
+} // namespace
+
+std::optional<PurchaseAmountRefusal> groupMassUnfit(const FLB10& g) {
+  if (g.MassPer != 1 || g.NumberAnimals <= 0 || g.GroupMass.value().isNegative())
+    return std::nullopt;
+  // The largest share: the group's cents split so that the shares differ by a cent at most.
+  const std::int64_t cents = g.GroupMass.raw(), n = g.NumberAnimals;
+  const Number largest =
+      Number::scaled(cents / n + (cents % n != 0 ? 1 : 0), decltype(FLB10::GroupMass)::kPlaces);
+  if (fitsAnimalMass(largest))
+    return std::nullopt;
+  const bool af = userReadsAfrikaans();
+  const std::string animals = std::to_string(n) + (af ? (n == 1 ? " dier" : " diere")
+                                                      : (n == 1 ? " animal" : " animals"));
+  const std::string most = plainNumber(mostAnimalMass());
+  return PurchaseAmountRefusal{
+      PurchaseAmount::Mass,
+      af ? "Massa: " + plainNumber(g.GroupMass.value()) + " kg vir " + animals +
+               " is meer as wat 'n dier se massa kan hou: hoogstens " + most + " kg per dier."
+         : "Mass: " + plainNumber(g.GroupMass.value()) + " kg for " + animals +
+               " is more than an animal's mass holds: at most " + most + " kg an animal."};
+}
+
+std::optional<PurchaseAmountRefusal> animalMassUnfit(const FLB10& g, const Number& mass,
+                                                     std::string_view code) {
+  if (g.MassPer == 1 || fitsAnimalMass(mass))
+    return std::nullopt;
+  const bool af = userReadsAfrikaans();
+  const std::string most = plainNumber(mostAnimalMass());
+  const std::string animal(clipped(code));
+  return PurchaseAmountRefusal{
+      PurchaseAmount::Mass,
+      af ? "Massa van dier " + animal + ": " + plainNumber(mass) +
+               " kg is meer as wat 'n dier se massa kan hou: hoogstens " + most + " kg."
+         : "Mass of animal " + animal + ": " + plainNumber(mass) +
+               " kg is more than an animal's mass holds: at most " + most + " kg."};
+}
+
+namespace {
+
 // ---- check: what refuses a purchase as entered, before anything is worked out or written ----
 
 std::size_t animalCount(const FLB10& g) {
@@ -267,11 +318,15 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
     return "Every animal of the group must be entered";
   if (auto refused = groupAmountBelowZero(posting.group))
     return refused->text;
+  if (auto refused = groupMassUnfit(posting.group))
+    return refused->text;
   for (std::size_t i = 0; !whole && i < n; ++i) {
     const PurchaseAnimalEntry& e = posting.animals[i];
     const Numbered id = numbered(posting, i);
-    if (auto refused = animalAmountBelowZero(posting.group, e.mass, e.price, e.addCosts,
-                                             purchaseAnimalCode(id.prefix, id.number)))
+    const std::string code = purchaseAnimalCode(id.prefix, id.number);
+    if (auto refused = animalAmountBelowZero(posting.group, e.mass, e.price, e.addCosts, code))
+      return refused->text;
+    if (auto refused = animalMassUnfit(posting.group, wholeKilograms(e.mass), code))
       return refused->text;
   }
   std::set<std::string> seen;

@@ -72,6 +72,14 @@ std::optional<PurchaseAmountRefusal> animalAmountBelowZero(const FLB10& group, c
                                                            const Number& addCosts,
                                                            std::string_view code);
 
+// A mass more than an animal's mass holds (A01:PurchaseMass, at most 99999.99 kg), refused before
+// it is used, naming the field and what it takes: the share of each animal of a mass the group
+// gives for all its animals (flag 1), or an animal's own mass (flag 0; `code` names the animal).
+// Nothing when it fits.
+std::optional<PurchaseAmountRefusal> groupMassUnfit(const FLB10& group);
+std::optional<PurchaseAmountRefusal> animalMassUnfit(const FLB10& group, const Number& mass,
+                                                     std::string_view code);
+
 // The refusal of a group without a purchase date, naming the field in the user's language
 // ("Purchase date: type a date."): its animals, lines, document and month would carry no date,
 // and interest, days in the yard and every report by period would go wrong. Nothing when the

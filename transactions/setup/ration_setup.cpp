@@ -100,37 +100,33 @@ template <class F> bool forEachRationLine(Session& session, std::string_view cod
   return static_cast<bool>(r);
 }
 
-Number fromDouble(double sum, int places) {
-  return Number(sum).rounded(places);
-}
-
 } // namespace
 
 RationTotals sumRationLines(Session& session, std::string_view rationCode) {
-  double cost = 0, percentage = 0, amount = 0, protein = 0, calcium = 0, phosphate = 0, fibre = 0,
-         moisture = 0, energy = 0;
+  // Summed exactly, as the lines keep them, and each total rounded once by the one rule.
+  Number cost, percentage, amount, protein, calcium, phosphate, fibre, moisture, energy;
   RationTotals t;
   forEachRationLine(session, rationCode, [&](const FLF03& l) {
     ++t.lines;
-    cost += l.FeedCost.toDouble();
-    percentage += l.FeedPerc.toDouble();
-    amount += l.FeedTonAmount.toDouble();
-    protein += l.ProteinPerc.toDouble();
-    calcium += l.CalciumPerc.toDouble();
-    phosphate += l.PhosphatePerc.toDouble();
-    fibre += l.FibrePerc.toDouble();
-    moisture += l.MoisturePerc.toDouble();
-    energy += l.MegaJoules.toDouble();
+    cost += l.FeedCost.value();
+    percentage += l.FeedPerc.value();
+    amount += l.FeedTonAmount.value();
+    protein += l.ProteinPerc.value();
+    calcium += l.CalciumPerc.value();
+    phosphate += l.PhosphatePerc.value();
+    fibre += l.FibrePerc.value();
+    moisture += l.MoisturePerc.value();
+    energy += l.MegaJoules.value();
   });
-  t.cost = fromDouble(cost, 2);
-  t.percentage = fromDouble(percentage, 1);
-  t.amount = fromDouble(amount, 4);
-  t.protein = fromDouble(protein, 2);
-  t.calcium = fromDouble(calcium, 3);
-  t.phosphate = fromDouble(phosphate, 2);
-  t.fibre = fromDouble(fibre, 2);
-  t.moisture = fromDouble(moisture, 2);
-  t.megaJoules = fromDouble(energy, 2);
+  t.cost = cost.rounded(2);
+  t.percentage = percentage.rounded(1);
+  t.amount = amount.rounded(4);
+  t.protein = protein.rounded(2);
+  t.calcium = calcium.rounded(3);
+  t.phosphate = phosphate.rounded(2);
+  t.fibre = fibre.rounded(2);
+  t.moisture = moisture.rounded(2);
+  t.megaJoules = energy.rounded(2);
   return t;
 }
 

@@ -22,13 +22,13 @@ DbResult mixTotalCost(Session& session, std::string_view processCode, Number& to
   high = low;
   Cursor c(lines.table(), FLP02::KeyProcess);
   c.setRange(1, &low, &high);
-  double sum = 0;
+  Number sum;
   DbResult r;
   // A failed read is not the end of the lines: it gives no total.
   while (readNext(c, &rec, r))
-    sum += rec.Cost.toDouble();
+    sum += rec.Cost.value();
   if (r)
-    total = Number(sum).rounded(2);
+    total = sum.rounded(2);
   return r;
 }
 

@@ -21,10 +21,18 @@ TEST(TreatmentUnitCost, IsThePackagePriceOverItsUnitsWhenThereIsOne) {
       {300.0, 12.0f, "25.00"},
       {100.0, 3.0f, "33.33"},
       {2.0, 3.0f, "0.67"},
+      // The price and units as typed, divided exactly: 2.625 is 2.63, half away from zero.
+      {1.05, 0.4f, "2.63"},
+      {0.05, 0.4f, "0.13"},
+      {3.15, 1.2f, "2.63"},
+      {12.75, 2.5f, "5.10"},
+      {-1.05, 0.4f, "-2.63"},
       {-50.0, 4.0f, "-12.50"},
       {300.0, 0.0f, nullptr},
       {1e12, 1.0f, nullptr}, // wider than the unit cost holds
       {std::numeric_limits<double>::quiet_NaN(), 2.0f, nullptr},
+      {300.0, std::numeric_limits<float>::infinity(), nullptr},
+      {1e300, 1e-30f, nullptr}, // beyond any decimal
   };
   for (const auto& c : cases) {
     auto cost = treatmentUnitCost(c.cost, c.units);

@@ -1,5 +1,6 @@
 #include "platform/records/postgres/connection.h"
 
+#include "platform/base/plain_number.h"
 #include "platform/base/user_language.h"
 
 #include <algorithm>
@@ -309,7 +310,7 @@ std::int64_t PgStatement::columnInt(int i) const {
 }
 
 double PgStatement::columnReal(int i) const {
-  return m_result && m_row < m_rows ? std::strtod(value(i), nullptr) : 0.0;
+  return m_result && m_row < m_rows ? plainDouble(value(i)) : 0.0;
 }
 
 std::string PgStatement::columnText(int i) const {
@@ -332,7 +333,8 @@ void PgStatement::readFields(const FileDesc& d, const std::vector<int>* fields, 
           return std::string_view(text,
                                   static_cast<std::size_t>(PQgetlength(m_result, m_row, col)));
         },
-        [&] { return std::strtod(text, nullptr); }, [&] { return wholeNumber(text); });
+        // The server writes a float with '.' ("12.75"), whatever this process's locale.
+        [&] { return plainDouble(text); }, [&] { return wholeNumber(text); });
   }
 }
 

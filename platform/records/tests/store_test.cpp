@@ -1,3 +1,4 @@
+#include "platform/base/testing/decimal_comma.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/base/user_language.h"
 #include "platform/records/cursor.h"
@@ -113,6 +114,32 @@ TEST_P(StoreTest, EveryFieldTypeSurvivesTheRoundTrip) {
   ASSERT_TRUE(t.remove(pos));
   EXPECT_EQ(t.read(pos, &a).status, DbStatus::NotFound);
   EXPECT_EQ(t.remove(pos).status, DbStatus::NotFound);
+}
+
+// Under a desktop's decimal comma the server's "12.75" was read as 12, and a form saved after the
+// read wrote the cut value back.
+TEST_P(StoreTest, FloatingFieldsReadBackWholeUnderADecimalCommaLocale) {
+  PTL_UNDER_DECIMAL_COMMA();
+  Table t = lines();
+  const float masses[] = {12.75f, 2.5f, -0.125f, 1e-7f, 3.4e37f};
+  for (float mass : masses) {
+    TLINE a = line("A1", 80000, 6, "1234.56");
+    a.Mass = mass;
+    std::int64_t pos = 0;
+    ASSERT_TRUE(t.insert(&a, &pos));
+    TLINE b;
+    ASSERT_TRUE(t.read(pos, &b));
+    EXPECT_EQ(b.Mass, mass);
+    EXPECT_EQ(b.Debit.toString(), "1234.56");
+    ASSERT_TRUE(t.remove(pos));
+  }
+  TLINE a = line("A2", 80000, 6);
+  a.Mass = 12.75f;
+  ASSERT_TRUE(t.insert(&a));
+  Cursor c(t, TLINE::AnimDateKey);
+  TLINE b;
+  ASSERT_TRUE(c.next(&b));
+  EXPECT_EQ(b.Mass, 12.75f);
 }
 
 TEST_P(StoreTest, CaseInsensitiveUniqueKeyRefusesDuplicates) {

@@ -9,6 +9,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
 #include "platform/base/process.h"
+#include "platform/base/testing/decimal_comma.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/reporting/tests/font_app_fixture.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -634,6 +636,28 @@ TEST_F(WritersTest, XlsxHoldsOneRowAPrintedLineWithNumbersAsNumbers) {
   EXPECT_NE(unzipped(xlsx, "xl/worksheets/sheet1.xml")
                 .find(R"(<pageSetup paperSize="1" fitToHeight="0" orientation="landscape"/>)"),
             std::string::npos);
+}
+
+// The library prints a workbook's numbers by the process's locale: under a desktop's decimal comma
+// it wrote <v>12,75</v>, width="1,28515625" and margins of 0,7, which a spreadsheet reads as 12,
+// 1 and 0. Every number of the sheet keeps its point, and the process keeps its own locale.
+TEST_F(WritersTest, XlsxWritesItsNumbersWithAPointUnderADecimalCommaLocale) {
+  PTL_UNDER_DECIMAL_COMMA();
+  Document doc = report(1);
+  doc.pages.edit(0).items.push_back(number(3000, 9000, 1500, "12.75", "12.75", "N13.2", 99));
+  const fs::path xlsx = dir / "PrnProcess.xlsx";
+  ASSERT_EQ(writeXlsx(doc, xlsx.string()), Attempt::done());
+  const std::string sheet = unzipped(xlsx, "xl/worksheets/sheet1.xml");
+  ASSERT_TRUE(wellFormed(sheet)) << sheet;
+  EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<v>12.75</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("width=\""), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<pageMargins left=\"0.7\""), std::string::npos) << sheet;
+  // No number of the sheet, in a value or an attribute, with a comma.
+  EXPECT_FALSE(std::regex_search(sheet, std::regex(R"([">][-0-9]+,[0-9]+["<])"))) << sheet;
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.2f", 12.75);
+  EXPECT_STREQ(shown, "12,75") << "the process's own locale is left as it was";
 }
 
 // A total wider than the figures it adds, ending where they end, stands in their column, so that

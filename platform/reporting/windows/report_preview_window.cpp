@@ -360,10 +360,9 @@ void ReportPreviewWindow::restorePlace() {
     int values[5] = {};
     bool found = true;
     for (int i = 0; i < 5 && found; ++i) {
-      const std::string v = ini->fetch(m_doc.procedureName, kPlaceKeys[i]);
-      found = !v.empty() && v.find_first_not_of("-0123456789") == std::string::npos && v.size() < 7;
-      if (found)
-        values[i] = std::stoi(v);
+      const std::optional<int> v = ini->readInt(m_doc.procedureName, kPlaceKeys[i]);
+      found = v.has_value();
+      values[i] = v.value_or(0);
     }
     if (found && values[2] > 0 && values[3] > 0) {
       // Wholly on a screen, wherever it was left (a larger screen, one since removed).
@@ -562,7 +561,7 @@ void ReportPreviewWindow::restoreZoom() {
       std::all_of(zoom.begin(), zoom.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
   m_fit = zoom == "Page" ? Fit::WholePage : number ? Fit::Percent : Fit::PageWidth;
   if (number)
-    m_percent = std::clamp(std::stoi(zoom), 10, 800);
+    m_percent = std::clamp(ini->readInt(m_doc.procedureName, kZoomKey).value_or(100), 10, 800);
   updateScale();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/testing/decimal_comma.h"
 
 #include <QColor>
 #include <QImage>
@@ -116,6 +117,16 @@ TEST(GraphDrawingTest, PercentagesOnAFixedAxisWithTheirNamesAndValues) {
       EXPECT_TRUE(found) << c.labels[i];
     }
   }
+}
+
+// The figures are the report's, with its point, whatever the desktop's locale: under a decimal
+// comma they read "12,5" and "110,".
+TEST(GraphDrawingTest, FiguresKeepTheirPointUnderADecimalCommaLocale) {
+  PTL_UNDER_DECIMAL_COMMA();
+  const std::vector<Item> items =
+      drawGraph(percentageGraph(percentages({12.5, 0.75, 0.4, 18, 110})), kWidth, kHeight);
+  for (const char* figure : {"12.5", "0.75", "0.4", "18", "110", "0", "20", "100"})
+    EXPECT_NE(textOf(items, figure), nullptr) << figure;
 }
 
 TEST(GraphDrawingTest, ParetoOrdersTheBarsAndClimbsTo100Percent) {

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/base/picture.h"
+#include "platform/base/testing/decimal_comma.h"
 #include "platform/base/testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ptl::test {
 namespace {
@@ -91,6 +93,45 @@ TEST_F(TableExportTest, CampFileInEachFormatMatchesTheExpectedFileByteForByte) {
   }
   EXPECT_EQ(filesIn(dir.path()),
             (std::vector<std::string>{"camps.csv", "camps.json", "camps.xml"}));
+}
+
+// Under a desktop's decimal comma a REAL was written "12,75": seven CSV fields under five
+// headings, and a comma and a point mixed in one row. The store's read and the export both keep
+// the point, on a store file and on a server alike.
+TEST_F(TableExportTest, FloatingFieldsKeepTheirPointUnderADecimalCommaLocale) {
+  PTL_UNDER_DECIMAL_COMMA();
+  auto& v01 = session->access<FLV01>();
+  ASSERT_EQ(v01.open(), Level::Benign);
+  v01.record.clear();
+  v01.record.TreatmentCode = "DIP";
+  v01.record.TreatDesc = "Dip";
+  v01.record.Cost = 12.75;
+  v01.record.Units = 2.5f;
+  v01.record.UnitCost = *Number::parse("5.10");
+  ASSERT_EQ(v01.insert(), Level::Benign);
+  v01.close();
+  struct Case {
+    ExportFormat format;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {ExportFormat::Csv, {"\"DIP\",\"Dip\",12.75,2.5,5.10\r\n"}},
+      {ExportFormat::Xml,
+       {"<Cost>12.75</Cost>", "<Units>2.5</Units>", "<UnitCost>5.10</UnitCost>"}},
+      {ExportFormat::Json, {"\"Cost\": \"12.75\"", "\"Units\": \"2.5\"", "\"UnitCost\": \"5.10\""}},
+  };
+  for (const auto& c : cases) {
+    ExportOptions o;
+    o.fileName = (dir / "treatments.txt").string();
+    o.format = c.format;
+    o.columns = exportColumnsOf(FLV01::desc());
+    o.order.key = FLV01::TreatmentCodeKey;
+    ExportResult r = exportTable(*session, FLV01::desc(), o);
+    ASSERT_TRUE(r) << r.error;
+    const std::string text = readFile(o.fileName);
+    for (const std::string& e : c.expected)
+      EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
+    EXPECT_EQ(text.find("12,75"), std::string::npos) << text;
+  }
 }
 
 TEST_F(TableExportTest, EscapesEveryCharacterThatWouldBreakTheFormat) {

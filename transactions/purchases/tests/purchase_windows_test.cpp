@@ -828,3 +828,51 @@ TEST_F(PurchaseWindowsTest, TheAnimalFormRefusesItsOwnAmountsBelowZero) {
   ASSERT_TRUE(form->posted());
   EXPECT_EQ(form->posted()->debit, *Number::parse("1005"));
 }
+
+// A group of one animal weighing 150,000 kg, priced per animal, ended the program at OK: the
+// animal's form worked out a mass its field cannot hold. Refused at OK instead, naming the field
+// and what it takes, with the focus on the mass and all that was typed kept; corrected, the
+// purchase goes on to the animal's form and is posted.
+TEST_F(PurchaseWindowsTest, AGroupMassNoAnimalCanHoldIsRefusedNamingTheField) {
+  setAddOrChange(PostingMode::Add);
+  session.GLOBALREQUEST = InsertRecord;
+  auto form = makeEditPurchaseForm(session);
+  EditPurchaseForm* raw = form.get();
+  bool animalFormShown = false;
+  QTimer::singleShot(0, [&] {
+    typeInto(*raw, "?B10:PurchaseDate", formatDate("@d17", dateFromYmd(2024, 5, 17)));
+    typeInto(*raw, "?B10:AccCode", "P100");
+    typeInto(*raw, "?B10:NumberAnimals", "1");
+    click(*raw, "?B10:PricePer:2");
+    click(*raw, "?B10:GroupGender:Radio1");
+    typeInto(*raw, "?B10:Camp", "C1");
+    typeInto(*raw, "?B10:AutoPrefix", "AB");
+    typeInto(*raw, "?B10:AutoStartNumber", "1");
+    typeInto(*raw, "?B10:GroupMass", "150000");
+    port.shown.clear();
+    raw->okButton()->click();
+    EXPECT_TRUE(raw->isVisible());
+    EXPECT_EQ(port.shown.size(), 1u) << "told once";
+    if (!port.shown.empty()) {
+      EXPECT_EQ(port.shown[0].text, "Mass: 150000 kg for 1 animal is more than an animal's mass "
+                                    "holds: at most 99999.99 kg an animal.");
+    }
+    EXPECT_EQ(raw->focusWidget(), raw->findChild<QWidget*>("?B10:GroupMass"));
+    EXPECT_EQ(raw->findChild<QLineEdit*>("?B10:AccCode")->text().trimmed(), "P100");
+    EXPECT_EQ(count(FLA01::desc()), 0u);
+    QApplication::processEvents();
+
+    typeInto(*raw, "?B10:GroupMass", "450");
+    whenTitled("Purchase form animal 1", [&](UpdateForm& f) {
+      animalFormShown = true;
+      typeInto(f, "?A01:PurchasePrice", "9000");
+      f.okButton()->click();
+    });
+    raw->okButton()->click();
+  });
+  ASSERT_EQ(form->run(), RequestCompleted);
+  EXPECT_TRUE(animalFormShown);
+  ASSERT_TRUE(form->posted());
+  EXPECT_EQ(form->posted()->group.GroupMass.toString(), "450.00");
+  EXPECT_EQ(count(FLA01::desc()), 1u);
+}

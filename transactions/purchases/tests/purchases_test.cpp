@@ -901,7 +901,8 @@ TEST_F(PurchasesTest, ARefusedOrFailedPostingWritesNothing) {
       // Its animals, document and month would carry no date.
       {"no purchase date", undated, {}, "Purchase date: type a date.", false},
       {"a code already on file", taken, {}, "That number already exists! AB00008", false},
-      {"a value that does not fit", heavy, {}, "the value", true},
+      // Refused naming the field and what it takes, not failed as a write.
+      {"a value that does not fit", heavy, {}, "Mass: 250000 kg for 1 animal is more than", false},
       // Its price would be booked on no animal.
       {"no animal", none, {}, "A purchase group needs at least one animal", false},
       {"the same number twice",
@@ -1071,6 +1072,54 @@ TEST_F(PurchasesTest, AnAmountBelowZeroIsRefusedNamingItsFieldAndNothingIsPosted
   ASSERT_TRUE(r.posting) << r.posting.message;
   EXPECT_EQ(animal("AB00008").PurchaseMass, num("300"));
   EXPECT_EQ(animal("AB00008").PurchasePrice, num("1500"));
+}
+
+// A group's mass whose share is more than an animal's mass holds ended the program as the animal's
+// form worked the share out. Refused before it is used, naming the field and what it takes; a
+// share that fits, to the cent, is posted.
+TEST_F(PurchasesTest, AMassMoreThanAnAnimalHoldsIsRefusedNamingTheField) {
+  struct Case {
+    BYTE massPer;
+    const char *groupMass, *ownMass; // the group's, or the second animal's own
+    const char *english, *afrikaans; // nullptr: posted
+  };
+  const Case cases[] = {
+      {1, "200000.01", "0",
+       "Mass: 200000.01 kg for 2 animals is more than an animal's mass holds: at most 99999.99 kg "
+       "an animal.",
+       "Massa: 200000.01 kg vir 2 diere is meer as wat 'n dier se massa kan hou: hoogstens "
+       "99999.99 kg per dier."},
+      {0, "0", "150000",
+       "Mass of animal AB00008: 150000 kg is more than an animal's mass holds: at most 99999.99 "
+       "kg.",
+       "Massa van dier AB00008: 150000 kg is meer as wat 'n dier se massa kan hou: hoogstens "
+       "99999.99 kg."},
+      {1, "199999.98", "0", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (SHORT language : {1, 2}) {
+      SCOPED_TRACE(c.groupMass);
+      tellUserLanguage(language);
+      FLB10 g = group(1, 2);
+      g.MassPer = c.massPer;
+      g.GroupMass = num(c.groupMass);
+      g.PurchasePrice = num("3000");
+      std::vector<PurchaseAnimalEntry> animals;
+      if (!wholeGroupEntry(g))
+        animals = {entry(7, "310"), entry(8, c.ownMass)};
+      const PurchaseResult r = postPurchase(*s, {g, true, animals});
+      if (!c.english) {
+        ASSERT_TRUE(r.posting) << r.posting.message;
+        EXPECT_EQ(animal("AB00008").PurchaseMass, num("99999.99"));
+        break;
+      }
+      EXPECT_EQ(r.posting.outcome, PostingResult::Outcome::Refused);
+      EXPECT_EQ(r.posting.message, language == 2 ? c.afrikaans : c.english);
+      EXPECT_TRUE(all<FLA01>().empty());
+      EXPECT_TRUE(all<FLB10>().empty());
+    }
+  }
+  tellUserLanguage(1);
 }
 
 // The posting refuses an account or camp its forms would have refused, whoever calls it: a blank
