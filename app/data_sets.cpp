@@ -219,6 +219,19 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
                         "dit klaar is."
                       : "The backup program is restoring this data set.|Try again when it has "
                         "finished.");
+  case CutOffReplace::Held: {
+    // Only the program that takes the set alone puts a restore right: never under another's
+    // hold, which no restore could have been cut off under.
+    const std::string marker = (fs::path(folder) / kReplaceMarker).string();
+    return refused(af ? "Die vouer van hierdie datastel hou 'n rekord van 'n herstel, " + marker +
+                            ", terwyl 'n ander program die datastel oop het.|Niks is verander "
+                            "nie. Dit word nie oopgemaak nie: maak die datastel in elke ander "
+                            "program toe en kies dit weer."
+                      : "The folder of this data set holds the record of a restore, " + marker +
+                            ", while another program has the data set open.|Nothing has been "
+                            "changed. It is not opened: close the data set in every other "
+                            "program and choose it again.");
+  }
   default:
     // Nothing is known of a restore while its record cannot be read: the set is left as it is.
     if (settled.markerUnread) {

@@ -487,36 +487,57 @@ TEST_F(DataSetsTest, ASetWhoseLockCannotBeTakenIsToldAndNotOpened) {
   EXPECT_TRUE(chosen(choice, set(north.string())));
 }
 
-// A restore's record in the set's folder that cannot be read safely (made a pipe) is told as just
-// that, naming it, in the user's language: nothing is waited on, changed or opened.
+// A restore's record in the set's folder that cannot be read safely (made a pipe), or that names
+// anything but the restore's own (the store as the restore's folder: a restore cut off would
+// have it removed), is told as just that, naming it, in the user's language: nothing is waited
+// on, changed or opened, and no restore is said to have been undone.
 TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpened) {
   writeChecker(0);
   const fs::path north = dir / "north";
   added(north);
   const fs::path marker = north / kReplaceMarker;
-  ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
-  DataSetChoice choice(services);
-  for (int language : {1, 2}) {
-    SCOPED_TRACE(language);
-    tellUserLanguage(language);
+  const fs::path store = north / kStoreFileName;
+  const auto own = fs::file_size(store);
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "the store named as the restore's folder");
+    if (pipe)
+      ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    else
+      std::ofstream(marker) << "S " << kStoreFileName << "\n";
+    DataSetChoice choice(services);
+    for (int language : {1, 2}) {
+      SCOPED_TRACE(language);
+      tellUserLanguage(language);
+      port.shown.clear();
+      chosenFolders.clear();
+      EXPECT_FALSE(chosen(choice, set(north.string())));
+      ASSERT_EQ(port.shown.size(), 1u);
+      const std::string& text = port.shown[0].text;
+      EXPECT_EQ(text.rfind(language == 2 ? "Die rekord van 'n herstel van hierdie datastel, " +
+                                               marker.string() +
+                                               ", kon nie veilig gelees word nie:|"
+                                         : "The record of a restore of this data set, " +
+                                               marker.string() + ", could not be read safely:|",
+                           0),
+                0u)
+          << text;
+      if (!pipe)
+        EXPECT_NE(text.find(language == 2 ? "\"pastrel.db\" is nie 'n herstel se eie vouer"
+                                          : "\"pastrel.db\" is neither a restore's own folder"),
+                  std::string::npos)
+            << text;
+      EXPECT_TRUE(chosenFolders.empty());
+    }
+    tellUserLanguage(1);
+    EXPECT_EQ(fs::symlink_status(marker).type(),
+              pipe ? fs::file_type::fifo : fs::file_type::regular)
+        << "left as it is";
+    ASSERT_TRUE(fs::exists(store));
+    EXPECT_EQ(fs::file_size(store), own);
+    fs::remove(marker);
     port.shown.clear();
-    chosenFolders.clear();
-    EXPECT_FALSE(chosen(choice, set(north.string())));
-    ASSERT_EQ(port.shown.size(), 1u);
-    const std::string& text = port.shown[0].text;
-    EXPECT_EQ(text.rfind(language == 2 ? "Die rekord van 'n herstel van hierdie datastel, " +
-                                             marker.string() + ", kon nie veilig gelees word nie:|"
-                                       : "The record of a restore of this data set, " +
-                                             marker.string() + ", could not be read safely:|",
-                         0),
-              0u)
-        << text;
-    EXPECT_TRUE(chosenFolders.empty());
+    EXPECT_TRUE(chosen(choice, set(north.string())));
   }
-  tellUserLanguage(1);
-  EXPECT_EQ(fs::symlink_status(marker).type(), fs::file_type::fifo) << "left as it is";
-  fs::remove(marker);
-  EXPECT_TRUE(chosen(choice, set(north.string())));
 }
 
 // What restores cut off left in the set's folder (their unpacking folders) goes when the set is
@@ -579,7 +600,7 @@ TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   const auto own = fs::file_size(store);
   // Killed when the old store has stepped aside and the new one is not yet in.
   ASSERT_TRUE(cutOffStoreReplace(east.string(), 2));
-  const fs::path staging = east / ".ptl-restore-test";
+  const fs::path staging = east / ".ptl-restore-Test01";
   ASSERT_FALSE(fs::exists(store));
 
   DataSetChoice choice(services);
