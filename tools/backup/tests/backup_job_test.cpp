@@ -2165,6 +2165,57 @@ TEST_F(ServerBackupTest, ARestoreKilledAtAnyStepLeavesTheOldSchemaOrTheNewOneAnd
   EXPECT_GT(killedOld, kLoadSteps + 2) << "the marker and the settings files' steps";
 }
 
+// The names a restore works under (the schema it loads into, and the one it steps the set aside
+// under) are no data set's: refused for a new set. A schema of another's under one all the same
+// (a set given that name before they were kept, with its own records) is neither dropped nor
+// renamed by the set whose restore uses that name: choosing the set leaves both, and its restore
+// is refused, naming that schema, with both sets as they were.
+TEST_F(ServerBackupTest, ASchemaUnderARestoresNameIsNeverTakenForTheRestoresOwnWork) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::vector<std::string> own = {"kept", "later"};
+  const std::string aside = server->asideName();
+  const std::string load = "ptl_load_" + aside.substr(std::string("ptl_aside_").size());
+  for (const std::string& name : {load, aside}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(unfitSchemaName(name)) << "refused for a new set";
+    ASSERT_FALSE(recordServerStore((dir.path() / "new").string(),
+                                   {server->store().service, server->store().database, name}));
+    ASSERT_EQ(server->execute("CREATE SCHEMA " + name + "; CREATE TABLE " + name +
+                              ".animals(code text); INSERT INTO " + name +
+                              ".animals VALUES ('yard4')"),
+              std::nullopt);
+    auto others = [&] {
+      return server->execute("DO $$ BEGIN IF (SELECT count(*) FROM " + name +
+                             ".animals) <> 1 THEN RAISE 'lost'; END IF; END $$");
+    };
+
+    EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None);
+    EXPECT_EQ(camps(), own);
+    EXPECT_EQ(others(), std::nullopt);
+
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Refused);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_NE(port.shown.back().text.find("the server holds a schema " + name), std::string::npos)
+        << port.shown.back().text;
+    EXPECT_EQ(camps(), own);
+    EXPECT_EQ(others(), std::nullopt);
+    EXPECT_EQ(server->schemasNamed(name), std::vector<std::string>{name});
+    EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None)
+        << "no restore was cut off";
+    ASSERT_EQ(server->execute("DROP SCHEMA " + name + " CASCADE"), std::nullopt);
+  }
+  // Their names free again, the restore goes through.
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
+}
+
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
   checkTheBackupRecordTravelsWithItsArchive();
 }
