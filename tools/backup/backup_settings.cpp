@@ -23,6 +23,13 @@ const std::vector<BackupText>& backupTexts() {
       {"InsertDiskRestore", "If not internal drive, insert disk/CD in drive %1"},
       {"BackupRunning", "A backup of this data set is already running.|Back up again when it has "
                         "ended."},
+      {"NoStore", "The data set in %1 has lost its store file %2: there is none of its data to "
+                  "back up.|No backup was made, and every backup of it is kept as it was. "
+                  "Restore the data set from its backups, or run the file integrity checker."},
+      {"HandedNoFolder", "The backup program was started on the data set in %1, which is not a "
+                         "folder of its own.|Nothing has been backed up or restored."},
+      {"HandedNoSet", "The backup program was started on the data set in %1, which holds no "
+                      "data set.|Nothing has been backed up or restored."},
       {"LocalFailed", "Error in ZIP file on harddisk %1"},
       {"ServerAway", "No backup was made: %1.|Back up again once the server can be reached."},
       {"TargetFailed", "Error with ZIP file on disk %1%2"},

@@ -1365,6 +1365,40 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
 }
 
+// A set whose store was moved away (with its log and index) has nothing to back up: the backup is
+// refused in words naming the store, and every generation and the drive's copy stay as they were,
+// none rotated or replaced by an empty store.
+TEST_F(BackupJobTest, ABackupOfASetWithoutItsStoreIsRefusedKeepingEveryGeneration) {
+  mark("first");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  mark("second");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const fs::path archives[] = {data() / "Ptl01.Zip", data() / "Ptl02.Zip", target() / "Ptl.Zip"};
+  std::vector<std::string> kept;
+  for (const fs::path& archive : archives)
+    kept.push_back(readFile(archive));
+  const fs::path away = dir.path() / "away";
+  fs::create_directories(away);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (fs::exists(data() / (std::string(kStoreFileName) + suffix)))
+      fs::rename(data() / (std::string(kStoreFileName) + suffix),
+                 away / (std::string(kStoreFileName) + suffix));
+
+  port.shown.clear();
+  EXPECT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::LocalFailed);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("The data set in " + data().string() +
+                                         " has lost its store file " +
+                                         (data() / kStoreFileName).string() + ": ",
+                                     0),
+            0u)
+      << port.shown[0].text;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(readFile(archives[i]), kept[i]) << archives[i];
+  EXPECT_FALSE(fs::exists(data() / "Ptl03.Zip"));
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "no store made in its place";
+}
+
 // A marker that a restore killed before it named it is taken away by the next program to open
 // the set; one that a restore running now is writing stays.
 TEST_F(BackupJobTest, AMarkerARestoreNeverNamedGoesWhenTheSetIsOpened) {
