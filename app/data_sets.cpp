@@ -297,14 +297,14 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
                                productTitle(), Icon::Exclamation, ButtonYes | ButtonNo,
                                ButtonNo) != ButtonYes)
     return {SetChoice::Outcome::Kept, {}, {}};
-  // The backup program works on the set the settings name last; this one is not opened, so it is
-  // named for the restore alone. Choosing a set names it again.
-  IniManager(settingsFileIn(m_services.programDir)).update("USER", "Datadrive", folder);
+  // The backup program works on the set it is handed, this one, which is not opened: the set
+  // another program has chosen stays that program's. The set's settings name the program folder
+  // the backup program takes its own settings from.
   if (text(IniFile(settingsFileIn(folder)).get("SPECS", "Path", "")).empty())
     IniManager(settingsFileIn(folder)).update("SPECS", "Path", m_services.programDir);
   const std::string program = m_services.programFileDir + "/ptlback";
   const RunResult r = m_services.startBackup ? m_services.startBackup(program, folder)
-                                             : startDetached(program, {}, folder);
+                                             : startDetached(program, {folder}, folder);
   if (!r.started)
     return {SetChoice::Outcome::Refused,
             (af ? "Die rugsteunprogram kon nie begin word nie:|"

@@ -678,8 +678,8 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
   }
   tellUserLanguage(1);
 
-  // Asked to, it starts the backup program on the set, which the settings name for the restore;
-  // the set is still not opened.
+  // Asked to, it starts the backup program on the set, which it hands over; the set is still not
+  // opened.
   std::vector<std::pair<std::string, std::string>> started;
   services.startBackup = [&](const std::string& program, const std::string& workingDir) {
     started.emplace_back(program, workingDir);
@@ -713,7 +713,8 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, (exe / "ptlback").string());
   EXPECT_EQ(started[0].second, folder.string());
-  EXPECT_EQ(settingsOf(prog).get("USER", "Datadrive", ""), folder.string());
+  EXPECT_NE(settingsOf(prog).get("USER", "Datadrive", ""), folder.string())
+      << "handed the set, not named for every program of the folder";
   EXPECT_EQ(settingsOf(folder).get("SPECS", "Path", ""), prog.string());
   EXPECT_FALSE(fs::exists(store));
   EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");

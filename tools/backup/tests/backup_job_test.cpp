@@ -475,11 +475,16 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
     bool dataDirIsProgramDatadrive;
     int language = 1; // the windows' language, which picks the help file
   };
+  // Started in a set's folder, it works on that set, not on the one the program folder's settings
+  // name as chosen last (by another main program, say); started in the program folder, on that
+  // one, as the integrity checker does.
   const Case cases[] = {
       {"no settings at all", std::nullopt, std::nullopt, "OvSys", false},
-      {"no Prog key", "[Specs]\nPath=@PROG@\n", "[USER]\nDatadrive=@DATA@\n", "OvSys", true},
+      {"no Prog key", "[Specs]\nPath=@PROG@\n", "[USER]\nDatadrive=@DATA@\n", "OvSys", false},
       {"Prog as written by the main program", "[Specs]\nPath=@PROG@\n",
-       "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", "Ptl", true},
+       "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", "Ptl", false},
+      {"started in the program folder", "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", std::nullopt,
+       "Ptl", true},
       {"long base name is cut to 7", "[Specs]\nPath=@PROG@\n", "[USER]\nProg=Feedyard2\n",
        "Feedyar", false},
       {"the language the main program speaks to all", "[Specs]\nPath=@PROG@\n",
@@ -516,6 +521,40 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       EXPECT_EQ(s.language, c.language);
       EXPECT_EQ(fs::path(s.helpFile()).filename(), c.language == 2 ? "Velmorn.Hlp" : "Pastrel.Hlp");
     }
+}
+
+// Handed the folder of its set by the main program that started it, the backup program works on
+// that set, wherever it was started and whichever set the program folder's settings name last; a
+// folder handed over that is no set's (a link to one, a file, a folder of nothing) is refused in
+// words that name it.
+TEST_F(BackupJobTest, TheSetHandedOverIsTheOneWorkedOnAndIsLookedAtFirst) {
+  const fs::path prog = dir.path() / "prog", yard1 = dir.path() / "DATA001";
+  fs::create_directories(prog);
+  fs::create_directories(yard1);
+  writeFile(prog / kSettingsFile, "[USER]\nProg=Ptl\nDatadrive=" + data().string() + "\n");
+  writeFile(yard1 / kSettingsFile, "[SPECS]\nPath=" + prog.string() + "\n");
+  for (const fs::path& startedIn : {prog, yard1, data()}) {
+    SCOPED_TRACE(startedIn.string());
+    const BackupSettings s = readBackupSettings(startedIn.string(), yard1.string());
+    EXPECT_EQ(fs::path(s.dataDir), yard1);
+    EXPECT_EQ(s.baseName, "Ptl");
+    EXPECT_FALSE(unfitHandedSet(yard1.string(), BackupWords()));
+  }
+  const fs::path link = dir.path() / "link", file = dir.path() / "file",
+                 empty = dir.path() / "empty";
+  fs::create_directory_symlink(yard1, link);
+  writeFile(file, "not a folder");
+  fs::create_directories(empty);
+  for (const fs::path& handed : {link, file, empty, dir.path() / "gone"}) {
+    SCOPED_TRACE(handed.string());
+    const std::optional<std::string> unfit = unfitHandedSet(handed.string(), BackupWords());
+    ASSERT_TRUE(unfit);
+    EXPECT_EQ(unfit->rfind("The backup program was started on the data set in " +
+                               handed.string() + ", which ",
+                           0),
+              0u)
+        << *unfit;
+  }
 }
 
 TEST_F(BackupJobTest, FourBackupsKeepTheLastThreeAndACopyOnTheTarget) {
