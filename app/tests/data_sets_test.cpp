@@ -521,11 +521,12 @@ TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpene
                            0),
                 0u)
           << text;
-      if (!pipe)
+      if (!pipe) {
         EXPECT_NE(text.find(language == 2 ? "\"pastrel.db\" is nie 'n herstel se eie vouer"
                                           : "\"pastrel.db\" is neither a restore's own folder"),
                   std::string::npos)
             << text;
+      }
       EXPECT_TRUE(chosenFolders.empty());
     }
     tellUserLanguage(1);
@@ -538,6 +539,48 @@ TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpene
     port.shown.clear();
     EXPECT_TRUE(chosen(choice, set(north.string())));
   }
+}
+
+// A restore's record of the restore's own shape found while another program has the set chosen
+// (no restore can have been cut off under its hold: written by hand, say) is told, naming it, in
+// the user's language, and nothing of it is undone: the store keeps its place under the holder.
+TEST_F(DataSetsTest, ARestoresRecordFoundWhileAnotherProgramHoldsTheSetIsToldAndLeftAlone) {
+  writeChecker(0);
+  const fs::path north = dir / "north";
+  added(north);
+  const fs::path marker = north / kReplaceMarker, store = north / kStoreFileName;
+  const fs::path staging = north / ".ptl-restore-Ab12Cd";
+  fs::create_directories(staging / "files");
+  fs::create_directories(staging / "old");
+  std::ofstream(marker) << "S .ptl-restore-Ab12Cd\n-n " << kStoreFileName << "\n";
+  const auto own = fs::file_size(store);
+  const DataSetLock other = DataSetLock::shared(north.string());
+  ASSERT_TRUE(other.held()) << other.error();
+  DataSetChoice choice(services);
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
+    port.shown.clear();
+    chosenFolders.clear();
+    EXPECT_FALSE(chosen(choice, set(north.string())));
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text.rfind(
+                  language == 2 ? "Die vouer van hierdie datastel hou 'n rekord van 'n herstel, " +
+                                      marker.string() + ", terwyl 'n ander program die datastel "
+                                                        "oop het.|Niks is verander nie."
+                                : "The folder of this data set holds the record of a restore, " +
+                                      marker.string() + ", while another program has the data "
+                                                        "set open.|Nothing has been changed.",
+                  0),
+              0u)
+        << port.shown[0].text;
+    EXPECT_TRUE(chosenFolders.empty());
+  }
+  tellUserLanguage(1);
+  ASSERT_TRUE(fs::exists(store));
+  EXPECT_EQ(fs::file_size(store), own);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_TRUE(fs::is_empty(staging / "files"));
 }
 
 // What restores cut off left in the set's folder (their unpacking folders) goes when the set is
