@@ -23,8 +23,9 @@ struct DataSetServices {
   ProcedureRegistry* registry = nullptr; // where the data upgrades are found by name
   // Runs the integrity checker and waits until it ends. Unset: runAndWait.
   std::function<RunResult(const std::string& program, const std::string& workingDir)> runChecker;
-  // Starts the backup program in a folder without waiting for it. Unset: startDetached.
-  std::function<RunResult(const std::string& program, const std::string& workingDir)> startBackup;
+  // Starts the backup program on the data set in `setFolder` (handed to it, and its working
+  // folder) without waiting for it. Unset: startDetached.
+  std::function<RunResult(const std::string& program, const std::string& setFolder)> startBackup;
   // Whether the logged-in user may start the backup program (telling the user when not), asked
   // before a restore is offered. Unset: no right is asked.
   std::function<bool()> mayStartBackup;

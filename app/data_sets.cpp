@@ -218,6 +218,19 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
                         "dit klaar is."
                       : "The backup program is restoring this data set.|Try again when it has "
                         "finished.");
+  case CutOffReplace::Held: {
+    // Only the program that takes the set alone puts a restore right: never under another's
+    // hold, which no restore could have been cut off under.
+    const std::string marker = (fs::path(folder) / kReplaceMarker).string();
+    return refused(af ? "Die vouer van hierdie datastel hou 'n rekord van 'n herstel, " + marker +
+                            ", terwyl 'n ander program die datastel oop het.|Niks is verander "
+                            "nie. Dit word nie oopgemaak nie: maak die datastel in elke ander "
+                            "program toe en kies dit weer."
+                      : "The folder of this data set holds the record of a restore, " + marker +
+                            ", while another program has the data set open.|Nothing has been "
+                            "changed. It is not opened: close the data set in every other "
+                            "program and choose it again.");
+  }
   default:
     // Nothing is known of a restore while its record cannot be read: the set is left as it is.
     if (settled.markerUnread) {
@@ -283,14 +296,14 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
                                productTitle(), Icon::Exclamation, ButtonYes | ButtonNo,
                                ButtonNo) != ButtonYes)
     return {SetChoice::Outcome::Kept, {}, {}};
-  // The backup program works on the set the settings name last; this one is not opened, so it is
-  // named for the restore alone. Choosing a set names it again.
-  IniManager(settingsFileIn(m_services.programDir)).update("USER", "Datadrive", folder);
+  // The backup program works on the set it is handed, this one, which is not opened: the set
+  // another program has chosen stays that program's. The set's settings name the program folder
+  // the backup program takes its own settings from.
   if (text(IniFile(settingsFileIn(folder)).get("SPECS", "Path", "")).empty())
     IniManager(settingsFileIn(folder)).update("SPECS", "Path", m_services.programDir);
   const std::string program = m_services.programFileDir + "/ptlback";
   const RunResult r = m_services.startBackup ? m_services.startBackup(program, folder)
-                                             : startDetached(program, {}, folder);
+                                             : startDetached(program, {folder}, folder);
   if (!r.started)
     return {SetChoice::Outcome::Refused,
             (af ? "Die rugsteunprogram kon nie begin word nie:|"

@@ -242,8 +242,11 @@ RunResult MainFrameLogic::startBackup() {
   const auto [programDir, dataDir] = globals().read([](const Globals& g) {
     return std::pair{g.PROGRAMDIR.str(), g.DATADIR.str()};
   });
-  RunResult r =
-      startDetached(m_programFileDir + "/ptlback", {}, dataDir.empty() ? programDir : dataDir);
+  // Handed this program's set by name: another main program from the same program folder may
+  // have chosen another set since, which the program folder's settings then name.
+  RunResult r = dataDir.empty()
+                    ? startDetached(m_programFileDir + "/ptlback", {}, programDir)
+                    : startDetached(m_programFileDir + "/ptlback", {dataDir}, dataDir);
   if (!r.started && m_port)
     m_port->message("The backup program could not be started:|" + r.error, "Back Up / Restore",
                     Icon::Exclamation);

@@ -21,6 +21,8 @@
 //     OpenSetLock (in Services)                        the program's lock on the set chosen
 //                                                      (app/data_sets.h), held alone by the
 //                                                      year end
+//     StoreMaking (in Services)                        off: the sessions make no store; only a
+//                                                      new data set is made with one
 //     windowServices().iniManager, errorHandler        the program's INI manager and error handler
 //     windowServices().applyFont                       the user's window font (app/window_font.h)
 //     windowServices().translate                       the program's translator
@@ -180,6 +182,8 @@ void connectStartedProgram(Program& program) {
   if (Services* kept = program.services()) {
     kept->set(BrowserAccess{&program.access()});
     kept->set(OpenSetLock{[] { return &openDataSetLock(); }});
+    // Only the making of a new data set makes a store: one a chosen set lost is told.
+    kept->set(StoreMaking{false});
     kept->procedures().setRights(loggedInUserRights(program.access()));
   }
 
@@ -205,6 +209,7 @@ void disconnectStartedProgram(Program& program) {
   if (Services* kept = program.services()) {
     kept->set(BrowserAccess{});
     kept->set(OpenSetLock{});
+    kept->set(StoreMaking{});
     kept->procedures().setRights({});
   }
 }

@@ -525,14 +525,75 @@ TEST_F(DataSetsTest, ASetsSettingsOrStoreFileThatIsAPipeIsToldByNameAndNotOpened
   EXPECT_TRUE(chosen(choice, set(north.string())));
 }
 
-// A restore's record in the set's folder that cannot be read safely (made a pipe) is told as just
-// that, naming it, in the user's language: nothing is waited on, changed or opened.
+// A restore's record in the set's folder that cannot be read safely (made a pipe), or that names
+// anything but the restore's own (the store as the restore's folder: a restore cut off would
+// have it removed), is told as just that, naming it, in the user's language: nothing is waited
+// on, changed or opened, and no restore is said to have been undone.
 TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpened) {
   writeChecker(0);
   const fs::path north = dir / "north";
   added(north);
   const fs::path marker = north / kReplaceMarker;
-  ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+  const fs::path store = north / kStoreFileName;
+  const auto own = fs::file_size(store);
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "the store named as the restore's folder");
+    if (pipe)
+      ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    else
+      std::ofstream(marker) << "S " << kStoreFileName << "\n";
+    DataSetChoice choice(services);
+    for (int language : {1, 2}) {
+      SCOPED_TRACE(language);
+      tellUserLanguage(language);
+      port.shown.clear();
+      chosenFolders.clear();
+      EXPECT_FALSE(chosen(choice, set(north.string())));
+      ASSERT_EQ(port.shown.size(), 1u);
+      const std::string& text = port.shown[0].text;
+      EXPECT_EQ(text.rfind(language == 2 ? "Die rekord van 'n herstel van hierdie datastel, " +
+                                               marker.string() +
+                                               ", kon nie veilig gelees word nie:|"
+                                         : "The record of a restore of this data set, " +
+                                               marker.string() + ", could not be read safely:|",
+                           0),
+                0u)
+          << text;
+      if (!pipe) {
+        EXPECT_NE(text.find(language == 2 ? "\"pastrel.db\" is nie 'n herstel se eie vouer"
+                                          : "\"pastrel.db\" is neither a restore's own folder"),
+                  std::string::npos)
+            << text;
+      }
+      EXPECT_TRUE(chosenFolders.empty());
+    }
+    tellUserLanguage(1);
+    EXPECT_EQ(fs::symlink_status(marker).type(),
+              pipe ? fs::file_type::fifo : fs::file_type::regular)
+        << "left as it is";
+    ASSERT_TRUE(fs::exists(store));
+    EXPECT_EQ(fs::file_size(store), own);
+    fs::remove(marker);
+    port.shown.clear();
+    EXPECT_TRUE(chosen(choice, set(north.string())));
+  }
+}
+
+// A restore's record of the restore's own shape found while another program has the set chosen
+// (no restore can have been cut off under its hold: written by hand, say) is told, naming it, in
+// the user's language, and nothing of it is undone: the store keeps its place under the holder.
+TEST_F(DataSetsTest, ARestoresRecordFoundWhileAnotherProgramHoldsTheSetIsToldAndLeftAlone) {
+  writeChecker(0);
+  const fs::path north = dir / "north";
+  added(north);
+  const fs::path marker = north / kReplaceMarker, store = north / kStoreFileName;
+  const fs::path staging = north / ".ptl-restore-Ab12Cd";
+  fs::create_directories(staging / "files");
+  fs::create_directories(staging / "old");
+  std::ofstream(marker) << "S .ptl-restore-Ab12Cd\n-n " << kStoreFileName << "\n";
+  const auto own = fs::file_size(store);
+  const DataSetLock other = DataSetLock::shared(north.string());
+  ASSERT_TRUE(other.held()) << other.error();
   DataSetChoice choice(services);
   for (int language : {1, 2}) {
     SCOPED_TRACE(language);
@@ -541,20 +602,23 @@ TEST_F(DataSetsTest, ASetWhoseRestoreRecordCannotBeReadSafelyIsToldSoAndNotOpene
     chosenFolders.clear();
     EXPECT_FALSE(chosen(choice, set(north.string())));
     ASSERT_EQ(port.shown.size(), 1u);
-    const std::string& text = port.shown[0].text;
-    EXPECT_EQ(text.rfind(language == 2 ? "Die rekord van 'n herstel van hierdie datastel, " +
-                                             marker.string() + ", kon nie veilig gelees word nie:|"
-                                       : "The record of a restore of this data set, " +
-                                             marker.string() + ", could not be read safely:|",
-                         0),
+    EXPECT_EQ(port.shown[0].text.rfind(
+                  language == 2 ? "Die vouer van hierdie datastel hou 'n rekord van 'n herstel, " +
+                                      marker.string() + ", terwyl 'n ander program die datastel "
+                                                        "oop het.|Niks is verander nie."
+                                : "The folder of this data set holds the record of a restore, " +
+                                      marker.string() + ", while another program has the data "
+                                                        "set open.|Nothing has been changed.",
+                  0),
               0u)
-        << text;
+        << port.shown[0].text;
     EXPECT_TRUE(chosenFolders.empty());
   }
   tellUserLanguage(1);
-  EXPECT_EQ(fs::symlink_status(marker).type(), fs::file_type::fifo) << "left as it is";
-  fs::remove(marker);
-  EXPECT_TRUE(chosen(choice, set(north.string())));
+  ASSERT_TRUE(fs::exists(store));
+  EXPECT_EQ(fs::file_size(store), own);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_TRUE(fs::is_empty(staging / "files"));
 }
 
 // What restores cut off left in the set's folder (their unpacking folders) goes when the set is
@@ -617,7 +681,7 @@ TEST_F(DataSetsTest, ARestoreCutOffHalfWayIsUndoneWhenTheSetIsChosen) {
   const auto own = fs::file_size(store);
   // Killed when the old store has stepped aside and the new one is not yet in.
   ASSERT_TRUE(cutOffStoreReplace(east.string(), 2));
-  const fs::path staging = east / ".ptl-restore-test";
+  const fs::path staging = east / ".ptl-restore-Test01";
   ASSERT_FALSE(fs::exists(store));
 
   DataSetChoice choice(services);
@@ -695,8 +759,8 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
   }
   tellUserLanguage(1);
 
-  // Asked to, it starts the backup program on the set, which the settings name for the restore;
-  // the set is still not opened.
+  // Asked to, it starts the backup program on the set, which it hands over; the set is still not
+  // opened.
   std::vector<std::pair<std::string, std::string>> started;
   services.startBackup = [&](const std::string& program, const std::string& workingDir) {
     started.emplace_back(program, workingDir);
@@ -730,7 +794,8 @@ TEST_F(DataSetsTest, ASetThatLostItsStoreIsRefusedOnceAndNothingIsMade) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].first, (exe / "ptlback").string());
   EXPECT_EQ(started[0].second, folder.string());
-  EXPECT_EQ(settingsOf(prog).get("USER", "Datadrive", ""), folder.string());
+  EXPECT_NE(settingsOf(prog).get("USER", "Datadrive", ""), folder.string())
+      << "handed the set, not named for every program of the folder";
   EXPECT_EQ(settingsOf(folder).get("SPECS", "Path", ""), prog.string());
   EXPECT_FALSE(fs::exists(store));
   EXPECT_EQ(globals().snapshot().DATADIR.str(), "/previous");

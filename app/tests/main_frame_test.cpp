@@ -232,7 +232,8 @@ TEST_F(MainFrameTest, StartedFromAnotherFolderItFindsTheProgramsBesideItsFile) {
   const fs::path checked = dir / "checker-ran";
   const fs::path backedUp = dir / "backup-ran";
   writeCompanion("ptlconv", "pwd >> \"" + checked.string() + "\"");
-  writeCompanion("ptlback", "pwd > \"" + backedUp.string() + ".part\"; mv \"" + backedUp.string() +
+  writeCompanion("ptlback", "pwd > \"" + backedUp.string() + ".part\"; echo \"$1\" >> \"" +
+                                backedUp.string() + ".part\"; mv \"" + backedUp.string() +
                                 ".part\" \"" + backedUp.string() + "\"");
   MainFrame& f = openFrame();
   chooseSet("North yard");
@@ -243,12 +244,19 @@ TEST_F(MainFrameTest, StartedFromAnotherFolderItFindsTheProgramsBesideItsFile) {
   EXPECT_EQ(IniFile((folder / "Orvan.ini").string()).get("SPECS", "Version", ""), FCVERSION());
   EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
 
+  // A second main program from the same program folder has chosen another set since: the
+  // program folder's settings name that one, and this program's backup still works on its own.
+  settings().put("USER", "Datadrive", (prog / "DATA004").string());
   f.command(-8);
   for (int i = 0; i < 500 && !fs::exists(backedUp); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream started(backedUp);
   line.clear();
-  std::getline(std::ifstream(backedUp), line);
-  EXPECT_EQ(line, folder.string()) << "the backup program started on the set";
+  std::getline(started, line);
+  EXPECT_EQ(line, folder.string()) << "the backup program started in the set's folder";
+  line.clear();
+  std::getline(started, line);
+  EXPECT_EQ(line, folder.string()) << "and handed the set";
   EXPECT_TRUE(port.shown.empty()) << port.shown.front().text;
 
   // The settings stay in the folder the program was started from.

@@ -250,7 +250,11 @@ Level FileManager::openTable() {
   auto db = m_session.database(path.parent_path().string(), &r);
   if (!db) {
     m_openFailure = r;
-    return report(r.status == DbStatus::Missing ? Msg::CreateFailed : Msg::OpenFailed, r);
+    // A store the session does not make (one a chosen set lost) is told as not opened.
+    return report(r.status == DbStatus::Missing && m_session.service<StoreMaking>().makeMissing
+                      ? Msg::CreateFailed
+                      : Msg::OpenFailed,
+                  r);
   }
   auto table = std::make_unique<Table>(db, *m_desc, tableName);
   // Two tries: a missing file is created, a busy store is waited for once more.

@@ -4,6 +4,10 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/relations.h"
 
+#include "platform/base/user_language.h"
+#include "platform/base/store_files.h"
+#include "platform/records/server_store.h"
+
 #include <filesystem>
 
 namespace ptl {
@@ -16,6 +20,19 @@ void announceCommits(Database& db, const std::string& key) {
   setChangeListener(db, [key](const std::vector<RecordChange>& changes) {
     ChangeNotices::program().announce({key, changes});
   });
+}
+
+// What the user is told of a folder whose store file has gone, in the user's language.
+std::string lostStoreText(const std::string& folder) {
+  const std::string store = (std::filesystem::path(folder) / kStoreFileName).string();
+  return userReadsAfrikaans()
+             ? "die vouer " + folder + " het sy stoorlêer " + store +
+                   " verloor: sy data is nie daar nie, en niks is in sy plek gemaak nie; herstel "
+                   "dit van sy rugsteun (Rugsteun / Herstel), of laat die "
+                   "lêer-integriteitstoetser loop"
+             : "the folder " + folder + " has lost its store file " + store +
+                   ": its data is not there, and nothing has been made in its place; restore it "
+                   "from its backups (Back Up / Restore), or run the file integrity checker";
 }
 
 } // namespace
@@ -69,9 +86,15 @@ std::shared_ptr<Database> Session::database(const std::string& directory, DbResu
   auto it = m_stores.find(key);
   if (it != m_stores.end())
     return it->second;
-  auto db = Database::open(key, result, service<StoreFolderProbe>().probe);
-  if (!db)
+  const bool make = service<StoreMaking>().makeMissing;
+  auto db = Database::open(key, result, service<StoreFolderProbe>().probe,
+                           make ? MissingStore::Create : MissingStore::Refuse);
+  if (!db) {
+    if (!make && result && result->status == DbStatus::Missing &&
+        std::filesystem::is_directory(key, ec) && !serverStoreOf(key))
+      *result = {DbStatus::Missing, lostStoreText(key), 0};
     return db;
+  }
   Database* raw = db.get();
   db->setBusyHandler([this, raw] { return askToRetryBusy(*raw); });
   announceCommits(*db, key);

@@ -27,6 +27,14 @@ struct StoreFolderProbe {
   FolderProbe probe;
 };
 
+// Whether the sessions make a store that is not in its folder. The programs make a store only
+// with a new data set (and the program folder's at the first start), so they set this off: a set
+// whose store went while it was chosen is told as having lost it, never opened on an empty one
+// made beside its backups. Unset (a test's own folders), a missing store is made.
+struct StoreMaking {
+  bool makeMissing = true;
+};
+
 // Requests a window hands to the procedure it calls, and the answers.
 enum Request : BYTE {
   NoRequest = 0,

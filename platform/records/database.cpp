@@ -36,13 +36,22 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
     return nullptr;
   }
   // A restore of the folder's files cut off half-way is undone before anything in it is read:
-  // its settings too may be on their way.
+  // its settings too may be on their way. Only while nobody else holds the set: its record found
+  // under another program's hold is told, and everything is left as it is.
   if (const SettledReplace settled = detail::settleCutOffFileReplace(directory);
-      settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed) {
+      settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed ||
+      settled.outcome == CutOffReplace::Held) {
     if (result)
       *result = settled.outcome == CutOffReplace::Busy
                     ? DbResult{DbStatus::Busy,
                                "the backup program is restoring the data set in " + directory, 0}
+                : settled.outcome == CutOffReplace::Held
+                    ? DbResult{DbStatus::Busy,
+                               "the folder of the data set in " + directory +
+                                   " holds the record of a restore (" + kReplaceMarker +
+                                   ") while another program has the data set open: nothing "
+                                   "has been changed",
+                               0}
                 : settled.markerUnread
                     ? DbResult{DbStatus::Error,
                                "the record of a restore of the data set in " + directory + " (" +

@@ -41,9 +41,14 @@ bool recordServerStore(const std::string& folder, const ServerStore& store);
 bool serverSchemaOpenedBefore(const std::string& folder, const ServerStore& store);
 void recordServerSchemaOpened(const std::string& folder, const ServerStore& store);
 
-// Why `schema` cannot name a data set's schema, in English; nothing when it can. A name is made of
-// lower-case letters, digits and underscores, begins with a letter and has at most 63 characters,
-// so that it reads the same wherever it is typed.
+// The beginnings of the names a restore works under (the schema it loads a backup into, and the
+// one it steps the set's schema aside under): no data set's schema is given one.
+inline constexpr const char* kRestoreSchemaPrefixes[] = {"ptl_load_", "ptl_aside_"};
+
+// Why `schema` cannot name a data set's schema, in the user's language; nothing when it can. A
+// name is made of lower-case letters, digits and underscores, begins with a letter and has at
+// most 63 characters, so that it reads the same wherever it is typed; it does not begin as the
+// server's own names or a restore's do.
 std::optional<std::string> unfitSchemaName(const std::string& schema);
 
 // Connects to the server `store` names and makes its schema when it is not there yet, then lets

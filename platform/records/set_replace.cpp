@@ -1,6 +1,7 @@
 #include "platform/records/set_replace.h"
 
 #include "platform/base/replacing_file.h"
+#include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
 
 #include "platform/records/postgres/connection.h"
@@ -86,16 +87,59 @@ std::string markerText(const Plan& plan) {
   return text;
 }
 
-bool readMarker(int fd, Plan& plan) {
+// Whether `name` is a file a restore moves: the store with its log, index and journal, or a
+// settings file.
+bool restoresOwnFile(const std::string& name) {
+  for (const char* suffix : kStoreSuffixes)
+    if (name == std::string(kStoreFileName) + suffix)
+      return true;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." ||
+      name == kReplaceMarker || name == kDataSetLockFile)
+    return false;
+  std::string ext = fs::path(name).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".ini";
+}
+
+// Why a marker is not believed, in the user's language; `name` what it names that is not the
+// restore's own, empty where it cannot be read as a restore's record at all.
+std::string foreignMarker(const std::string& name) {
+  const bool af = userReadsAfrikaans();
+  std::string why = af ? "dit is nie 'n rekord wat hierdie program se herstelle skryf nie"
+                       : "it is not a record that this program's restores write";
+  if (!name.empty())
+    why += af ? ": \"" + name +
+                    "\" is nie 'n herstel se eie vouer in hierdie vouer of een van die datastel "
+                    "se eie lêers nie"
+              : ": \"" + name +
+                    "\" is neither a restore's own folder in this folder nor a file of the data "
+                    "set's own";
+  return why;
+}
+
+// Reads the marker of `dir` and believes it only when everything it names is the restore's own:
+// its own folder, there as a folder in `dir`, and the set's store and settings files. Otherwise
+// `why` says what it names that is not (a marker is never a way to move or remove anything
+// else).
+bool readMarker(int fd, const fs::path& dir, Plan& plan, std::string& why) {
   std::string text;
   char buffer[4096];
   for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
     if (got < 0 && errno == EINTR)
       continue;
-    if (got < 0)
+    if (got < 0) {
+      why = failure(dir / kReplaceMarker, errno).text;
       return false;
+    }
+    // No restore writes a record of this size.
+    if (text.size() > (1u << 16)) {
+      why = foreignMarker("");
+      return false;
+    }
     text.append(buffer, static_cast<std::size_t>(got));
   }
+  why = foreignMarker("");
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line.rfind("S ", 0) != 0 || line.size() < 3)
@@ -108,19 +152,27 @@ bool readMarker(int fd, Plan& plan) {
         return false;
       continue;
     }
-    if (line.size() < 4 || line[2] != ' ')
+    if (line.size() < 4 || line[2] != ' ' || (line[0] != 'o' && line[0] != '-') ||
+        (line[1] != 'n' && line[1] != '-'))
       return false;
     plan.entries.push_back({line.substr(3), line[0] == 'o', line[1] == 'n'});
   }
-  // Only plain names inside the folder: a marker is never a way to move files elsewhere.
-  auto plain = [](const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  // The restore's folder, made with its folder for the old files before the marker was written.
+  auto folderThere = [](const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
-  if (!plain(plan.staging))
+  if (!isRestoreFolderName(plan.staging) || !folderThere(dir / plan.staging) ||
+      !folderThere(dir / plan.staging / "old")) {
+    why = foreignMarker(plan.staging);
     return false;
+  }
   for (const Entry& e : plan.entries)
-    if (!plain(e.name))
+    if (!restoresOwnFile(e.name)) {
+      why = foreignMarker(e.name);
       return false;
+    }
+  why.clear();
   return true;
 }
 
@@ -162,11 +214,37 @@ bool isKeptStore(const fs::path& p) {
          std::memcmp(head, kStoreHead, sizeof head) == 0;
 }
 
+// Whether this program holds the set of `folder` alone (taking it for the while when `hold` says
+// so, in `alone`) and no other program has its store open: only then is anything of a restore
+// cut off put right. `settled` says otherwise.
+bool holdAlone(const fs::path& folder, SetHold hold, DataSetLock& alone, SettledReplace& settled) {
+  if (hold == SetHold::Take) {
+    alone = DataSetLock::exclusive(folder.string());
+    if (alone.outcome() == DataSetLock::Outcome::Failed) {
+      settled.outcome = CutOffReplace::Failed;
+      settled.text = alone.error();
+      return false;
+    }
+    if (!alone.held()) {
+      settled.outcome = CutOffReplace::Held;
+      return false;
+    }
+  }
+  if (storeOpenElsewhere(folder.string())) {
+    settled.outcome = CutOffReplace::Held;
+    return false;
+  }
+  return true;
+}
+
 // The store an older backup program set aside and had not yet put back or replaced when it was
 // cut off: it comes back while the folder has no store.
-SettledReplace putBackOlderKeptStore(const fs::path& folder) {
+SettledReplace putBackOlderKeptStore(const fs::path& folder, SetHold hold) {
   SettledReplace settled;
   if (there(folder / kStoreFileName) || !isKeptStore(folder / kOlderKeptStore))
+    return settled;
+  DataSetLock alone;
+  if (!holdAlone(folder, hold, alone, settled))
     return settled;
   for (const char* suffix : kStoreSuffixes) {
     const fs::path kept = folder / (std::string(kOlderKeptStore) + suffix);
@@ -241,6 +319,9 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
   };
   Plan plan;
   plan.staging = stage.filename().string();
+  // Only a marker that names the restore's own is ever believed, so none other is written.
+  if (!isRestoreFolderName(plan.staging))
+    return {DbStatus::Error, stage.string() + ": not a restore's own folder in " + dir.string(), 0};
   if (landing) {
     if (!plainMark(landing->mark))
       return {DbStatus::Error, "the mark of a restore must be letters and digits", 0};
@@ -336,9 +417,17 @@ DbResult replaceSetFiles(const std::string& folder, const std::string& staging,
   return DbResult::ok();
 }
 
-SettledReplace settleCutOffReplace(const std::string& folder) {
-  SettledReplace settled = detail::settleCutOffFileReplace(folder);
-  if (settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed)
+bool isRestoreFolderName(const std::string& name) {
+  const std::string prefix = kRestoreFolderPrefix;
+  return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+SettledReplace settleCutOffReplace(const std::string& folder, SetHold hold) {
+  SettledReplace settled = detail::settleCutOffFileReplace(folder, hold);
+  if (settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed ||
+      settled.outcome == CutOffReplace::Held)
     return settled;
   const std::optional<ServerStore> server = serverStoreOf(folder.empty() ? "." : folder);
   if (!server)
@@ -353,7 +442,7 @@ SettledReplace settleCutOffReplace(const std::string& folder) {
   return settled;
 }
 
-SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
+SettledReplace detail::settleCutOffFileReplace(const std::string& folder, SetHold hold) {
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   removeUnnamedMarkers(dir);
   const fs::path marker = dir / kReplaceMarker;
@@ -363,7 +452,7 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
   const GatedFile held = GatedFile::openOwn(marker.string(), O_RDONLY);
   if (!held.isOpen()) {
     if (!held.refusedAs() && (held.error() == ENOENT || held.error() == ENOTDIR))
-      return putBackOlderKeptStore(dir);
+      return putBackOlderKeptStore(dir, hold);
     settled.outcome = CutOffReplace::Failed;
     settled.markerUnread = true;
     settled.text = held.refusedAs() ? held.refusal() : failure(marker, held.error()).text;
@@ -385,11 +474,16 @@ SettledReplace detail::settleCutOffFileReplace(const std::string& folder) {
       opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
     return settled;
   Plan plan;
-  if (!readMarker(fd, plan)) {
+  if (std::string why; !readMarker(fd, dir, plan, why)) {
     settled.outcome = CutOffReplace::Failed;
-    settled.text = marker.string() + ": it cannot be read as the record of a restore";
+    settled.markerUnread = true;
+    settled.text = why;
     return settled;
   }
+  // Put right once, by the program that takes the set: never under another that holds it.
+  DataSetLock alone;
+  if (!holdAlone(dir, hold, alone, settled))
+    return settled;
   std::unique_ptr<detail::PgConnection> server;
   if (!plan.landing.empty()) {
     bool landed = false;

@@ -5,9 +5,12 @@
 //
 // Before the first rename a marker (kReplaceMarker, platform/base/data_set_lock.h) is written into
 // the folder, naming the files on their way and the folder of the restore's own they move through;
-// it goes only after the last rename. Every program that opens a data set first settles a
-// replacement it finds marked and cut off (settleCutOffReplace; Database::open does so): the old
-// files come back and the new ones go.
+// it goes only after the last rename. The program that takes a data set settles a replacement it
+// finds marked and cut off (settleCutOffReplace; Database::open does so too): the old files come
+// back and the new ones go. It does so only while it holds the set alone, and only when the marker
+// names nothing but the restore's own: its own folder (kRestoreFolderPrefix and six letters or
+// digits) in the set's folder, and the set's store and settings files. Anything else under the
+// marker's name is told and left exactly as it is.
 // While the replacement runs, its marker is locked: a program that finds it locked leaves the set
 // alone, as one being restored.
 //
@@ -58,15 +61,24 @@ enum class CutOffReplace {
   // place now, with the schema they came with.
   Finished,
   Busy,  // a replacement is running now: the set is left alone
+  // A replacement's marker is there while another program holds the set (or its store is open
+  // elsewhere): only a program holding the set alone settles it, so nothing was changed.
+  Held,
   Failed // one was cut off and could not be undone; see the text
 };
 struct SettledReplace {
   CutOffReplace outcome = CutOffReplace::None;
   std::string text; // why it failed
   // Failed before anything was known of a restore: the restore's record in the folder (its
-  // marker) could not be read safely (refused by the store gate, or not opened); nothing was
-  // undone or changed.
+  // marker) could not be read safely (refused by the store gate, or not opened), or it names
+  // anything that is not the restore's own; nothing was undone or changed.
   bool markerUnread = false;
+};
+
+// Who holds the set while a replacement cut off is settled.
+enum class SetHold {
+  Take,     // the settling takes the set alone for the while; held by another, nothing is changed
+  HeldAlone // the caller holds the set alone already (a restore)
 };
 
 // Undoes a replacement of the files of `folder` that was cut off (killed, or the computer switched
@@ -75,15 +87,18 @@ struct SettledReplace {
 // had), and is Busy while a restore runs there; a replacement whose server transaction landed
 // before it was cut off is finished (Finished). A server that cannot tell is Failed, with its
 // reason.
-SettledReplace settleCutOffReplace(const std::string& folder);
+SettledReplace settleCutOffReplace(const std::string& folder, SetHold hold = SetHold::Take);
 
 namespace detail {
 // The folder's files alone: a store opened on a server settles the server's side as it connects.
-SettledReplace settleCutOffFileReplace(const std::string& folder);
+SettledReplace settleCutOffFileReplace(const std::string& folder, SetHold hold = SetHold::Take);
 } // namespace detail
 
 // The folders a restore unpacks an archive in, beside the store (named with this and six letters).
 inline constexpr const char* kRestoreFolderPrefix = ".ptl-restore-";
+
+// Whether `name` is the name of a restore's own folder: the prefix and six letters or digits.
+bool isRestoreFolderName(const std::string& name);
 
 // Removes what restores cut off (killed, or the computer switched off) left in `folder`: their
 // unpacking folders, each with a copy of an archive and what it unpacked. Only by a program that

@@ -471,6 +471,15 @@ BackupOutcome BackupMaker::make(const std::string& target) {
     return BackupOutcome::NoTarget;
   if (refusedOnNetwork(m_settings, m_port, kBackupCaption))
     return BackupOutcome::LocalFailed;
+  // A set that lost its store has nothing to back up: its generations and the drive's copy stay
+  // as they are, the only copies of its data.
+  if (const fs::path store = fs::path(m_settings.dataDir) / kStoreFileName;
+      !serverStoreOf(m_settings.dataDir) && !present(store)) {
+    if (m_port)
+      m_port->message(m_settings.words("NoStore", {m_settings.dataDir, store.string()}),
+                      m_settings.words(kBackupCaption), Icon::Exclamation);
+    return BackupOutcome::LocalFailed;
+  }
   BackupTurn turn(m_settings.dataDir);
   if (turn.inUse()) {
     if (m_port)

@@ -1,5 +1,6 @@
 #include "tools/backup/backup_settings.h"
 
+#include "data/data_set_folder.h"
 #include "data/language_number.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
@@ -23,6 +24,13 @@ const std::vector<BackupText>& backupTexts() {
       {"InsertDiskRestore", "If not internal drive, insert disk/CD in drive %1"},
       {"BackupRunning", "A backup of this data set is already running.|Back up again when it has "
                         "ended."},
+      {"NoStore", "The data set in %1 has lost its store file %2: there is none of its data to "
+                  "back up.|No backup was made, and every backup of it is kept as it was. "
+                  "Restore the data set from its backups, or run the file integrity checker."},
+      {"HandedNoFolder", "The backup program was started on the data set in %1, which is not a "
+                         "folder of its own.|Nothing has been backed up or restored."},
+      {"HandedNoSet", "The backup program was started on the data set in %1, which holds no "
+                      "data set.|Nothing has been backed up or restored."},
       {"LocalFailed", "Error in ZIP file on harddisk %1"},
       {"ServerAway", "No backup was made: %1.|Back up again once the server can be reached."},
       {"TargetFailed", "Error with ZIP file on disk %1%2"},
@@ -151,29 +159,47 @@ int runBackupCommand(const std::vector<std::string>& command, const std::string&
   return runCommand(command, workingDir);
 }
 
-BackupSettings readBackupSettings(const std::string& currentDir) {
+BackupSettings readBackupSettings(const std::string& currentDir, const std::string& handedSet) {
   BackupSettings s;
   auto settle = [&](const std::string& folder) {
     const CutOffReplace settled = settleCutOffReplace(folder).outcome;
     s.restoreUndone |= settled == CutOffReplace::Undone;
     s.restoreFinished |= settled == CutOffReplace::Finished;
   };
-  settle(currentDir);
+  const std::string setDir = handedSet.empty() ? currentDir : handedSet;
+  // A folder handed over that is no set's is refused as the program starts, nothing done in it.
+  const bool fit = handedSet.empty() || !unfitHandedSet(handedSet, {});
+  if (fit)
+    settle(setDir);
+  const std::string named = IniFile(settingsFileIn(setDir)).get("Specs", "Path", "");
+  // Started by hand in a folder whose settings name no program folder: that is the program
+  // folder, and the set chosen there last is the one worked on.
+  const bool inProgramFolder = handedSet.empty() && named.empty();
   // A data set without settings names the folder "1", which holds none either: the defaults hold.
-  std::string path = IniFile(settingsFileIn(currentDir)).get("Specs", "Path", "1");
-  fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(currentDir) / path;
+  const std::string path = inProgramFolder ? currentDir : named.empty() ? "1" : named;
+  fs::path programDir = fs::path(path).is_absolute() ? fs::path(path) : fs::path(setDir) / path;
   IniFile program(settingsFileIn(programDir.string()));
   s.programDir = programDir.string();
   s.baseName = program.get("USER", "Prog", "OvSys").substr(0, 7);
   if (s.baseName.empty())
     s.baseName = "OvSys";
-  s.dataDir = absoluteDir(program.get("USER", "Datadrive", currentDir));
-  if (s.dataDir != absoluteDir(currentDir))
+  s.dataDir = absoluteDir(inProgramFolder ? program.get("USER", "Datadrive", currentDir) : setDir);
+  if (fit && s.dataDir != absoluteDir(setDir))
     settle(s.dataDir);
   s.zip = program.get("EmailBackup", "ZipProgram", s.zip);
   s.unzip = program.get("EmailBackup", "UnzipProgram", s.unzip);
   s.language = readLanguageNumber(program, perUserLanguageKey(hostName(), loginName()));
   return s;
+}
+
+std::optional<std::string> unfitHandedSet(const std::string& folder, const BackupWords& words) {
+  std::error_code ec;
+  // A folder of its own, not a link to one elsewhere: the set's files are replaced in it.
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec)))
+    return words("HandedNoFolder", {folder});
+  if (!holdsDataSet(folder))
+    return words("HandedNoSet", {folder});
+  return std::nullopt;
 }
 
 std::string BackupSettings::helpFile() const {

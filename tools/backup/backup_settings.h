@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,11 +77,21 @@ struct BackupSettings {
   std::string helpFile() const;
 };
 
-// The settings as the main program leaves them: the settings file (kSettingsFile) of `currentDir`
-// names the program folder ("Path" of "Specs"); the program folder's settings file gives the base
-// name ("Prog" of "USER") and the data folder ("Datadrive" of "USER", else `currentDir`), may
-// name the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads
+// The settings as the main program leaves them, for the data set the program works on: the set
+// `handedSet` names (the folder of the set chosen in the main program that started it, whichever
+// set another main program chose since), or, started by hand without one, the set of the folder
+// it is started in, `currentDir`, as the integrity checker takes it: a set's folder (its
+// settings name the program folder, "Path" of "Specs") is its own set; any other folder is taken
+// for the program folder, whose set chosen last ("Datadrive" of "USER", else that folder) is
+// worked on. The program folder's settings file gives the base name ("Prog" of "USER"), may name
+// the zip programs ("ZipProgram", "UnzipProgram" of "EmailBackup", as the e-mail backup reads
 // them), and keeps the language the main program speaks to this user on this computer.
-BackupSettings readBackupSettings(const std::string& currentDir);
+BackupSettings readBackupSettings(const std::string& currentDir,
+                                  const std::string& handedSet = "");
+
+// Why the folder `folder`, handed to the program as its data set's, is no data set's folder to
+// work on: not a folder of its own (gone, a file, a link), or showing no data set (no settings,
+// store or backups of one); nothing when it is one. In the words of `words`.
+std::optional<std::string> unfitHandedSet(const std::string& folder, const BackupWords& words);
 
 } // namespace ptl

@@ -1,6 +1,8 @@
-// The backup program: started by the main program in a data set's folder, without arguments. It
-// keeps three rotating backup generations of the data set and a copy on a chosen drive, and
-// restores one of them.
+// The backup program: started by the main program in the folder of the data set chosen there,
+// which it names as its one argument, so that it works on that program's set whatever set another
+// main program chose since; started by hand without one, it works on the set of the folder it is
+// started in. It keeps three rotating backup generations of the data set and a copy on a chosen
+// drive, and restores one of them.
 
 #include "data/library_start_stop.h"
 #include "platform/base/program_locale.h"
@@ -8,6 +10,7 @@
 #include "platform/framework/ini_manager.h"
 #include "platform/windows/dialog_translator.h"
 #include "platform/windows/guarded_application.h"
+#include "platform/windows/qt_user_port.h"
 #include "tools/backup/backup_windows.h"
 #include "ui/language_file.h"
 
@@ -15,6 +18,8 @@
 #include <QDir>
 
 #include <csignal>
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
   // A file that outgrows the size limit fails its write, which the backup reports, rather than
@@ -24,7 +29,10 @@ int main(int argc, char** argv) {
   ptl::GuardedApplication app(argc, argv);
   ptl::loadLibrary();
   ptl::IniManager ini("./PTLBACK.INI");
-  ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString());
+  // The set's folder the main program hands over: a path like any other, looked at before use.
+  const QStringList arguments = QCoreApplication::arguments();
+  const std::string handed = arguments.size() > 1 ? arguments[1].toStdString() : std::string();
+  ptl::BackupSettings settings = ptl::readBackupSettings(QDir::currentPath().toStdString(), handed);
   ptl::useProgramLocale(settings.language);
   // The message boxes name their buttons in the user's language, and the gate speaks it.
   ptl::tellUserLanguage(settings.language);
@@ -37,6 +45,16 @@ int main(int argc, char** argv) {
   const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
   services.translate = ptl::backupTranslator(settings.language, programFolder);
   services.translateTexts = ptl::backupTextTranslator(settings.language, programFolder);
+  if (arguments.size() > 1) {
+    const ptl::BackupWords words = ptl::backupWords(services.translateTexts);
+    if (const std::optional<std::string> unfit = ptl::unfitHandedSet(handed, words)) {
+      ptl::QtUserPort shown;
+      ptl::UserPort& port = shown;
+      port.message(*unfit, words("BackupCaption") + " / " + words("RestoreCaption"),
+                   ptl::Icon::Exclamation);
+      return 1;
+    }
+  }
   // The program ends when its frame closes, its windows (and any store a job of theirs opened)
   // gone before the program's own ends.
   ptl::BackupFrame frame(settings, services);

@@ -721,8 +721,8 @@ RestoreOutcome BackupRestorer::settleAndAsk(const std::string& archive) {
   const BackupWords& words = m_settings.words;
   const std::string caption = words(kRestoreCaption);
   // A restore cut off earlier is undone first: its old files come back, and the user hears of it.
-  const SettledReplace settled = settleCutOffReplace(m_settings.dataDir);
-  if (settled.outcome == CutOffReplace::Busy)
+  const SettledReplace settled = settleCutOffReplace(m_settings.dataDir, SetHold::HeldAlone);
+  if (settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Held)
     return inUse();
   if (settled.outcome == CutOffReplace::Failed) {
     if (m_port)

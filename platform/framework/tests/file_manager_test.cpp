@@ -151,6 +151,44 @@ TEST_F(FileManagerTest, AFileGoneFromTheSetIsToldAndNeverMadeAgainEmpty) {
   EXPECT_TRUE(port.shown.empty());
 }
 
+// A chosen set whose store was moved away (with its log and index, as a tool moving files would)
+// while no window was open: the programs' sessions make no store, so the next window's file is
+// told, in the user's language, as a set that lost its store, and nothing is made in its place.
+TEST_F(FileManagerTest, AStoreGoneFromAChosenSetIsToldAndNeverMadeAgainEmpty) {
+  ASSERT_EQ(addAccount(*session, "A"), Level::Benign);
+  session.reset();
+  const std::filesystem::path data = dir / "data", away = dir / "away";
+  std::filesystem::create_directories(away);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (std::filesystem::exists(data / (std::string(kStoreFileName) + suffix)))
+      std::filesystem::rename(data / (std::string(kStoreFileName) + suffix),
+                              away / (std::string(kStoreFileName) + suffix));
+  Services services;
+  services.set(StoreMaking{false});
+  const std::string store = (data / kStoreFileName).string();
+  const std::pair<int, std::string> languages[] = {
+      {kEnglish, "the folder " + data.string() + " has lost its store file " + store +
+                     ": its data is not there, and nothing has been made in its place; restore "
+                     "it from its backups (Back Up / Restore), or run the file integrity checker"},
+      {kAfrikaans, "die vouer " + data.string() + " het sy stoorlêer " + store +
+                       " verloor: sy data is nie daar nie, en niks is in sy plek gemaak nie"},
+  };
+  for (const auto& [language, told] : languages) {
+    SCOPED_TRACE(language);
+    tellUserLanguage(language);
+    port.shown.clear();
+    Session clerk(&port, &services);
+    clerk.dataDir = data.string();
+    clerk.errors = &errors;
+    EXPECT_NE(clerk.access<TACC>().open(), Level::Benign);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, "File Open Error");
+    EXPECT_NE(port.shown[0].text.find(told), std::string::npos) << port.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(store)) << "no empty store made in its place";
+  }
+  tellUserLanguage(kEnglish);
+}
+
 // A file first made while another program holds the set past the wait: after the question
 // whether to wait on, the user is told once, as every held-up write is, that nothing was saved and
 // to try again; the file is made once the set is free.

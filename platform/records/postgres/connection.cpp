@@ -30,6 +30,8 @@ constexpr std::int32_t kUseSpace = 0x50544C55; // "PTLU"
 // The comment a restore puts on the data set's schema while it loads its backup.
 constexpr const char* kRestoringMark = "pastrel: a restore is loading a backup in its place";
 constexpr const char* kLandedMark = "pastrel: a restore landed with its settings files ";
+// What a restore makes or steps aside for a data set carries this and the set's schema.
+constexpr const char* kRestoreWorkMark = "pastrel: the work of a restore of the data set ";
 
 // The server's codes (SQLSTATE) the store tells apart.
 bool isClass(const char* state, const char* cls) {
@@ -653,6 +655,29 @@ std::string PgConnection::asideSchema() const {
   return restoreAsideSchema(m_store.schema);
 }
 
+std::string PgConnection::loadSchema() const {
+  return "ptl_load_" + asideSchema().substr(std::strlen("ptl_aside_"));
+}
+
+DbResult PgConnection::restoreWork(const std::string& name, bool& there, bool& own) {
+  there = own = false;
+  std::vector<std::vector<std::string>> rows;
+  if (DbResult r = execParams("SELECT coalesce(obj_description(oid, 'pg_namespace'), '') "
+                              "FROM pg_namespace WHERE nspname = ?",
+                              {name}, &rows);
+      !r)
+    return r;
+  there = !rows.empty();
+  own = there && rows[0][0] == kRestoreWorkMark + m_store.schema;
+  return DbResult::ok();
+}
+
+DbResult PgConnection::markRestoreWork(const std::string& name) {
+  // The set's schema name is of small letters, digits and underscores only (unfitSchemaName).
+  return exec("COMMENT ON SCHEMA " + quoteName(name) + " IS '" + kRestoreWorkMark +
+              m_store.schema + "'");
+}
+
 bool PgConnection::findSchema(const std::string& name) {
   std::vector<std::vector<std::string>> rows;
   return execParams("SELECT 1 FROM pg_namespace WHERE nspname = ?", {name}, &rows) && !rows.empty();
@@ -699,7 +724,9 @@ DbResult PgConnection::settleCutOffRestore(bool& undone) {
       liveThere = true;
       marked = row[1] == kRestoringMark;
     } else {
-      asideThere = true;
+      // Only what a restore of this set stepped aside, by its mark: a schema of another kind
+      // under that name (another data set given it) is left as it is.
+      asideThere = row[1] == kRestoreWorkMark + live;
     }
   }
   if (!marked && !asideThere)

@@ -155,6 +155,15 @@ public:
   DbResult othersUsing(bool& others);
   // The name the schema steps aside under while a restore loads its backup.
   std::string asideSchema() const;
+  // The name of the schema a restore loads its backup into.
+  std::string loadSchema() const;
+  // Whether a schema `name` is there, and whether it is a restore's own work for this data set:
+  // it carries the mark (markRestoreWork) that a restore of this set leaves on what it makes or
+  // steps aside. A schema of another kind under such a name (a data set given it) is never
+  // dropped or renamed by a restore.
+  DbResult restoreWork(const std::string& name, bool& there, bool& own);
+  // Marks `name`, in a restore's transaction, as that restore's own work for this data set.
+  DbResult markRestoreWork(const std::string& name);
   // Whether the server has a schema of this name.
   bool findSchema(const std::string& name);
   // Marks the data set's schema as being restored (`on`), or takes the mark away, in a statement

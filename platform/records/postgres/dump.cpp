@@ -1,3 +1,4 @@
+#include "platform/base/user_language.h"
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -21,6 +22,17 @@ namespace ptl {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A schema under a name a restore of `set` works under that the restore did not make.
+std::string restoreNameTaken(const std::string& name, const std::string& set) {
+  return userReadsAfrikaans()
+             ? "die bediener hou 'n skema " + name + " wat die programme vir die herstel van " +
+                   set + " hou, maar wat nie deur 'n herstel gemaak is nie: dit is gelaat soos "
+                   "dit is, en niks is herstel nie. Gee daardie skema op die bediener 'n ander naam"
+             : "the server holds a schema " + name + ", a name the programs keep for the restore "
+                   "of " + set + ", which no restore made: it has been left as it is, and nothing "
+                   "has been restored. Give that schema another name on the server";
+}
 
 constexpr std::string_view kFormatLine = "PTLROWS\t1";
 // What the server's own dump program writes first: a backup of an older version of this program.
@@ -458,6 +470,18 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
   bool undone = false;
   if (DbResult r = c->settleCutOffRestore(undone); !r)
     return r;
+  // A restore works under names of its own: what stands under one that it cannot prove it made
+  // (a data set given that name) is left as it is, and nothing is restored.
+  bool loadOwn = false;
+  for (const std::string& name : {c->loadSchema(), c->asideSchema()}) {
+    bool there = false, ours = false;
+    if (DbResult r = c->restoreWork(name, there, ours); !r)
+      return r;
+    if (there && !ours)
+      return {DbStatus::Error, restoreNameTaken(name, store->schema), 0};
+    if (name == c->loadSchema())
+      loadOwn = ours;
+  }
   // The set keeps its own identity, whichever set the backup was made of.
   std::string own;
   if (DbResult r = serverSetIdentity(*db, own, true); !r)
@@ -475,18 +499,19 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
     afterStep(2);
   const std::string live = detail::quoteName(store->schema);
   const std::string aside = detail::quoteName(c->asideSchema());
-  const std::string loadName = "ptl_load_" + c->asideSchema().substr(std::strlen("ptl_aside_"));
-  const std::string load = detail::quoteName(loadName);
+  const std::string load = detail::quoteName(c->loadSchema());
   auto searchIn = [&](const std::string& schema) {
     return c->execParams("SELECT set_config('search_path', ?, true)", {schema});
   };
   // One transaction on the server: should the restore be cut off anywhere in it, the server
   // rolls it back and the schema stays the one before, whole.
   DbResult r = db->begin();
-  if (r)
-    r = c->exec("DROP SCHEMA IF EXISTS " + load + " CASCADE");
+  if (r && loadOwn)
+    r = c->exec("DROP SCHEMA " + load + " CASCADE");
   if (r)
     r = c->exec("CREATE SCHEMA " + load);
+  if (r)
+    r = c->markRestoreWork(c->loadSchema());
   if (r)
     r = searchIn(load);
   if (r)
@@ -543,6 +568,8 @@ DbResult restoreServerStore(const std::string& folder, const std::string& file,
                       {detail::kSetIdentitySetting, own});
   if (r)
     r = c->exec("ALTER SCHEMA " + live + " RENAME TO " + aside);
+  if (r)
+    r = c->markRestoreWork(c->asideSchema());
   if (r)
     r = c->exec("ALTER SCHEMA " + load + " RENAME TO " + live);
   if (r)

@@ -14,7 +14,7 @@ namespace ptl {
 
 bool cutOffStoreReplace(const std::string& folder, int step) {
   namespace fs = std::filesystem;
-  const fs::path staging = fs::path(folder) / ".ptl-restore-test";
+  const fs::path staging = fs::path(folder) / ".ptl-restore-Test01";
   fs::create_directories(staging / "files");
   std::ofstream(staging / "files" / kStoreFileName) << "the new store";
   const pid_t restore = ::fork();

@@ -56,16 +56,23 @@ protected:
 
 } // namespace
 
-// An older backup program stepped the set's schema aside while it loaded a backup, and was cut
-// off: with the schema aside alone, or beside what it loaded (never looked at). The set comes
-// back as it was, the first program to open it says so, and the next one has nothing to say.
+// A restore stepped the set's schema aside while it loaded a backup, and was cut off: with the
+// schema aside alone, or beside what it loaded (never looked at). The set comes back as it was,
+// the first program to open it says so, and the next one has nothing to say. A schema under the
+// name without the restore's mark naming this set (another set given that name, or one a
+// restore of another set marked) is no restore's work for it: it stays as it is, and so does the
+// set.
 TEST_F(ServerSettleTest, ASchemaSteppedAsideByACutOffRestoreComesBackAndIsToldOnce) {
   const struct {
     const char* name;
     bool loaded; // what that restore loaded stands under the set's name
+    const char* mark; // the mark on the schema aside; "%s" stands for the set's schema
   } cases[] = {
-      {"cut off before the load", false},
-      {"cut off after the load, before it was looked at", true},
+      {"cut off before the load", false, "pastrel: the work of a restore of the data set %s"},
+      {"cut off after the load, before it was looked at", true,
+       "pastrel: the work of a restore of the data set %s"},
+      {"another set under the name", false, ""},
+      {"another set's restore's work", true, "pastrel: the work of a restore of the data set x%s"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -73,15 +80,33 @@ TEST_F(ServerSettleTest, ASchemaSteppedAsideByACutOffRestoreComesBackAndIsToldOn
     const fs::path folder = dir.path() / std::to_string(++n);
     auto server = setWithACamp(folder);
     const std::string live = "\"" + server->store().schema + "\"";
+    std::string mark = c.mark;
+    if (const auto at = mark.find("%s"); at != std::string::npos)
+      mark.replace(at, 2, server->store().schema);
+    const bool own = mark == "pastrel: the work of a restore of the data set " +
+                                 server->store().schema;
     std::string older = "ALTER SCHEMA " + live + " RENAME TO " + server->asideName() + ";";
+    if (!mark.empty())
+      older += "COMMENT ON SCHEMA " + server->asideName() + " IS '" + mark + "';";
     if (c.loaded)
       older += "CREATE SCHEMA " + live + "; CREATE TABLE " + live + "._layouts(name text);";
     ASSERT_EQ(server->execute(older), std::nullopt);
 
-    EXPECT_EQ(settleCutOffReplace(folder.string()).outcome, CutOffReplace::Undone);
-    EXPECT_EQ(settleCutOffReplace(folder.string()).outcome, CutOffReplace::None) << "told once";
-    EXPECT_EQ(camps(folder), "1");
-    EXPECT_TRUE(server->schemasNamed(server->asideName()).empty());
+    if (own) {
+      EXPECT_EQ(settleCutOffReplace(folder.string()).outcome, CutOffReplace::Undone);
+      EXPECT_EQ(settleCutOffReplace(folder.string()).outcome, CutOffReplace::None) << "told once";
+      EXPECT_EQ(camps(folder), "1");
+      EXPECT_TRUE(server->schemasNamed(server->asideName()).empty());
+    } else {
+      EXPECT_EQ(settleCutOffReplace(folder.string()).outcome, CutOffReplace::None);
+      EXPECT_EQ(server->schemasNamed(server->asideName()),
+                std::vector<std::string>{server->asideName()})
+          << "left as it is";
+      EXPECT_EQ(camps(folder), c.loaded ? "no camps" : "not opened");
+      ASSERT_EQ(server->execute("DROP SCHEMA IF EXISTS " + live + " CASCADE; ALTER SCHEMA " +
+                                server->asideName() + " RENAME TO " + live),
+                std::nullopt);
+    }
   }
 }
 

@@ -414,6 +414,68 @@ TEST_F(StoreGate, TheProgramsOwnFilesMadePipesAreNeverWaitedOn) {
   EXPECT_TRUE(DataSetLock::shared(set.string()).held());
 }
 
+// A restore's record is believed only when it names nothing but the restore's own and only by a
+// program that holds the set alone. One written by hand while this program holds the set (the
+// store named as the restore's folder, a folder that is not there, a file of another kind, or a
+// record of a restore's own shape, which no restore could have left under a hold) is told, naming
+// it, by this program opening a list and by another program settling the set (the checker, the
+// backup program, a second main program), and everything is left as it is: the store keeps its
+// name, the holder's saves still reach it.
+TEST_F(StoreGate, ARestoresRecordIsBelievedOnlyWhenAllItNamesIsTheRestoresOwnAndTheSetIsFree) {
+  const fs::path marker = set / kReplaceMarker;
+  const fs::path staging = set / ".ptl-restore-Ab12Cd";
+  fs::create_directories(staging / "files");
+  fs::create_directories(staging / "old");
+  std::ofstream(set / "weights.csv") << "A1,450\n";
+  const struct {
+    const char* text;
+    CutOffReplace told;
+  } records[] = {
+      {"S pastrel.db\n", CutOffReplace::Failed},
+      {"S .ptl-restore-Zz99Zz\no- pastrel.db\n", CutOffReplace::Failed},
+      {"S .ptl-restore-Ab12Cd\n-n weights.csv\n", CutOffReplace::Failed},
+      {"S .ptl-restore-Ab12Cd\n-n pastrel.lock\n", CutOffReplace::Failed},
+      {"S weights.csv\n", CutOffReplace::Failed},
+      {"S .ptl-restore-Ab12Cd\n-n pastrel.db\n-- pastrel.db-wal\n", CutOffReplace::Held},
+  };
+  struct stat store {};
+  ASSERT_EQ(::lstat((set / kStoreFileName).c_str(), &store), 0);
+  int lines = 1;
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.text);
+    std::ofstream(marker) << record.text;
+
+    DbResult opened;
+    EXPECT_FALSE(Database::open(set.string(), &opened));
+    EXPECT_NE(opened.text.find(kReplaceMarker), std::string::npos) << opened.text;
+    // Another program settling the set, as each program does as it starts.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      const SettledReplace settled = settleCutOffReplace(set.string());
+      ::_exit(static_cast<int>(settled.outcome) * 2 + (settled.markerUnread ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status),
+              static_cast<int>(record.told) * 2 + (record.told == CutOffReplace::Failed ? 1 : 0));
+    EXPECT_EQ(settleCutOffReplace(set.string()).outcome, record.told);
+
+    struct stat now {};
+    ASSERT_EQ(::lstat((set / kStoreFileName).c_str(), &now), 0) << "the live store is still there";
+    EXPECT_EQ(now.st_ino, store.st_ino);
+    EXPECT_TRUE(fs::exists(marker)) << "left as it is";
+    EXPECT_TRUE(fs::is_directory(staging / "files"));
+    EXPECT_TRUE(fs::is_empty(staging / "files"));
+    EXPECT_TRUE(fs::exists(set / "weights.csv"));
+    ASSERT_TRUE(addLine(db, ("R" + std::to_string(lines)).c_str()));
+    ++lines;
+    EXPECT_EQ(runCommand({PTL_STORE_VISITOR, "count", set.string(), "TLINE"}), lines);
+    fs::remove(marker);
+  }
+}
+
 // What the programs clear away as leftovers is only what their writers leave: a plain file of the
 // leftover's name, unlocked. A clerk's export whose name merely begins like one stays.
 TEST_F(StoreGate, OnlyTheProgramsOwnLeftoversAreTakenAway) {

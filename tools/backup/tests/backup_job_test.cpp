@@ -475,11 +475,16 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
     bool dataDirIsProgramDatadrive;
     int language = 1; // the windows' language, which picks the help file
   };
+  // Started in a set's folder, it works on that set, not on the one the program folder's settings
+  // name as chosen last (by another main program, say); started in the program folder, on that
+  // one, as the integrity checker does.
   const Case cases[] = {
       {"no settings at all", std::nullopt, std::nullopt, "OvSys", false},
-      {"no Prog key", "[Specs]\nPath=@PROG@\n", "[USER]\nDatadrive=@DATA@\n", "OvSys", true},
+      {"no Prog key", "[Specs]\nPath=@PROG@\n", "[USER]\nDatadrive=@DATA@\n", "OvSys", false},
       {"Prog as written by the main program", "[Specs]\nPath=@PROG@\n",
-       "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", "Ptl", true},
+       "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", "Ptl", false},
+      {"started in the program folder", "[USER]\nProg=Ptl\nDatadrive=@DATA@\n", std::nullopt,
+       "Ptl", true},
       {"long base name is cut to 7", "[Specs]\nPath=@PROG@\n", "[USER]\nProg=Feedyard2\n",
        "Feedyar", false},
       {"the language the main program speaks to all", "[Specs]\nPath=@PROG@\n",
@@ -516,6 +521,40 @@ TEST_F(BackupJobTest, SettingsComeFromTheDataSetAndProgramFolders) {
       EXPECT_EQ(s.language, c.language);
       EXPECT_EQ(fs::path(s.helpFile()).filename(), c.language == 2 ? "Velmorn.Hlp" : "Pastrel.Hlp");
     }
+}
+
+// Handed the folder of its set by the main program that started it, the backup program works on
+// that set, wherever it was started and whichever set the program folder's settings name last; a
+// folder handed over that is no set's (a link to one, a file, a folder of nothing) is refused in
+// words that name it.
+TEST_F(BackupJobTest, TheSetHandedOverIsTheOneWorkedOnAndIsLookedAtFirst) {
+  const fs::path prog = dir.path() / "prog", yard1 = dir.path() / "DATA001";
+  fs::create_directories(prog);
+  fs::create_directories(yard1);
+  writeFile(prog / kSettingsFile, "[USER]\nProg=Ptl\nDatadrive=" + data().string() + "\n");
+  writeFile(yard1 / kSettingsFile, "[SPECS]\nPath=" + prog.string() + "\n");
+  for (const fs::path& startedIn : {prog, yard1, data()}) {
+    SCOPED_TRACE(startedIn.string());
+    const BackupSettings s = readBackupSettings(startedIn.string(), yard1.string());
+    EXPECT_EQ(fs::path(s.dataDir), yard1);
+    EXPECT_EQ(s.baseName, "Ptl");
+    EXPECT_FALSE(unfitHandedSet(yard1.string(), BackupWords()));
+  }
+  const fs::path link = dir.path() / "link", file = dir.path() / "file",
+                 empty = dir.path() / "empty";
+  fs::create_directory_symlink(yard1, link);
+  writeFile(file, "not a folder");
+  fs::create_directories(empty);
+  for (const fs::path& handed : {link, file, empty, dir.path() / "gone"}) {
+    SCOPED_TRACE(handed.string());
+    const std::optional<std::string> unfit = unfitHandedSet(handed.string(), BackupWords());
+    ASSERT_TRUE(unfit);
+    EXPECT_EQ(unfit->rfind("The backup program was started on the data set in " +
+                               handed.string() + ", which ",
+                           0),
+              0u)
+        << *unfit;
+  }
 }
 
 TEST_F(BackupJobTest, FourBackupsKeepTheLastThreeAndACopyOnTheTarget) {
@@ -1363,6 +1402,40 @@ TEST_F(BackupJobTest, ASetInUseIsNotRestoredAndTheUserConfirmsFirst) {
   ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
   EXPECT_EQ(member(data() / "Ptl01.Zip", kDataSetLockFile), "<missing>");
   EXPECT_EQ(member(data() / "Ptl01.Zip", "PTLAPP.INI"), "[Run]\nNo=kept\n");
+}
+
+// A set whose store was moved away (with its log and index) has nothing to back up: the backup is
+// refused in words naming the store, and every generation and the drive's copy stay as they were,
+// none rotated or replaced by an empty store.
+TEST_F(BackupJobTest, ABackupOfASetWithoutItsStoreIsRefusedKeepingEveryGeneration) {
+  mark("first");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  mark("second");
+  ASSERT_EQ(BackupMaker(settings(), nullptr).make(target().string()), BackupOutcome::Done);
+  const fs::path archives[] = {data() / "Ptl01.Zip", data() / "Ptl02.Zip", target() / "Ptl.Zip"};
+  std::vector<std::string> kept;
+  for (const fs::path& archive : archives)
+    kept.push_back(readFile(archive));
+  const fs::path away = dir.path() / "away";
+  fs::create_directories(away);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (fs::exists(data() / (std::string(kStoreFileName) + suffix)))
+      fs::rename(data() / (std::string(kStoreFileName) + suffix),
+                 away / (std::string(kStoreFileName) + suffix));
+
+  port.shown.clear();
+  EXPECT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::LocalFailed);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text.rfind("The data set in " + data().string() +
+                                         " has lost its store file " +
+                                         (data() / kStoreFileName).string() + ": ",
+                                     0),
+            0u)
+      << port.shown[0].text;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(readFile(archives[i]), kept[i]) << archives[i];
+  EXPECT_FALSE(fs::exists(data() / "Ptl03.Zip"));
+  EXPECT_FALSE(fs::exists(data() / kStoreFileName)) << "no store made in its place";
 }
 
 // A marker that a restore killed before it named it is taken away by the next program to open
@@ -2286,6 +2359,57 @@ TEST_F(ServerBackupTest, ARestoreKilledAtAnyStepLeavesTheOldSchemaOrTheNewOneAnd
   EXPECT_EQ(killed - killedOld, 2) << "killed after the commit, and after the marker went";
   EXPECT_EQ(finished, 1) << "the commit landed without its settings files: finished";
   EXPECT_GT(killedOld, kLoadSteps + 2) << "the marker and the settings files' steps";
+}
+
+// The names a restore works under (the schema it loads into, and the one it steps the set aside
+// under) are no data set's: refused for a new set. A schema of another's under one all the same
+// (a set given that name before they were kept, with its own records) is neither dropped nor
+// renamed by the set whose restore uses that name: choosing the set leaves both, and its restore
+// is refused, naming that schema, with both sets as they were.
+TEST_F(ServerBackupTest, ASchemaUnderARestoresNameIsNeverTakenForTheRestoresOwnWork) {
+  mark("kept");
+  ASSERT_EQ(BackupMaker(settings(), &port).make(target().string()), BackupOutcome::Done);
+  const RegisterRow newest = listArchives(data().string()).front();
+  mark("later");
+  const std::vector<std::string> own = {"kept", "later"};
+  const std::string aside = server->asideName();
+  const std::string load = "ptl_load_" + aside.substr(std::string("ptl_aside_").size());
+  for (const std::string& name : {load, aside}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(unfitSchemaName(name)) << "refused for a new set";
+    ASSERT_FALSE(recordServerStore((dir.path() / "new").string(),
+                                   {server->store().service, server->store().database, name}));
+    ASSERT_EQ(server->execute("CREATE SCHEMA " + name + "; CREATE TABLE " + name +
+                              ".animals(code text); INSERT INTO " + name +
+                              ".animals VALUES ('yard4')"),
+              std::nullopt);
+    auto others = [&] {
+      return server->execute("DO $$ BEGIN IF (SELECT count(*) FROM " + name +
+                             ".animals) <> 1 THEN RAISE 'lost'; END IF; END $$");
+    };
+
+    EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None);
+    EXPECT_EQ(camps(), own);
+    EXPECT_EQ(others(), std::nullopt);
+
+    port.answer = ButtonYes;
+    port.shown.clear();
+    EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Refused);
+    ASSERT_FALSE(port.shown.empty());
+    EXPECT_NE(port.shown.back().text.find("the server holds a schema " + name), std::string::npos)
+        << port.shown.back().text;
+    EXPECT_EQ(camps(), own);
+    EXPECT_EQ(others(), std::nullopt);
+    EXPECT_EQ(server->schemasNamed(name), std::vector<std::string>{name});
+    EXPECT_EQ(settleCutOffReplace(data().string()).outcome, CutOffReplace::None)
+        << "no restore was cut off";
+    ASSERT_EQ(server->execute("DROP SCHEMA " + name + " CASCADE"), std::nullopt);
+  }
+  // Their names free again, the restore goes through.
+  port.shown.clear();
+  EXPECT_EQ(BackupRestorer(settings(), &port).restore(newest, ""), RestoreOutcome::Done)
+      << (port.shown.empty() ? "" : port.shown.back().text);
+  EXPECT_EQ(camps(), std::vector<std::string>{"kept"});
 }
 
 TEST_F(ServerBackupTest, TheBackupRecordTravelsWithItsArchiveAndAFailedBackupLeavesNone) {
