@@ -29,6 +29,15 @@ public:
       return false;
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      const bool plain = (key->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
+        // A code not on file is chosen from its list; the Enter is the code's whatever the list
+        // does (the window never posts on it).
+        if (!m_lookup.wanted())
+          return false;
+        open();
+        return true;
+      }
       if (key->key() != Qt::Key_Tab ||
           (key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier || !m_lookup.wanted())
         return false;
@@ -67,8 +76,15 @@ private:
 
 } // namespace
 
+constexpr const char* kCodeEntry = "ptlCodeEntry";
+
 void attachLookup(QLineEdit* entry, LookupEntry lookup) {
   entry->installEventFilter(new LookupFilter(entry, std::move(lookup)));
+  entry->setProperty(kCodeEntry, true);
+}
+
+bool isCodeEntry(const QWidget* widget) {
+  return widget && widget->property(kCodeEntry).toBool();
 }
 
 void refuseCode(Session& session, QLineEdit* entry) {
