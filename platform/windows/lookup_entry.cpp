@@ -32,11 +32,10 @@ public:
       const bool plain = (key->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
         // A code not on file is chosen from its list; the Enter is the code's whatever the list
-        // does (the window never posts on it).
+        // does (the window never posts on it). A code chosen is then taken as one typed is.
         if (!m_lookup.wanted())
           return false;
-        open();
-        return true;
+        return !open();
       }
       if (key->key() != Qt::Key_Tab ||
           (key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier || !m_lookup.wanted())
