@@ -3,12 +3,14 @@
 #include "app/window_font_settings.h"
 #include "platform/framework/ini_manager.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTableView>
 #include <QWidget>
 
@@ -73,6 +75,12 @@ void applyAnyFont(QWidget* window) {
     return;
   const QFont own = window->font();
   window->setFont(chosenFont(own));
+  // Menus keep the system's size: a menu bar would otherwise take the window's font and grow.
+  for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+    QFont system = QApplication::font(bar);
+    system.setResolveMask(QFont::AllPropertiesResolved);
+    bar->setFont(system);
+  }
   // An entry was made as wide as its picture's characters at the window's own font: at a larger
   // one it keeps those characters in sight, as does a text shown beside it. Each once.
   const int before = QFontMetrics(own).averageCharWidth();

@@ -4,10 +4,13 @@
 #include "platform/base/testing/temp_dir.h"
 #include "platform/framework/ini_manager.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QList>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -103,4 +106,21 @@ TEST_F(WindowFontTest, AtALargeFontEntriesWidenAndListRowsAndHeadingsTakeItsHeig
   const int widened = code->width();
   applyAnyFont(&window);
   EXPECT_EQ(code->width(), widened);
+}
+
+// Menus keep the system's size at any font the windows take: the main window's menu bar does not
+// grow with it, while the rest of the window does.
+TEST_F(WindowFontTest, AMenuBarKeepsTheSystemsSizeAtALargeFont) {
+  QMainWindow frame;
+  frame.menuBar()->addMenu("&File");
+  auto* centre = new QLineEdit(&frame);
+  frame.setCentralWidget(centre);
+  const int systemHeight = frame.menuBar()->sizeHint().height();
+  const int systemPoints = QApplication::font(frame.menuBar()).pointSize();
+  anyFont().fontName = "DejaVu Sans";
+  anyFont().fontSize = 16;
+  applyAnyFont(&frame);
+  EXPECT_EQ(centre->font().pointSize(), 16);
+  EXPECT_EQ(frame.menuBar()->font().pointSize(), systemPoints);
+  EXPECT_EQ(frame.menuBar()->sizeHint().height(), systemHeight);
 }

@@ -29,6 +29,14 @@ public:
       return false;
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      const bool plain = (key->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
+        // A code not on file is chosen from its list; the Enter is the code's whatever the list
+        // does (the window never posts on it). A code chosen is then taken as one typed is.
+        if (!m_lookup.wanted())
+          return false;
+        return !open();
+      }
       if (key->key() != Qt::Key_Tab ||
           (key->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier || !m_lookup.wanted())
         return false;
@@ -67,8 +75,15 @@ private:
 
 } // namespace
 
+constexpr const char* kCodeEntry = "ptlCodeEntry";
+
 void attachLookup(QLineEdit* entry, LookupEntry lookup) {
   entry->installEventFilter(new LookupFilter(entry, std::move(lookup)));
+  entry->setProperty(kCodeEntry, true);
+}
+
+bool isCodeEntry(const QWidget* widget) {
+  return widget && widget->property(kCodeEntry).toBool();
 }
 
 void refuseCode(Session& session, QLineEdit* entry) {

@@ -5,7 +5,9 @@
 // on file: Tab from an empty client opens the clients, never the next field's list. A code chosen
 // lets the Tab go on to the next field; a list closed without a choice keeps the focus in the
 // entry. The focus the window gives the entry itself, or that comes back from a list or a message,
-// opens nothing; nor does a read-only or disabled entry.
+// opens nothing; nor does a read-only or disabled entry. Enter in the entry chooses its code (the
+// list opens while the code is not on file) or checks it, and never presses the form's OK: not
+// even when the list could not open.
 
 #include "platform/framework/not_on_file.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 class QLineEdit;
+class QWidget;
 
 namespace ptl {
 
@@ -32,6 +35,9 @@ struct LookupEntry {
 
 // Gives `entry` its list; the behaviour lives as long as the entry.
 void attachLookup(QLineEdit* entry, LookupEntry lookup);
+// Whether `widget` is a code entry given its list by attachLookup(): its window's default button
+// does not take the Enter typed there.
+bool isCodeEntry(const QWidget* widget);
 
 // Tells the user that the entry's code is not on file (through the session's user port, in the
 // windows' language, naming the field by its prompt) and gives the entry the focus with its text

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace ptl {
@@ -216,11 +217,13 @@ bool OrderedList::eventFilter(QObject* watched, QEvent* event) {
   }
   const QString typed = key->text();
   const BrowseOrder& o = m_orders[m_tab];
-  if (typed.size() == 1 && typed[0].isPrint() &&
-      (o.locator != LocatorKind::None || m_sortColumn >= 0)) {
+  const bool printable =
+      !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+  if (printable && (o.locator != LocatorKind::None || m_sortColumn >= 0)) {
     // A step locator goes by the character typed last; an incremental one (and a column sorted
-    // by) by all typed since the rows were ordered.
-    if (o.locator == LocatorKind::Step && m_sortColumn < 0)
+    // by) by all typed since the rows were ordered. A key carrying several characters is a code
+    // typed ahead (into its field, or while the list opened), located as a whole.
+    if (typed.size() > 1 || (o.locator == LocatorKind::Step && m_sortColumn < 0))
       m_locatorText = typed.toStdString();
     else
       m_locatorText += typed.toStdString();

@@ -1,7 +1,9 @@
 #include "platform/windows/picker_keys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -37,7 +39,7 @@ public:
     if (type == QEvent::KeyPress) {
       std::unique_ptr<QKeyEvent> key(static_cast<QKeyEvent*>(event->clone()));
       if (list) {
-        QApplication::sendEvent(list, key.get());
+        deliver(*key);
       } else {
         held.push_back(std::move(key));
         heldFor.emplace_back(watched);
@@ -69,6 +71,48 @@ public:
     return w && w->window() == modal;
   }
 
+  // Gives `key` to the list. A list's locator is given the code typed ahead so far as one text
+  // (each character typed adds to it, Backspace takes one back): a step locator, which goes by the
+  // last character typed into it, would otherwise find the record of the code's last character.
+  // An Enter typed ahead chooses only a record showing the code typed.
+  void deliver(const QKeyEvent& key) {
+    auto* rows = qobject_cast<QAbstractItemView*>(list.data());
+    if (!rows) {
+      QApplication::sendEvent(list, const_cast<QKeyEvent*>(&key));
+      return;
+    }
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = key.text();
+    if (mods == Qt::NoModifier && text.size() == 1 && text[0].isPrint()) {
+      run += text;
+      QKeyEvent whole(QEvent::KeyPress, key.key(), key.modifiers(), run);
+      QApplication::sendEvent(list, &whole);
+      return;
+    }
+    if (key.key() == Qt::Key_Backspace) {
+      run.chop(1);
+    } else if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+      if (!run.isEmpty() && !showsCode(*rows, run.trimmed()))
+        return; // the list stays, on the nearest record, for the user to choose from
+      run.clear();
+    } else {
+      run.clear();
+    }
+    QApplication::sendEvent(list, const_cast<QKeyEvent*>(&key));
+  }
+
+  // Whether the highlighted row of `rows` shows `code` at the start of one of its cells.
+  static bool showsCode(const QAbstractItemView& rows, const QString& code) {
+    const QModelIndex at = rows.currentIndex();
+    const QAbstractItemModel* model = rows.model();
+    if (!at.isValid() || !model)
+      return false;
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->index(at.row(), c).data().toString().trimmed().startsWith(code, Qt::CaseInsensitive))
+        return true;
+    return false;
+  }
+
   void watch() {
     if (!watching && qApp)
       qApp->installEventFilter(this);
@@ -85,6 +129,7 @@ public:
   QPointer<QWidget> window; // the picker's, once it starts
   std::vector<std::unique_ptr<QKeyEvent>> held;
   std::vector<QPointer<QObject>> heldFor; // where each held key was going
+  QString run;                            // the code typed ahead for the list's locator
   bool open = false;                      // a picker is opening or open
   bool shown = false;                     // its list is there
   bool watching = false;
@@ -102,6 +147,12 @@ void begin(PickerKeys& k, QWidget* field) {
   k.held.clear();
   k.heldFor.clear();
   k.shown = false;
+  // What the user typed into the field before its list was asked for (a code not on file, a
+  // cell's first characters) is where the list's locator starts.
+  k.run.clear();
+  if (const auto* entry = qobject_cast<const QLineEdit*>(field);
+      entry && entry->isEnabled() && !entry->isReadOnly())
+    k.run = entry->text().trimmed();
   k.watch();
 }
 
@@ -141,13 +192,20 @@ void pickerListReady(QWidget* list) {
     return;
   k.shown = true;
   k.list = list;
-  // In the order typed; each key through the list's own handling (its locator).
+  // In the order typed; each key through the list's own handling (its locator), after the code
+  // the field held.
   std::vector<std::unique_ptr<QKeyEvent>> held = std::move(k.held);
   k.held.clear();
   k.heldFor.clear();
+  if (!k.run.isEmpty() && qobject_cast<QAbstractItemView*>(list)) {
+    QKeyEvent whole(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, k.run);
+    QApplication::sendEvent(list, &whole);
+  } else {
+    k.run.clear();
+  }
   for (const auto& key : held)
     if (k.list && k.watching)
-      QApplication::sendEvent(k.list, key.get());
+      k.deliver(*key);
 }
 
 void finishPicker(PickerStart how) {

@@ -2,7 +2,9 @@
 // The keys typed while a field opens its picker. A picker takes a moment to read its list and
 // show: what the user types meanwhile (the code being looked for, Enter to choose it) is held and
 // typed into the picker's list once it is there, in order, so that the list's locator finds the
-// record; until the picker has the keyboard itself, keys typed anywhere go to its list. Keys held
+// record; until the picker has the keyboard itself, keys typed anywhere go to its list. The code
+// typed ahead (what the field held when its list was asked for, then the keys typed meanwhile) is
+// located as a whole, and an Enter typed ahead chooses only a record that shows it. Keys held
 // for a picker that never opened go where they were typed. One field opens one
 // picker: a second picker asked for while one is still opening does not open.
 

@@ -2,7 +2,9 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/windows/entry_selection.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/lookup_entry.h"
 #include "platform/windows/picker_keys.h"
 #include "platform/windows/screen_place.h"
 #include "platform/windows/tab_order.h"
@@ -10,10 +12,13 @@
 #include "platform/windows/window_services.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,13 +44,20 @@ ProcedureWindow::ProcedureWindow(Session& session, WindowIdentity identity, QWid
   setWindowTitle(QString::fromStdString(m_identity.caption));
   setSizeGripEnabled(true);
   watchUserActions();
+  // Typing into an entry the user comes to replaces what it holds.
+  selectWhatEntriesHold();
   // A selection opens beside the field it was asked for from.
   followFocus();
-  // Ctrl+F4 closes the window that has the focus. In the workspace its frame's own Close does
-  // (two keys for it would cancel each other out).
+  // Ctrl+F4 closes the window that has the focus; in the workspace, through its frame (which asks
+  // the window first), whatever keys the desktop gives the frame's own Close.
   m_closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
   m_closeKey->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(m_closeKey, &QShortcut::activated, this, [this] { close(); });
+  connect(m_closeKey, &QShortcut::activated, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
 }
 
 ProcedureWindow::~ProcedureWindow() {
@@ -199,7 +211,20 @@ void ProcedureWindow::open(QMdiArea* workspace) {
   }
   QMdiSubWindow* sub = workspace->addSubWindow(this);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  m_closeKey->setEnabled(false);
+  // Some desktops give the frame's Close Ctrl+F4 and others not: the window's own key is the one
+  // (two for it would cancel each other out).
+  const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+  std::vector<QAction*> frameActions;
+  for (QAction* a : sub->actions())
+    frameActions.push_back(a);
+  if (QMenu* menu = sub->systemMenu())
+    for (QAction* a : menu->actions())
+      frameActions.push_back(a);
+  for (QAction* a : frameActions) {
+    QList<QKeySequence> keys = a->shortcuts();
+    if (keys.removeAll(closeKey) > 0)
+      a->setShortcuts(keys);
+  }
   // The place is the frame's in the workspace, so it is given once the frame exists.
   restorePlace();
   sub->show();
@@ -263,6 +288,15 @@ void ProcedureWindow::done(int r) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
       sub->close();
   }
+}
+
+void ProcedureWindow::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      isCodeEntry(focusWidget())) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void ProcedureWindow::closeEvent(QCloseEvent* event) {

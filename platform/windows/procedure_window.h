@@ -84,6 +84,8 @@ protected:
 
   void closeEvent(QCloseEvent* event) override;
   void done(int r) override;
+  // Enter in a code entry is the code's (chosen or checked there): it presses no default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
   // The width the window opens at when the user has given it none, once it holds its texts in the
   // user's language and font (a list as wide as its columns); never more than the screen or the

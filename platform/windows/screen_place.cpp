@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -29,6 +31,33 @@ namespace {
 // The least size a window's layout (or its own minimum) lets it take.
 QSize leastSize(const QWidget& w) {
   return w.minimumSize().expandedTo(w.minimumSizeHint()).expandedTo(QSize(0, 0));
+}
+
+// The main window's menu bar showing across the top of `room` (where a form or picker of
+// `window` would cover its titles), as it stands on the screen; null where there is none.
+QRect menuBarOver(const QRect& room, const QWidget& window) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* main = qobject_cast<QMainWindow*>(top);
+    if (!main || main == &window || !main->isVisible() || main->isMinimized())
+      continue;
+    const QWidget* bar = main->menuWidget();
+    if (!bar || !bar->isVisible())
+      continue;
+    const QRect r(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    if (r.intersects(room) && r.top() < room.center().y())
+      return r;
+  }
+  return {};
+}
+
+// `room` less the part above the foot of a main window's menu bar: a window placed there leaves
+// the menu's titles in sight.
+QRect clearOfMenus(QRect room, const QWidget& window) {
+  if (!room.isValid())
+    return room;
+  if (const QRect bar = menuBarOver(room, window); bar.isValid())
+    room.setTop(std::max(room.top(), bar.bottom() + 1));
+  return room;
 }
 
 } // namespace
@@ -215,7 +244,8 @@ void placeOnScreen(QWidget& window, const QPoint& at, const QSize& size, const Q
   // A window never shows smaller than its least size, whatever size it was left at.
   const QSize least = leastSize(window);
   const QRect frame(at, size.expandedTo(least) + border);
-  const QRect room = freeScreenAreaFor(frame, near ? near : window.parentWidget());
+  const QRect room =
+      clearOfMenus(freeScreenAreaFor(frame, near ? near : window.parentWidget()), window);
   const QRect kept = keptInside(frame, room, least + border);
   window.move(kept.topLeft());
   window.resize(kept.size() - border);
@@ -231,11 +261,20 @@ void keepOnScreen(QWidget& window, const QWidget* near) {
   }
   const QSize framed = framedSize(window);
   const QSize border = framed - window.size();
-  const QRect room = freeScreenAreaFor(QRect(), near ? near : window.parentWidget());
+  const QRect screen = freeScreenAreaFor(QRect(), near ? near : window.parentWidget());
+  const QRect room = clearOfMenus(screen, window);
   const QSize kept =
       keptInside(QRect(room.topLeft(), framed), room, leastSize(window) + border).size();
   if (kept != framed)
     window.resize(kept - border);
+  // Where a main window's menu shows, the window is placed here, centred over the window it
+  // opens over as a dialog is, but clear of the menu's titles.
+  if (room != screen) {
+    const QWidget* over = near ? near : window.parentWidget();
+    const QRect centreOf = over ? over->window()->frameGeometry() : room;
+    const QRect centred(centreOf.center() - QPoint(kept.width() / 2, kept.height() / 2), kept);
+    placeOnScreen(window, centred.topLeft(), kept - border, near);
+  }
 }
 
 namespace {
@@ -299,7 +338,7 @@ QLayout* takeButtonRow(QLayout& layout) {
 bool scrollWhenLargerThanScreen(QWidget& window) {
   // The room inside the window's frame: a title bar and borders are allowed for, as framedSize
   // does for a window not shown yet.
-  const QRect room = freeScreenAreaFor(QRect(), window.parentWidget());
+  const QRect room = clearOfMenus(freeScreenAreaFor(QRect(), window.parentWidget()), window);
   if (!room.isValid())
     return false;
   return scrollWhenLargerThan(window, room.size() - (framedSize(window) - window.size()));
@@ -363,9 +402,21 @@ void placeBeside(QWidget& window, const QWidget& field, const QRect& at) {
   for (const QRect& r : buttons)
     if (lowest != buttons.end() && r.bottom() >= lowest->top() && r.top() <= lowest->bottom())
       foot.push_back(r);
+  // The form's prompts stay in sight too where the picker can stand elsewhere: the user reads
+  // what the form asks for while choosing.
+  std::vector<QRect> keepClear = buttons;
+  for (const QLabel* l : field.window()->findChildren<QLabel*>()) {
+    if (!l->isVisible() || (!l->buddy() && !l->text().trimmed().endsWith(':')))
+      continue;
+    const QRect r(l->mapToGlobal(QPoint(0, 0)), l->size());
+    if (r.bottom() >= f.top() && r.top() <= f.bottom())
+      continue; // the field's own prompt, on its row
+    keepClear.push_back(r);
+  }
   const QSize border = framedSize(window) - window.size();
-  const QRect beside = besideField(f, window.size() + border, freeScreenAreaFor(f, &field),
-                                   leastSize(window) + border, buttons, foot);
+  const QRect beside = besideField(f, window.size() + border,
+                                   clearOfMenus(freeScreenAreaFor(f, &field), window),
+                                   leastSize(window) + border, keepClear, foot);
   placeOnScreen(window, beside.topLeft(), beside.size() - border, &field);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Where a window may stand: wholly inside the room it is given (a screen's free area, the
 // workspace), wherever it was asked to stand. One rule for every window: the frame, the main
-// window, the procedures' windows, the pickers and the report previews.
+// window, the procedures' windows, the pickers and the report previews. A window placed on the
+// screen (placeOnScreen, keepOnScreen, placeBeside) also keeps below the menu bar of the main
+// window showing across the top of its screen, so that the menu's titles stay in sight.
 
 #include <QPoint>
 #include <QRect>

@@ -41,8 +41,10 @@ const std::vector<BackupText>& backupTexts() {
       {"StoreCopy", "%1, copied into %2: %3"},
       {"NotPacked", "%1: the zip program could not pack it (exit code %2)"},
       {"CopyTestFailed", "%1: the copy does not pass the zip program's test (exit code %2)"},
-      {"InUse", "The data set is in use: another program has it open.|Close it there, or choose "
-                "another data set there, and restore again.|Nothing has been changed."},
+      {"InUse", "The data set is in use: another program has it open.|To restore it, leave this "
+                "window open: exit the other program (File > Exit), or choose another data set "
+                "there (File > Data Sets), then press Restore here again.|Nothing has been "
+                "changed."},
       {"RestoreQuestion", "Restore the backup %1 of %2 %3?|It replaces %4."},
       {"RestoreOtherSet", "The backup %1 of %2 %3 holds another data set: %5.|Restore it all the "
                           "same? It replaces %4 with that set's data."},

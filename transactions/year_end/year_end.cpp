@@ -230,14 +230,22 @@ DbResult closeOffRefusal(Session& session, const FLH01& period,
   animal.clear();
   animal.Status = kAwaitingGrading;
   Cursor animals(a01.table(), FLA01::StatusKey);
-  animals.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("OutDate")});
+  animals.readOnly({FLA01::desc().fieldIndex("Status"), FLA01::desc().fieldIndex("OutDate"),
+                    FLA01::desc().fieldIndex("SlaughterIncome")});
   animals.seek(&animal);
-  // An animal out on the period's last day belongs to the period: its sale moves with it.
-  while (readNext(animals, &animal, r))
-    if (animal.Status == kAwaitingGrading && animal.OutDate <= period.EndDate) {
+  // An animal out on the period's last day belongs to the period: its sale moves with it. One
+  // graded (its slaughter income booked) waits only for its group's move to history.
+  while (readNext(animals, &animal, r)) {
+    if (animal.Status > kAwaitingGrading)
+      break; // in status order: no more awaiting grading
+    if (animal.Status != kAwaitingGrading || animal.OutDate > period.EndDate)
+      continue;
+    if (animal.SlaughterIncome.value().isZero()) {
       refusal = kYearEndNotGraded;
       break;
     }
+    refusal = kYearEndNotMoved;
+  }
   return r;
 }
 
@@ -461,6 +469,10 @@ std::string yearEndText(const char* english) {
     return "Nog aktiewe diere met transaksies tussen die datums!";
   if (e == kYearEndNotGraded)
     return "Daar is diere wat nog nie gegradeer is nie!";
+  if (e == kYearEndNotMoved)
+    return "Elke geslagte dier van die tydperk is gegradeer, maar nie elke verkoopgroep is al na "
+           "geskiedenis geskuif nie.|Verlig in Transaksies > Gradering elke gegradeerde groep en "
+           "druk \"Skuif na geskiedenis\", en sluit dan weer af.";
   if (e == kYearEndPurgeQuestion)
     return "Alle transaksies sal uit die geskiedenis geskrap word en die diere in die geskiedenis "
            "verwyder word.|Is u seker u wil die jaareinde skrap?";

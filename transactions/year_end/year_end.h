@@ -27,6 +27,11 @@ inline constexpr const char* kYearEndLinesBeforeStart =
 inline constexpr const char* kYearEndActiveAnimals =
     "Still active animals with transactions between dates!";
 inline constexpr const char* kYearEndNotGraded = "There are animals that are not graded yet!";
+// Every slaughtered animal of the period is graded, but a sales group waits to be moved to history.
+inline constexpr const char* kYearEndNotMoved =
+    "Every slaughtered animal of the period is graded, but not every sales group is moved to "
+    "history yet.|In Transactions > Grading highlight each graded group and press \"Move to "
+    "Historic\", then close off again.";
 inline constexpr const char* kYearEndPurgeQuestion =
     "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
     "you want to delete the year-end?";

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,103 @@ TEST_F(PickerKeysTest, KeysTypedWhileAFieldsListOpensFindTheCodeInIt) {
   entries["first"]->setFocus(Qt::OtherFocusReason);
   QTest::keyClicks(entries["first"], "ab");
   EXPECT_EQ(entries["first"]->text().toStdString(), "ab");
+}
+
+} // namespace
+
+namespace {
+
+// A form whose code opens a list located by the last key typed (the camps' way), as the user
+// moves into it with a code not on file; what is typed ahead comes with the test's case.
+class TypedAheadCodeTest : public test::CodesWindowTest {
+protected:
+  TypedAheadCodeTest() : CodesWindowTest("ptl-typed-ahead") {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(addCodes(
+        {{"ABC", "A"}, {"C1", "C one"}, {"C2", "C two"}, {"C4", "C four"}, {"K1", "K one"},
+         {"K2", "K two"}}));
+    auto* rows = new QVBoxLayout(&form);
+    first = named<QLineEdit>(&form, "first");
+    camp = named<QLineEdit>(&form, "camp");
+    rows->addWidget(first);
+    rows->addWidget(camp);
+    attachLookup(camp, {[this] { return !onFile.contains(camp->text().toUpper().toStdString()); },
+                        [this] {
+                          ++opened;
+                          for (QChar c : typed)
+                            QCoreApplication::postEvent(
+                                camp, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, c));
+                          QCoreApplication::postEvent(
+                              camp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                          Session ps(&port);
+                          attach(ps);
+                          BrowseWindow list(
+                              ps, WindowIdentity{"TaPick", "Camps", "QuickWindow", "PTLTEST", "TaPick"},
+                              ps.access<test::TCODE>(), {{"Code", "@s6", 0, 30, Qt::AlignLeft, {}}},
+                              {tabOrder("", test::TCODE::CodeKey, LocatorKind::Step, 0)});
+                          // An Enter the list did not take leaves it open: what it shows then.
+                          QTimer::singleShot(500, &list, [&list, this] {
+                            if (const auto* r = list.highlighted<test::TCODE>())
+                              leftOn = r->Code.str();
+                            list.close();
+                          });
+                          ps.GLOBALREQUEST = SelectRecord;
+                          if (list.run() != RequestCompleted)
+                            return false;
+                          camp->setText(QString::fromStdString(ps.access<test::TCODE>().record.Code.str()));
+                          return true;
+                        }});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus(Qt::OtherFocusReason);
+  }
+
+  Session session{&port};
+  QWidget form;
+  QLineEdit* first = nullptr;
+  QLineEdit* camp = nullptr;
+  std::set<std::string> onFile{"ABC", "C1", "C2", "C4", "K1", "K2"};
+  QString typed;
+  int opened = 0;
+  std::string leftOn;
+};
+
+// The code typed ahead (into the field, then while its list opens) is located as a whole and
+// chosen with the Enter typed after it; a code not on file leaves the list open on the nearest
+// record rather than choose another record's code.
+TEST_F(TypedAheadCodeTest, ACodeTypedAheadIsLocatedWholeNeverAnotherRecords) {
+  struct Case {
+    const char* inField;
+    const char* whileOpening;
+    const char* chosen; // "" when the list stays open
+    const char* leftOn; // the record it stays open on
+  };
+  const Case cases[] = {
+      {"", "K2", "K2", ""}, {"", "C1", "C1", ""}, {"", "c2", "C2", ""},
+      {"C", "4", "C4", ""},   // the field's first character, then the rest
+      {"K2X", "", "", ""},    // beyond every code: the list opens on its last row, left unchosen
+      {"", "C3", "", "C4"},   // not on file: the nearest shows, unchosen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inField) + "|" + c.whileOpening);
+    opened = 0;
+    leftOn.clear();
+    typed = c.whileOpening;
+    camp->setText(c.inField);
+    QApplication::setActiveWindow(&form);
+    first->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return opened == 1 && !QApplication::activeModalWidget(); }));
+    if (*c.chosen) {
+      EXPECT_EQ(camp->text().toStdString(), c.chosen);
+    } else {
+      EXPECT_EQ(camp->text().toStdString(), c.inField);
+      if (*c.leftOn) {
+        EXPECT_EQ(leftOn, c.leftOn);
+      }
+    }
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // other platform.
 #include "platform/windows/progress_window.h"
 #include "platform/windows/screen_place.h"
+#include "platform/windows/testing/event_waits.h"
 #include "platform/windows/tests/codes_window_test.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -282,6 +287,57 @@ TEST_F(PickersOnX, AProgressWindowShownLateStandsWhereOneShownAtOnceDoes) {
           << text(shown[1]) << " not over its form " << text(form);
     }
   }
+}
+
+// The keys of this desktop's window frames are not Ctrl+F4 for Close (X desktops give the frame's
+// Close Ctrl+W only): Ctrl+F4 closes a window of the workspace all the same, from any of its
+// controls.
+TEST_F(PickersOnX, CtrlF4ClosesAWindowOfTheWorkspace) {
+  auto* workspace = new QMdiArea;
+  frame.setCentralWidget(workspace);
+  workspace->show();
+  Session s(&port);
+  attach(s);
+  QPointer<Form> form = new Form(s, 3, 0);
+  form->open(workspace);
+  ASSERT_TRUE(form && form->isVisible());
+  QApplication::setActiveWindow(&frame);
+  form->fields[1]->setFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return form->fields[1]->hasFocus(); }));
+  QTest::keyClick(form->fields[1], Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_TRUE(test::waitUntil([&] { return !form || !form->isVisible(); }));
+  EXPECT_TRUE(workspace->subWindowList().isEmpty() ||
+              !workspace->subWindowList().front()->isVisible());
+}
+
+// A form left standing at the top of the screen opens below the main window's menu bar, leaving
+// the menu's titles in sight; so does a form never placed, and a picker beside a field at the top.
+TEST_F(PickersOnX, AFormStandsClearOfTheMainWindowsMenu) {
+  frame.menuBar()->addMenu("&File");
+  frame.menuBar()->addMenu("&Transactions");
+  frame.menuBar()->show();
+  QTest::qWait(100);
+  const QRect bar(frame.menuBar()->mapToGlobal(QPoint(0, 0)), frame.menuBar()->size());
+  ASSERT_GT(bar.height(), 0);
+  Session s(&port);
+  attach(s);
+  Form form(s, 4, 0);
+  form.setParent(&frame, Qt::Dialog);
+  placeOnScreen(form, QPoint(40, 4), QSize(400, 200));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_GT(form.frameGeometry().top(), bar.bottom())
+      << text(form.frameGeometry()) << " over the menu " << text(bar);
+  form.hide();
+
+  Form unplaced(s, 4, 0);
+  unplaced.setParent(&frame, Qt::Dialog);
+  unplaced.resize(400, 600);
+  keepOnScreen(unplaced);
+  unplaced.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&unplaced));
+  EXPECT_GT(unplaced.frameGeometry().top(), bar.bottom())
+      << text(unplaced.frameGeometry()) << " over the menu " << text(bar);
 }
 
 } // namespace

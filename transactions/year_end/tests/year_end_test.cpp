@@ -175,6 +175,25 @@ protected:
       a.PurchaseMass = *Number::parse("231.50"); // as its lines weigh
     ASSERT_TRUE(file<FLA01>().table().insert(&a));
   }
+  // The animal's slaughter income booked, as its grading does.
+  void graded(const char* code) {
+    auto& a = file<FLA01>();
+    a.record.clear();
+    a.record.AnimalCode = code;
+    ASSERT_EQ(a.fetch(FLA01::AnimalCodeKey), Level::Benign);
+    a.record.SlaughterIncome = *Number::parse("5200.00");
+    a.record.AnimalIncome = *Number::parse("5200.00");
+    ASSERT_EQ(a.update(), Level::Benign);
+    FLT10 l;
+    l.clear();
+    l.AnimalCode = code;
+    l.Date = a.record.OutDate;
+    l.TrCode = kTrSlaughterIncome;
+    l.CampCode = "K1";
+    l.Credit = *Number::parse("5200.00");
+    l.Removable = 1; // the animal is out of the herd
+    ASSERT_TRUE(file<FLT10>().table().insert(&l));
+  }
   FLA01 animalOf(const char* code) {
     FLA01 a;
     a.clear();
@@ -438,6 +457,21 @@ TEST_F(YearEndTest, ACloseOffIsRefusedWithoutMovingAnything) {
        {kYearEndLinesBeforeStart}},
       {"a slaughtered animal not graded before the end",
        [this] { animal("A3", kAwaitingGrading, day(2025, 12, 30)); },
+       {kYearEndNotGraded}},
+      {"every slaughtered animal graded, one group not moved to history",
+       [this] {
+         animal("A3", kAwaitingGrading, day(2025, 12, 30));
+         graded("A3");
+         backup();
+       },
+       {kYearEndNotMoved}},
+      {"one slaughtered animal graded and one not",
+       [this] {
+         animal("A3", kAwaitingGrading, day(2025, 12, 30));
+         graded("A3");
+         animal("A4", kAwaitingGrading, day(2025, 12, 30));
+         backup();
+       },
        {kYearEndNotGraded}},
   };
   for (const Case& c : cases) {
