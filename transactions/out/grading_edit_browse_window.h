@@ -112,11 +112,12 @@ protected:
     in.asRead = *static_cast<const FLA01*>(rowAsRead());
     in.salesGroup = gradedGroup();
     in.outDate = m_outDate;
-    const PostingResult posting = gradeAnimal(session(), in).posting;
-    showPostingResult(session().userPort(), posting);
-    const bool graded = posting.isPosted();
-    // Not graded: the row stays as typed, to be put right or taken back with Esc.
-    if (!graded && !keepRow())
+    const GradingResult result = gradeAnimal(session(), in);
+    showPostingResult(session().userPort(), result.posting);
+    const bool graded = result.posting.isPosted();
+    // Not graded: the row stays as typed, in the cell the refusal names, to be put right or
+    // taken back with Esc.
+    if (!graded && !keepRow(editableColumnOf(result.refusedField)))
       putBackRow(isNew);
     return graded;
   }

@@ -712,3 +712,19 @@ TEST_F(GradingWindowsTest, GradingRowByRowKeepsItsPlaceOnEveryPage) {
   EXPECT_EQ(salesGroup(session, 9).AnimOutCount, kAnimals);
   EXPECT_EQ(groupColumn(3)[2], std::to_string(kAnimals));
 }
+
+// A row the grading refuses keeps the user in the cell the message names, not in the one Enter
+// was pressed in.
+TEST_F(GradingWindowsTest, ARefusedRowPutsTheUserInTheCellTheMessageNames) {
+  open(makeGradingWindow(session, picker(true)));
+  window->selectRow(0);
+  window->changeRecord();
+  ASSERT_EQ(editColumn(), 2);
+  typeRow({dateText(may(10)).c_str(), "A2", "-5", "250"}, Qt::Key_Return);
+  ASSERT_EQ(messages(), (std::vector<std::string>{"Price/kg: -5 cannot be below 0."}));
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 4) << "the price's cell";
+  type("28.50", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(animal(session, "B1").SlaughterIncome.value(), num("7125.00"));
+}
