@@ -342,9 +342,9 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
   ASSERT_EQ(earlier.update().posted, 1);
   const std::string before = booksOf("AB00124");
   const char* const english =
-      "Weighings posted for 0 animals.|No date or weight inserted - 1 animal: AB00124.";
+      "Weighings posted for 0 animals.|Mass: type a value above 0 - 1 animal: AB00124.";
   const char* const afrikaans =
-      "Wegings gepos vir 0 diere.|Geen datum of massa ingevoer nie - 1 dier: AB00124.";
+      "Wegings gepos vir 0 diere.|Massa: tik 'n waarde groter as 0 - 1 dier: AB00124.";
   struct Case {
     const char* name;
     const char* text;
