@@ -6,7 +6,12 @@
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
+#include "platform/records/cursor.h"
 #include "platform/records/store.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace ptl {
 
@@ -29,16 +34,38 @@ constexpr const char* kRunCaption = "Scale imports";
 
 } // namespace
 
+bool holdsNoScaleProgram(const FLW90& scale) {
+  return scale.ProgDescription.blank() && scale.ProgName.blank() && scale.FileExt.blank();
+}
+
 int seedScalePrograms(Session& session) {
   FileManagerT<FLW90>& file = session.access<FLW90>();
   if (file.open() != Level::Benign)
     return 0;
   int added = 0;
-  if (file.records() == 0) {
+  // What the file holds: a backup's count of the lines may be there alone, in a record of no
+  // program; it becomes the first seeded program's, its count kept.
+  std::vector<std::pair<std::int64_t, FLW90>> held;
+  bool anyProgram = false;
+  DbResult read;
+  {
+    Cursor c(file.table(), -1);
+    FLW90 scale;
+    while (!anyProgram && readNext(c, &scale, read)) {
+      anyProgram = !holdsNoScaleProgram(scale);
+      held.emplace_back(c.position(), scale);
+    }
+  }
+  if (!read) {
+    showPostingResult(session.userPort(), PostingResult::failed(read));
+  } else if (!anyProgram) {
     const PostingResult posted = runPosting(file.database(), [&] {
       for (const SeededScale& s : kSeeded) {
         FLW90 scale;
         scale.clear();
+        const bool countHolder = added == 0 && !held.empty();
+        if (countHolder)
+          scale.LastTransaction = held.front().second.LastTransaction;
         scale.ProgNumber = s.number;
         scale.ProgDescription = s.description;
         scale.FileExt = s.extension;
@@ -47,7 +74,9 @@ int seedScalePrograms(Session& session) {
         scale.IDFieldNo = 1;
         scale.MassFieldNo = 2;
         // Straight to the table: the stop message wants the driver's own text.
-        if (DbResult r = file.table().insert(&scale); !r)
+        if (DbResult r = countHolder ? file.table().update(held.front().first, &scale)
+                                     : file.table().insert(&scale);
+            !r)
           return r;
         ++added;
       }

@@ -20,9 +20,14 @@ class UserPort;
 // Numbers up to this one are the seeded specifications: never edited or deleted.
 inline constexpr USHORT kLastProtectedScaleProgram = 2;
 
-// Adds the two seeded specifications when the file holds no records, in one transaction. A failed
-// add shows the stop message (UserPort::stop) with the driver's error text. Returns how many were
-// added.
+// A record that names no program: the one a backup keeps its count of the lines in when the file
+// had none (tools/backup).
+bool holdsNoScaleProgram(const FLW90& scale);
+
+// Adds the two seeded specifications when the file holds no program, in one transaction: a record
+// that holds only a backup's count of the lines becomes the first of them, keeping the count. A
+// failed add shows the stop message (UserPort::stop) with the driver's error text. Returns how
+// many were seeded.
 int seedScalePrograms(Session& session);
 
 bool isProtectedScaleProgram(const FLW90& scale);

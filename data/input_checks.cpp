@@ -63,6 +63,13 @@ PostingResult refusedBlank(std::string_view code, const char* english, const cha
       (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank."));
 }
 
+PostingResult refusedUnchosen(bool chosen, const char* english, const char* afrikaansName) {
+  if (chosen)
+    return PostingResult::posted();
+  return PostingResult::refused(fieldName(english, afrikaansName) +
+                                (userReadsAfrikaans() ? ": kies een." : ": choose one."));
+}
+
 std::optional<std::string> refusalText(const PostingResult& checked) {
   if (checked.isPosted())
     return std::nullopt;

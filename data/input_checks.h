@@ -35,6 +35,10 @@ PostingResult refusedAbove(const Number& value, const Number& maximum, const cha
 // A code left blank refused: "Code: it cannot be blank.". Posted otherwise.
 PostingResult refusedBlank(std::string_view code, const char* english, const char* afrikaansName);
 
+// A choice from a list not made (a record's type left 0) refused: "Account Type: choose one.".
+// Posted otherwise.
+PostingResult refusedUnchosen(bool chosen, const char* english, const char* afrikaansName);
+
 // The text of a refusal, for a list that tells it itself; nothing when `checked` passed.
 std::optional<std::string> refusalText(const PostingResult& checked);
 

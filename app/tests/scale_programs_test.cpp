@@ -68,6 +68,41 @@ protected:
 
 } // namespace
 
+// A backup made before the scale programs were first listed keeps its count of the lines in a
+// record of no program (one made by an earlier version numbered it 1): the built-in programs are
+// seeded all the same, the first taking the record over with its count.
+TEST_F(ScaleProgramsTest, ARecordHoldingOnlyABackupsCountBecomesTheFirstSeededProgram) {
+  for (USHORT number : {USHORT(0), USHORT(1)}) {
+    SCOPED_TRACE(number);
+    Session own{&port};
+    own.dataDir = (dir / ("counted" + std::to_string(number))).string();
+    fs::create_directories(own.dataDir);
+    auto& file = own.access<FLW90>();
+    ASSERT_EQ(file.primeRecord(), Level::Benign);
+    file.record.ProgNumber = number;
+    file.record.LastTransaction = 1234;
+    ASSERT_EQ(file.insert(), Level::Benign);
+    EXPECT_TRUE(holdsNoScaleProgram(file.record));
+    file.close();
+
+    EXPECT_EQ(seedScalePrograms(own), 2);
+    std::vector<FLW90> rows;
+    ASSERT_EQ(file.open(), Level::Benign);
+    Cursor c(file.table(), -1);
+    FLW90 r;
+    while (c.next(&r))
+      rows.push_back(r);
+    file.close();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ProgNumber, 1);
+    EXPECT_EQ(rows[0].ProgDescription.str(), "AXXON / TRU-TEST");
+    EXPECT_EQ(rows[0].LastTransaction, 1234) << "the count stays in the first record";
+    EXPECT_EQ(rows[1].ProgNumber, 2);
+    EXPECT_EQ(seedScalePrograms(own), 0);
+  }
+  EXPECT_TRUE(port.shown.empty());
+}
+
 TEST_F(ScaleProgramsTest, AnEmptyFileGetsTheTwoCommonScalesOnceAndAFileInUseGetsNone) {
   EXPECT_EQ(seedScalePrograms(session), 2);
   std::vector<FLW90> rows = stored();

@@ -25,8 +25,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <filesystem>
-#include <sstream>
+#include <string_view>
 
 namespace ptl {
 
@@ -101,7 +104,7 @@ ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidg
   if (m_setup.showFileOnListFocus)
     m_lines->installEventFilter(this);
   else
-    connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showFile(); });
+    connect(m_fileName, &QLineEdit::editingFinished, this, [this] { showNewFile(); });
 }
 
 std::string ScaleFileWindow::fileFilter(const FLW90& program) {
@@ -121,7 +124,7 @@ bool ScaleFileWindow::init() {
 
 bool ScaleFileWindow::eventFilter(QObject* watched, QEvent* event) {
   if (m_setup.showFileOnListFocus && watched == m_lines && event->type() == QEvent::FocusIn)
-    showFile();
+    showNewFile();
   return ProcedureWindow::eventFilter(watched, event);
 }
 
@@ -136,29 +139,77 @@ void ScaleFileWindow::lookUpFile() {
   m_lines->setFocus();
 }
 
+void ScaleFileWindow::showNewFile() {
+  if (m_fileName->text().toStdString() != m_shown)
+    showFile();
+}
+
 void ScaleFileWindow::showFile() {
   m_lines->clear();
+  m_shown.clear();
   const std::string name = m_fileName->text().toStdString();
   if (name.empty())
     return;
-  const GatedRead read = readThroughGate(name);
-  if (!read.refusal.empty()) {
-    // The list asks again whenever it gets the focus: the same name is told once.
+  // The list asks again whenever it gets the focus: the same name is told once.
+  auto refuse = [&](const std::string& why) {
     if (m_refused != name)
-      tell(session(), read.refusal);
+      tell(session(), why);
     m_refused = name;
     m_fileName->setFocus();
-    return;
-  }
+  };
+  // A file far beyond any yard's is not shown either: the import would refuse it, and its lines
+  // would take the program's memory (its size taken with stat, which opens nothing).
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(name, sizeError);
+  if (!sizeError && size > largestShown)
+    return refuse(scaleFileTooLargeText(name, size, largestShown));
+  const GatedRead read = readThroughGate(name);
+  if (!read.refusal.empty())
+    return refuse(read.refusal);
+  if (read.bytes && read.bytes->size() > largestShown)
+    return refuse(scaleFileTooLargeText(name, read.bytes->size(), largestShown));
   m_refused.clear();
   if (!read.bytes)
     return;
-  std::istringstream in(*read.bytes);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    m_lines->addItem(QString::fromStdString(line.substr(0, 250)));
+  const std::string& bytes = *read.bytes;
+  // The lines go into the list in batches; a long file shows how far it has come and may be
+  // stopped, leaving the list empty.
+  auto fill = [&](const ScaleReadProgress& progress) {
+    QStringList batch;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t end = bytes.find('\n', at);
+      if (end == std::string::npos)
+        end = bytes.size();
+      std::string_view line(bytes.data() + at, end - at);
+      if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+      batch.push_back(QString::fromStdString(std::string(line.substr(0, 250))));
+      at = end + 1;
+      if (batch.size() == 2000 || at >= bytes.size()) {
+        m_lines->addItems(batch);
+        batch.clear();
+        if (progress && !progress(static_cast<int>(std::min(at, bytes.size()) * 100 / bytes.size())))
+          return false;
+      }
+    }
+    return true;
+  };
+  // Named as shown while it is read: the entry losing the focus to the progress window does not
+  // start it again.
+  m_shown = name;
+  bool shown = true;
+  if (bytes.size() >= progressFrom) {
+    readScaleFileWithProgress(
+        session(), m_setup.identity,
+        [&](const ScaleReadProgress& progress) { return shown = fill(progress); }, this);
+  } else {
+    WaitCursor wait;
+    fill({});
+  }
+  if (!shown) {
+    m_lines->clear();
+    m_shown.clear();
   }
 }
 

@@ -89,12 +89,16 @@ public:
   // A file of at least this many bytes is read in a window that shows how far the reading has
   // come and offers Cancel; a smaller one under the wait cursor.
   std::uintmax_t progressFrom = std::uintmax_t{256} << 10;
+  // A file larger than this is not shown: refused saying its size, as the import refuses it.
+  std::uintmax_t largestShown = kLargestScaleFile;
 
   // The file type the look-up offers, from W90:FileExt of the scale program.
   static std::string fileFilter(const FLW90& program);
 
   void lookUpFile();
-  // Shows the lines of the file named in the entry.
+  // Shows the lines of the file named in the entry, read afresh. A file larger than any yard's
+  // (largestShown) is refused as the import refuses it; a long one shows how far it has come and
+  // may be stopped.
   void showFile();
   void importFile();
 
@@ -104,13 +108,18 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Shows the file named in the entry unless it shows already: the list taking the focus again
+  // reads nothing.
+  void showNewFile();
+
   ScaleImportSetup m_setup;
   FLW90 m_program;
   QLineEdit* m_fileName = nullptr;
   QLineEdit* m_weighDate = nullptr;
   QListWidget* m_lines = nullptr;
   QPushButton* m_import = nullptr;
-  std::string m_refused; // the name the store gate refused last, told once
+  std::string m_refused; // the name refused last, told once
+  std::string m_shown;   // the name whose lines the list shows
 };
 
 // Runs `read` in the window a long read of a scale file shows ("Reading the scale file ..."), kept

@@ -199,6 +199,13 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
                                : "\"%1\" is not an account type.|Choose one of the types "
                                  "in the list.",
                            productTitle());
+  // An account of no type belongs to no group of the account reports.
+  form->checkRecord(
+      [](const void* r) {
+        return refusalText(refusedUnchosen(static_cast<const FLA10*>(r)->AccType != 0,
+                                           "Account Type", "Rekeningtipe"));
+      },
+      d.fieldIndex("AccType"));
   type->setToolTip(QString("A description"));
   type->setMinimumContentsLength(25);
   auto* choices = new QTableView(type);

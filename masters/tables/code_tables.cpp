@@ -1,5 +1,6 @@
 #include "masters/tables/code_tables.h"
 
+#include "data/input_checks.h"
 #include "platform/base/fixed_string.h"
 
 #include <string_view>
@@ -21,6 +22,10 @@ bool campComplete(const FLC10& camp) {
 bool gradeComplete(const FLG01& grade) {
   return !blank(grade.GradeCode.view()) && !blank(grade.Description.view()) &&
          !grade.SalesUnitPrice.isZero();
+}
+
+PostingResult gradeRefusal(const FLG01& grade) {
+  return refusedBelowZero(grade.SalesUnitPrice.value(), "Sales Unit Price", "Verkoopeenheidsprys");
 }
 
 bool leftHerdReasonComplete(const FLO01& reason) {

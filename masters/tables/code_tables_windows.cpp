@@ -1,6 +1,8 @@
 #include "masters/tables/code_tables_windows.h"
 
 #include "masters/tables/code_tables.h"
+
+#include "data/input_checks.h"
 #include "platform/windows/browse_window.h"
 
 namespace ptl {
@@ -19,6 +21,9 @@ struct CodeTable {
   std::string incompleteMessage;
   // The first columns a row may not be written without.
   int required = 2;
+  // Why a complete row may still not be written, and the field it names.
+  std::function<std::optional<std::string>(const void*)> refusal = {};
+  int refusedField = -1;
 };
 
 const std::vector<std::string> kTips = {
@@ -39,6 +44,9 @@ std::unique_ptr<BrowseWindow> makeCodeTable(Session& session, CodeTable t, int k
     eip.columns[static_cast<std::size_t>(c)].required = true;
   eip.complete = t.complete;
   eip.incompleteMessage = t.incompleteMessage;
+  eip.refusal = t.refusal;
+  if (t.refusedField >= 0)
+    eip.refusedField = [field = t.refusedField](const void*) { return field; };
   w->setEditInPlace(std::move(eip));
   BrowseButtons buttons;
   buttons.change = "&Edit";
@@ -83,7 +91,9 @@ std::unique_ptr<BrowseWindow> makeGradesWindow(Session& session) {
                text(d, "Description", "Description", "@s25", 80), price},
               [](const void* r) { return gradeComplete(*static_cast<const FLG01*>(r)); },
               "No Gradecode/description/unit price inserted. Action cancelled",
-              3};
+              3,
+              [](const void* r) { return refusalText(gradeRefusal(*static_cast<const FLG01*>(r))); },
+              d.fieldIndex("SalesUnitPrice")};
   return makeCodeTable<FLG01>(session, std::move(t), FLG01::GradeCodeKey,
                               d.fieldIndex("GradeCode"));
 }

@@ -63,6 +63,9 @@ struct EditInPlace {
   // value its record's rules refuse, whatever the cells let through. Told under the window's
   // title; nothing is written and the row stays to be put right (a changed one as it was read).
   std::function<std::optional<std::string>(const void* row)> refusal;
+  // The record's field the refusal names (-1: none): the row stays in editing in its cell, not in
+  // the one the user left, so what is typed next puts the named value right.
+  std::function<int(const void* row)> refusedField;
 };
 
 enum class BrowseButton { Select, Insert, Change, Delete, Close, Help };
@@ -222,6 +225,9 @@ protected:
   // the list read it, and nothing was written (the posting's refusal told it): the row shows the
   // record as stored now, or leaves the list when it is gone.
   void showStoredRow();
+  // The column editable in the list that shows the record's `field`, -1 for none: where a refusal
+  // naming the field keeps the row.
+  int editableColumnOf(int field) const;
   // From writeRow(): the edited row's record as it was read when its edit began (a new row's as
   // it was first filled), for a window whose posting refuses a row changed since by another user.
   const void* rowAsRead() const { return m_editOriginal.data(); }

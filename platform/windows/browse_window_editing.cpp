@@ -407,8 +407,11 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
     // list's refusal where it has one, else a value below 0 by its cell; the list's general text
     // only where neither says more.
     std::optional<std::string> text;
-    if (wanted < 0 && m_eip->refusal)
+    if (wanted < 0 && m_eip->refusal) {
       text = m_eip->refusal(row);
+      if (text && m_eip->refusedField)
+        wanted = editableColumnOf(m_eip->refusedField(row));
+    }
     for (int c = 0; wanted < 0 && !text && c < static_cast<int>(m_columns.size()); ++c) {
       const ColumnEdit* e = columnEdit(c);
       if (!e || !e->editable || m_columns[c].field < 0)
@@ -434,10 +437,11 @@ bool BrowseWindow::writeRow(const void* row, std::int64_t position, bool isNew) 
     if (session().userPort())
       session().userPort()->message(*refused, productTitle(), Icon::Exclamation, ButtonOk,
                                     ButtonOk);
-    // Refused as typed: the row stays, to be put right or taken out with Esc.
+    // Refused as typed: the row stays, to be put right or taken out with Esc, in the cell the
+    // refusal names.
     if (isNew)
       m_file.cancelAutoInc();
-    if (keepRow())
+    if (keepRow(m_eip->refusedField ? editableColumnOf(m_eip->refusedField(row)) : -1))
       return false;
     putBackRow(isNew);
     m_list->setFocus();
@@ -531,6 +535,17 @@ bool BrowseWindow::keepRow(int column) {
   selectRow(at);
   showEditor();
   return true;
+}
+
+int BrowseWindow::editableColumnOf(int field) const {
+  if (field < 0)
+    return -1;
+  for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+    const ColumnEdit* e = columnEdit(c);
+    if (m_columns[c].field == field && e && e->editable)
+      return c;
+  }
+  return -1;
 }
 
 int BrowseWindow::wantedColumn(const void* row) const {

@@ -126,12 +126,12 @@ void ListFollower::readAgainKeepingSelection() {
   int row;
   if (model.file().table().read(position, now.data())) {
     // A record the view's range or filter no longer takes goes like a deleted one.
-    row = model.reloadAt(now.data());
+    row = model.reloadAt(now.data(), position);
     if (const int shown = model.rowOf(position); shown >= 0)
       row = shown;
   } else {
     // The record is gone: the one that took its place in the order.
-    row = model.reloadAt(keptRecord.data());
+    row = model.reloadAt(keptRecord.data(), position);
   }
   if (!view || row < 0)
     return;

@@ -107,14 +107,30 @@ void RecordListModel::reload() {
   endResetModel();
 }
 
-int RecordListModel::reloadAt(const void* keyRecord) {
-  if (m_fileLoaded || (m_order.key < 0 && m_order.fields.empty())) {
+int RecordListModel::reloadAt(const void* keyRecord, std::int64_t position) {
+  const bool storedOrder = m_order.key < 0 && m_order.fields.empty();
+  // Among records of equal key values (and in stored order, which has none) a record's place is
+  // its position: the rows are read from the record at `position` on, not from the first record
+  // of its key values, so a list of one sales group's animals keeps its row on any page.
+  const bool uniqueKey = !storedOrder && m_order.fields.empty() &&
+                         m_file.desc().keys[static_cast<std::size_t>(m_order.key)].unique;
+  const bool byPosition = position > 0 && !uniqueKey;
+  if (m_fileLoaded || (storedOrder && !byPosition)) {
     reload();
-    if (m_order.key < 0 && m_order.fields.empty())
-      return m_rows.empty() ? -1 : 0;
+    if (const int shown = rowOf(position); position > 0 && shown >= 0)
+      return shown;
+    if (storedOrder) {
+      for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].position >= position)
+          return static_cast<int>(i);
+      return m_rows.empty() ? -1 : (byPosition ? static_cast<int>(m_rows.size()) - 1 : 0);
+    }
     // The first row not below the key values.
     Cursor probe = cursor();
-    probe.seek(keyRecord);
+    if (byPosition)
+      probe.seekAfter(keyRecord, position - 1);
+    else
+      probe.seek(keyRecord);
     std::vector<char> rec(m_file.desc().recordSize);
     if (!probe.next(rec.data()))
       return m_rows.empty() ? -1 : static_cast<int>(m_rows.size()) - 1;
@@ -125,7 +141,10 @@ int RecordListModel::reloadAt(const void* keyRecord) {
   RangeBounds range = rangeBounds(m_file.desc(), m_order);
   if (m_file.useFile() == Level::Benign) {
     Cursor down = cursor();
-    down.seek(keyRecord);
+    if (byPosition)
+      down.seekAfter(keyRecord, position - 1); // from the record at `position` on
+    else
+      down.seek(keyRecord);
     int got = readInto(down, true, m_pageSize, after, &failed);
     atEnd = got < m_pageSize;
     // A few rows above the found one, so the list does not start at it.
@@ -164,7 +183,7 @@ int RecordListModel::reloadAround(std::int64_t position) {
     reload();
     return m_rows.empty() ? -1 : 0;
   }
-  reloadAt(rec.data());
+  reloadAt(rec.data(), position);
   return rowOf(position);
 }
 

@@ -86,7 +86,9 @@ public:
   void reload();
   // Reads the list afresh from the first row whose key is not below the values in `keyRecord`
   // (with a few rows before it), and returns that row's number (-1 when the order has none).
-  int reloadAt(const void* keyRecord);
+  // Given the record's `position`, among records of equal key values (and in stored order, which
+  // has no key values) the rows are read from that record on, not from the first of its values.
+  int reloadAt(const void* keyRecord, std::int64_t position = 0);
   // Reads afresh around the record at `position` (after a write), returning its row or -1.
   int reloadAround(std::int64_t position);
 

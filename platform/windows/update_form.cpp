@@ -525,12 +525,14 @@ void UpdateForm::completeForm() {
       return;
     }
   }
-  if (std::optional<std::string> refused =
-          m_recordCheck ? m_recordCheck(m_file.buffer()) : std::nullopt) {
+  for (const RecordRule& rule : m_recordChecks) {
+    std::optional<std::string> refused = rule.check(m_file.buffer());
+    if (!refused)
+      continue;
     if (UserPort* port = session().userPort())
       port->message(*refused, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     for (auto& b : m_bindings)
-      if (b->file == &m_file && b->field == m_recordCheckField) {
+      if (b->file == &m_file && b->field == rule.field) {
         focusOn(*b);
         break;
       }

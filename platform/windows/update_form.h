@@ -110,10 +110,10 @@ public:
   // The record's own rules, run by OK after the field checks and before anything is written:
   // why the record cannot be saved, in the user's language, or nothing. A refusal is told under
   // the window's title and the form stays open, on the control of `field` (-1: where it was).
+  // Each call adds a rule; they run in the order added and the first refusal is told.
   using RecordCheck = std::function<std::optional<std::string>(const void* record)>;
   void checkRecord(RecordCheck check, int field = -1) {
-    m_recordCheck = std::move(check);
-    m_recordCheckField = field;
+    m_recordChecks.push_back({std::move(check), field});
   }
 
   QPushButton* okButton() const { return m_ok; }
@@ -198,8 +198,11 @@ private:
   // The file's own field checks while checkFieldsFirst() stands in front of them.
   FieldCheck m_fileChecks;
   bool m_checking = false;
-  RecordCheck m_recordCheck;
-  int m_recordCheckField = -1;
+  struct RecordRule {
+    RecordCheck check;
+    int field;
+  };
+  std::vector<RecordRule> m_recordChecks;
 };
 
 } // namespace ptl

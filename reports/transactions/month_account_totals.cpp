@@ -2,10 +2,13 @@
 
 #include "data/dictionary.h"
 #include "reports/lists/list_page.h"
+#include "platform/framework/session.h"
+#include "reports/transactions/account_lines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,10 +63,45 @@ struct MonthSums {
   int128 monthTotal = 0;
   int128 accumulated = 0;
 
+  // What lines without a document booked to each account, by month; a month is taken out when it
+  // prints. Read with the first document.
+  bool linesRead = false;
+  std::map<std::string, std::vector<AccountLine>> lineMonths;
+
+  void readLines(Session& session) {
+    linesRead = true;
+    std::vector<LineSum> sums;
+    if (!accountLinesWithoutDocument(session, sums))
+      return;
+    auto& accounts = session.access<FLA10>();
+    FileManager::State kept = accounts.saveState();
+    for (const LineSum& l : sums) {
+      const String<4> code(l.account);
+      std::vector<AccountLine>& month = lineMonths[monthOfDate(l.date)];
+      auto same = std::find_if(month.begin(), month.end(), [&](const AccountLine& a) {
+        return a.code == codeKey(code);
+      });
+      if (same == month.end()) {
+        accounts.record.clear();
+        accounts.record.AccCode = code;
+        const bool found = accounts.tryFetch(FLA10::AccCodeKey) == Level::Benign;
+        month.push_back({found ? accounts.record.AccType : BYTE(0), codeKey(code),
+                         found ? std::string(accounts.record.Description.clip()) : std::string(),
+                         0});
+        same = month.end() - 1;
+      }
+      same->cents += l.credit - l.debit;
+    }
+    accounts.restoreState(kept);
+  }
+
   void take(RunContext& run) {
     const FLT01& t = run.get<FLT01>();
+    if (!linesRead)
+      readLines(run.session());
     if (!started || !(t.MonthDesc == month)) {
       print(run);
+      printLineMonthsBefore(run, std::string(t.MonthDesc.clip()));
       started = true;
       month = t.MonthDesc;
     }
@@ -78,8 +116,28 @@ struct MonthSums {
     lines[at->second].cents += int128(t.TrCredit.raw()) - t.TrDebit.raw();
   }
 
+  // Prints the months before `upTo` in which only lines without a document booked anything.
+  void printLineMonthsBefore(RunContext& run, const std::string& upTo) {
+    while (!lineMonths.empty() && lineMonths.begin()->first < upTo) {
+      month = String<7>(lineMonths.begin()->first);
+      print(run);
+    }
+  }
+
+  // The end of the documents: the month read last, then the months after it that only lines
+  // booked.
+  void finish(RunContext& run) {
+    print(run);
+    while (!lineMonths.empty()) {
+      month = String<7>(lineMonths.begin()->first);
+      print(run);
+    }
+  }
+
   // Ready for another run of the same report.
   void restart() {
+    linesRead = false;
+    lineMonths.clear();
     started = false;
     month = String<7>();
     index.clear();
@@ -91,6 +149,16 @@ struct MonthSums {
 
   // Prints the month read so far: its heading, its accounts by type and code, its totals.
   void print(RunContext& run) {
+    // The month's lines without a document join its documents' sums, an account once.
+    if (auto booked = lineMonths.find(std::string(month.clip())); booked != lineMonths.end()) {
+      for (const AccountLine& l : booked->second) {
+        auto [at, fresh] = index.try_emplace(l.code, lines.size());
+        if (fresh)
+          lines.push_back({l.accType, l.code, l.description, 0});
+        lines[at->second].cents += l.cents;
+      }
+      lineMonths.erase(booked);
+    }
     if (lines.empty())
       return;
     std::sort(lines.begin(), lines.end(), [](const AccountLine& a, const AccountLine& b) {
@@ -167,7 +235,7 @@ std::unique_ptr<Report> monthAccountTotals() {
     return Take::Skip;
   });
   r->onEnd([sums](RunContext& run) {
-    sums->print(run);
+    sums->finish(run);
     sums->restart();
   });
   return r;

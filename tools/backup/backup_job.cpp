@@ -588,9 +588,10 @@ DbResult BackupMaker::writeLineCount(Database& db, std::int64_t lines,
   } else if (read.status != DbStatus::NotFound) {
     return read;
   } else {
-    // An empty file gets its first record.
+    // An empty file gets a record of the count alone, numbered as no program: the built-in
+    // programs are still seeded into the file, the first of them taking the count over.
     rec.clear();
-    rec.ProgNumber = 1;
+    rec.ProgNumber = 0;
     rec.LastTransaction = static_cast<LONG>(lines);
     was.added = true;
     result = flw90.insert(&rec, &was.position);

@@ -117,9 +117,10 @@ DbResult chooseAnimals(Session& session, const FeedingInput& in, std::vector<Cho
       return r;
     const Number mass = massOnDate(*lines, in.startDate, a.DateMass.value());
     chosen.push_back({codes[i], mass, position, a});
-    total = (total + mass).rounded(0);
+    total += mass;
   }
-  totalMass = static_cast<LONG>(total.toInt());
+  // Rounded once: rounding the running total loses up to half a kilogram an animal.
+  totalMass = static_cast<LONG>(total.rounded(0).toInt());
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "transactions/out/grading.h"
 
+#include <utility>
+
 #include "data/input_checks.h"
 #include "data/transaction_codes.h"
 #include "platform/base/fixed_string.h"
@@ -125,12 +127,16 @@ bool gradingRowValid(const FLA01& row, LONG outDate) {
 GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   GradingResult out;
   // Below 0 the grading would book a cost as the animal's income.
-  for (const PostingResult& checked :
-       {refusedBelowZero(in.pricePerKg, "Price/kg", "Prys/kg"),
-        refusedBelowZero(in.slaughterMass, "Slaughtered", "Geslag"),
-        refusedInClosedYear(session, in.gradeDate)})
+  const FileDesc& d = FLA01::desc();
+  for (const auto& [checked, field] :
+       {std::pair{refusedBelowZero(in.pricePerKg, "Price/kg", "Prys/kg"),
+                  d.fieldIndex("SalesUnitPrice")},
+        std::pair{refusedBelowZero(in.slaughterMass, "Slaughtered", "Geslag"),
+                  d.fieldIndex("SlaughterMass")},
+        std::pair{refusedInClosedYear(session, in.gradeDate), d.fieldIndex("GradeDate")}})
     if (!checked) {
       out.posting = checked;
+      out.refusedField = field;
       return out;
     }
   auto& a01 = session.access<FLA01>();

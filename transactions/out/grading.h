@@ -88,6 +88,8 @@ struct GradingInput {
 // written.
 struct GradingResult {
   PostingResult posting;
+  // The animal's field a refusal of the input names (FLA01's index), -1 for none.
+  int refusedField = -1;
   Number slaughterIncome; // as stored
   Number incomeTotal;     // A01:AnimalIncome as stored
 };

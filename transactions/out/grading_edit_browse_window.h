@@ -112,7 +112,8 @@ protected:
     in.asRead = *static_cast<const FLA01*>(rowAsRead());
     in.salesGroup = gradedGroup();
     in.outDate = m_outDate;
-    const PostingResult posting = gradeAnimal(session(), in).posting;
+    const GradingResult result = gradeAnimal(session(), in);
+    const PostingResult& posting = result.posting;
     showPostingResult(session().userPort(), posting);
     if (posting.changedMeanwhile) {
       // Another user graded or changed the animal since the list read it: the row shows that.
@@ -120,8 +121,9 @@ protected:
       return false;
     }
     const bool graded = posting.isPosted();
-    // Not graded: the row stays as typed, to be put right or taken back with Esc.
-    if (!graded && !keepRow())
+    // Not graded: the row stays as typed, in the cell the refusal names, to be put right or
+    // taken back with Esc.
+    if (!graded && !keepRow(editableColumnOf(result.refusedField)))
       putBackRow(isNew);
     return graded;
   }

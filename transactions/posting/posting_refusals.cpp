@@ -1,5 +1,7 @@
 #include "transactions/posting/posting_refusals.h"
 
+#include "data/input_checks.h"
+
 #include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/not_on_file.h"
@@ -21,8 +23,7 @@ PostingResult refusedLacking(const char* english, const char* afrikaansName, Lac
     text += af ? ": tik 'n waarde groter as 0." : ": type a value above 0.";
     break;
   case Lack::Choice:
-    text += af ? ": kies een." : ": choose one.";
-    break;
+    return refusedUnchosen(false, english, afrikaansName);
   case Lack::Text:
     text += af ? ": dit mag nie leeg wees nie." : ": it cannot be blank.";
     break;

@@ -53,12 +53,24 @@ std::optional<std::string> checkRowDate(Session& session, std::string_view anima
   return d.camp;
 }
 
+namespace {
+
+// A refusal as the reason of a message over many rows: its first line, without its closing mark.
+std::string asReason(const std::string& refusal) {
+  std::string reason = refusal.substr(0, refusal.find('|'));
+  if (!reason.empty() && reason.back() == '.')
+    reason.pop_back();
+  return reason;
+}
+
+} // namespace
+
 // The row's posting tells nothing itself: the window asks the date check's camp question.
 RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
   RowResult result;
   if (row.refusal) {
     result.posting = PostingResult::refused(*row.refusal);
-    result.reason = *row.refusal;
+    result.reason = asReason(*row.refusal);
     return result;
   }
   if (!row.complete) {
@@ -67,7 +79,9 @@ RowResult postAnimalRow(Session& session, const AnimalRowPosting& row) {
     return result;
   }
   if (PostingResult open = refusedInClosedYear(session, row.date); !open) {
+    // The row's reason too: a file of rows tells each row passed over why.
     result.posting = open;
+    result.reason = asReason(open.message);
     return result;
   }
   auto& a01 = session.access<FLA01>();

@@ -25,28 +25,34 @@ bool feedRowComplete(const FLF01& feed) {
          feed.CostPerUnit.value() > Number(0);
 }
 
-PostingResult feedRefusal(const FLF01& feed) {
-  struct Percentage {
+PostingResult feedRefusal(const FLF01& feed, int* field) {
+  struct Checked {
     Number value;
+    const char* name;
     const char* english;
     const char* afrikaansName;
+    bool percentage;
   };
-  const Percentage percentages[] = {
-      {feed.ProteinPerc.value(), "Protein Perc", "Proteïen%"},
-      {feed.CalciumPerc.value(), "Calcium%", "Kalsium%"},
-      {feed.PhosphatePerc.value(), "Phosphate%", "Fosfaat%"},
-      {feed.FibrePerc.value(), "Fibre%", "Vesel%"},
-      {feed.MoisturePerc.value(), "Moisture", "Vog"},
+  const Checked checked[] = {
+      {feed.ProteinPerc.value(), "ProteinPerc", "Protein Perc", "Proteïen%", true},
+      {feed.CalciumPerc.value(), "CalciumPerc", "Calcium%", "Kalsium%", true},
+      {feed.PhosphatePerc.value(), "PhosphatePerc", "Phosphate%", "Fosfaat%", true},
+      {feed.FibrePerc.value(), "FibrePerc", "Fibre%", "Vesel%", true},
+      {feed.MoisturePerc.value(), "MoisturePerc", "Moisture", "Vog", true},
+      {feed.MegaJoules.value(), "MegaJoules", "Mega Joules", "Megajoule", false},
+      {feed.CostPerUnit.value(), "CostPerUnit", "Cost Per Unit", "Koste per eenheid", false},
   };
-  for (const Percentage& p : percentages) {
-    if (PostingResult r = refusedBelowZero(p.value, p.english, p.afrikaansName); !r)
+  for (const Checked& c : checked) {
+    PostingResult r = refusedBelowZero(c.value, c.english, c.afrikaansName);
+    if (r && c.percentage)
+      r = refusedAbove(c.value, Number(100), c.english, c.afrikaansName);
+    if (!r) {
+      if (field)
+        *field = FLF01::desc().fieldIndex(c.name);
       return r;
-    if (PostingResult r = refusedAbove(p.value, Number(100), p.english, p.afrikaansName); !r)
-      return r;
+    }
   }
-  if (PostingResult r = refusedBelowZero(feed.MegaJoules.value(), "Mega Joules", "Megajoule"); !r)
-    return r;
-  return refusedBelowZero(feed.CostPerUnit.value(), "Cost Per Unit", "Koste per eenheid");
+  return PostingResult::posted();
 }
 
 } // namespace ptl

@@ -22,7 +22,8 @@ bool priceFeedPerTon(FLF01& feed, const Number& unitsPerTon);
 bool feedRowComplete(const FLF01& feed);
 // The feed's values its rations are reckoned from, checked whatever the list let through: each
 // percentage from 0 to 100, the energy and the cost per unit not below 0. Refused naming the first
-// that is not, in the user's language; Posted otherwise.
-PostingResult feedRefusal(const FLF01& feed);
+// that is not, in the user's language, and giving its field's index in `field` (when asked);
+// Posted otherwise.
+PostingResult feedRefusal(const FLF01& feed, int* field = nullptr);
 
 } // namespace ptl

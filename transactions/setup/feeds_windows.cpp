@@ -49,6 +49,11 @@ public:
     eip.refusal = [](const void* row) {
       return refusalText(feedRefusal(*static_cast<const FLF01*>(row)));
     };
+    eip.refusedField = [](const void* row) {
+      int field = -1;
+      feedRefusal(*static_cast<const FLF01*>(row), &field);
+      return field;
+    };
     setCells(std::move(eip), std::vector<std::string>(11));
     BrowseButtons buttons;
     buttons.change = "&Edit";

@@ -33,6 +33,7 @@ public:
     eip.refusal = [](const void* row) {
       return refusalText(interestRateRefusal(*static_cast<const FLS90*>(row)));
     };
+    eip.refusedField = [](const void*) { return FLS90::desc().fieldIndex("InterestRate"); };
     setCells(std::move(eip), std::vector<std::string>(4));
     BrowseButtons buttons;
     buttons.change = "&Edit";

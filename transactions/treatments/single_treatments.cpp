@@ -96,6 +96,18 @@ PostingResult withSyncFailure(const PostingResult& row, const PostingResult& syn
                                                                                         : row;
 }
 
+// What the row lacks, naming its cell as the list heads it and in the order of its cells: a row
+// kept in the list is put right there. A dosage below 0 would take costs off the animal.
+std::optional<std::string> lackingRefusal(const TreatmentRow& row) {
+  PostingResult lacking =
+      row.date == 0 ? refusedLacking("Date", "Datum", Lack::Date) : PostingResult::posted();
+  if (lacking)
+    lacking = refusedBlank(row.accountCode, "Account", "Rekening");
+  if (lacking)
+    lacking = refusedBelowZero(row.dosage, "Dosage", "Dosis", true);
+  return refusalText(lacking);
+}
+
 } // namespace
 
 std::string noDateAccountDosageText() {
@@ -145,9 +157,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
                                  .trCode = kTrTreatment,
                                  .complete = complete,
                                  .incomplete = noDateAccountDosageText(),
-                                 // A dosage below 0 would take costs off the animal.
-                                 .refusal = belowZeroRefusal(
-                                     row.dosage, userReadsAfrikaans() ? "Dosis" : "Dosage"),
+                                 .refusal = lackingRefusal(row),
                                  .fill = fill,
                                  .refresh = refresh,
                                  .askCamp = row.askCamp,

@@ -8,6 +8,7 @@
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
+#include "transactions/posting/posting_refusals.h"
 
 #include <cstring>
 #include <vector>
@@ -143,6 +144,19 @@ std::string noDateOrWeightText() {
   return userReadsAfrikaans() ? "Geen datum of massa ingevoer nie" : kNoDateOrWeight;
 }
 
+namespace {
+
+// What the row lacks, naming its cell as the list heads it and in the order of its cells: a row
+// kept in the list (or a scale file's row) is put right there. A mass below 0 would spoil the
+// animal's gains.
+std::optional<std::string> lackingRefusal(const WeighingRow& row) {
+  if (row.date == 0)
+    return refusalText(refusedLacking("Date", "Datum", Lack::Date));
+  return refusalText(refusedBelowZero(row.mass, "Mass", "Massa", true));
+}
+
+} // namespace
+
 WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
   WeighingRowResult result;
   auto walk = [&] {
@@ -157,7 +171,7 @@ WeighingRowResult postWeighingRow(Session& session, const WeighingRow& row) {
                 .trCode = kTrWeighing,
                 .complete = row.date != 0 && !row.mass.isZero(),
                 .incomplete = noDateOrWeightText(),
-                .refusal = massBelowZeroRefusal(row.mass),
+                .refusal = lackingRefusal(row),
                 .fill = [&row](FLT10& line) { return line.Weight.tryAssign(row.mass); },
                 .refresh = walk,
                 .askCamp = row.askCamp,

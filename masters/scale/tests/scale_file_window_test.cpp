@@ -6,8 +6,12 @@
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
 
+#include "platform/windows/progress_window.h"
+
 #include <QFocusEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -80,6 +84,73 @@ TEST_F(ScaleFileWindowTest, TheListShowsTheFileWhenItsImportSaysSo) {
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(lines, &focus);
     EXPECT_EQ(lines->count(), 2);
+    w->finish(RequestCancelled);
+  }
+}
+
+// The list shows a file once: taking the focus again reads nothing (a changed file shows when it
+// is named again). A file above the largest one shown is refused saying its size, told once
+// however often the list takes the focus, and shows nothing.
+TEST_F(ScaleFileWindowTest, TheListShowsAFileOnceAndRefusesOneTooLarge) {
+  auto w = window(false, true);
+  auto* name = w->findChild<QLineEdit*>("?LOC:FILENAME");
+  auto* lines = w->findChild<QListWidget*>("?Lines");
+  ASSERT_TRUE(name && lines);
+  const std::string path = scaleFile();
+  name->setText(QString::fromStdString(path));
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(lines, &focus);
+  ASSERT_EQ(lines->count(), 2);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "C333   0400\r\n";
+  QApplication::sendEvent(lines, &focus);
+  EXPECT_EQ(lines->count(), 2) << "not read again";
+  w->showFile();
+  EXPECT_EQ(lines->count(), 3);
+
+  w->largestShown = 16;
+  port.shown.clear();
+  w->showFile();
+  QApplication::sendEvent(lines, &focus);
+  QApplication::sendEvent(lines, &focus);
+  EXPECT_EQ(lines->count(), 0);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text,
+            scaleFileTooLargeText(path, std::filesystem::file_size(path), 16));
+  w->finish(RequestCancelled);
+}
+
+// A long file is shown in the list through the window that shows how far the reading has come;
+// its Cancel leaves the list empty.
+TEST_F(ScaleFileWindowTest, ALongFileIsShownWithProgressAndCancel) {
+  const std::string path = (dir / "long.txt").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+      out << "A" << i << "     0250\r\n";
+  }
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    auto w = window(false, false);
+    w->progressFrom = 1024;
+    auto* name = w->findChild<QLineEdit*>("?LOC:FILENAME");
+    auto* lines = w->findChild<QListWidget*>("?Lines");
+    ASSERT_TRUE(name && lines);
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ProgressWindow*>(top); p && p->isVisible()) {
+          progressShown = true;
+          if (auto* c = p->findChild<QPushButton*>("?PROGRESS:CANCEL"); c && cancel)
+            c->click();
+        }
+    });
+    watch.start(0);
+    name->setText(QString::fromStdString(path));
+    emit name->editingFinished();
+    watch.stop();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(lines->count(), cancel ? 0 : 20000);
     w->finish(RequestCancelled);
   }
 }

@@ -76,6 +76,7 @@ TEST_F(AccountsTest, AnAccountIsAddedAndChangedThroughItsForm) {
   whenShown<UpdateForm>("EditAccounts", [](UpdateForm& f) {
     typeInto(f, "?A10:AccCode", "fd");
     typeInto(f, "?A10:Description", "Again");
+    chooseType(f, "Income");
     f.completeForm();
     EXPECT_TRUE(f.isVisible()) << "the form stays for a correction";
     f.cancelForm();
@@ -303,4 +304,26 @@ TEST_F(AccountsTest, AnAccountWithoutACodeIsRefusedAndNothingIsStored) {
   ASSERT_FALSE(port.shown.empty());
   EXPECT_EQ(port.shown.back().text, "Account Code: it cannot be blank.");
   EXPECT_EQ(session.access<FLA10>().records(), before);
+}
+
+// An account given a code but no type is refused naming the type, the user put in it; nothing is
+// stored until a type is chosen.
+TEST_F(AccountsTest, AnAccountWithoutATypeIsRefusedUntilOneIsChosen) {
+  open(makeAccountsWindow(session));
+  const std::int64_t before = session.access<FLA10>().records();
+  whenShown<UpdateForm>("EditAccounts", [&](UpdateForm& f) {
+    typeInto(f, "?A10:AccCode", "S1");
+    typeInto(f, "?A10:Description", "Slaughter sales");
+    f.completeForm();
+    EXPECT_TRUE(f.isVisible()) << "the form stays for a correction";
+    auto* type = f.findChild<QComboBox*>("?A90:Description");
+    EXPECT_TRUE(f.focusWidget() == type || f.focusWidget() == type->lineEdit());
+    EXPECT_EQ(session.access<FLA10>().records(), before);
+    chooseType(f, "Income");
+    f.completeForm();
+  });
+  window->insertRecord();
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Account Type: choose one.");
+  EXPECT_EQ(account("S1").AccType, 2);
 }

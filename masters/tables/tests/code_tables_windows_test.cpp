@@ -41,7 +41,7 @@ TEST_F(CodeTablesTest, AGradeIsInsertedInPlaceWithItsCodeUpperCased) {
 // cell (Esc drops it); Esc on its own is silent.
 TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
   open(makeGradesWindow(session));
-  // Price 0 cannot be saved; a negative price can.
+  // Price 0 cannot be saved.
   window->insertRecord();
   typeRow({"b1", "Lean", "0"}, Qt::Key_Return);
   ASSERT_EQ(port.shown.size(), 1u);
@@ -70,7 +70,22 @@ TEST_F(CodeTablesTest, AnIncompleteRowIsRefusedWithTheMessageButEscIsSilent) {
   open(makeGradesWindow(session));
   port.shown.clear();
 
+  // A price below 0 is refused naming it, and the user is put in its cell whichever cell the row
+  // was completed from; put right there, the row is saved.
   typeGrade("c1", "Reject", "-1");
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Sales Unit Price: -1 cannot be below 0.");
+  EXPECT_EQ(session.access<FLG01>().records(), 0);
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 2);
+  QTest::keyClick(editor(), Qt::Key_Backtab);
+  ASSERT_EQ(editColumn(), 1);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 2u);
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 2) << "in the cell the message names";
+  type("4.50", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
   EXPECT_EQ(session.access<FLG01>().records(), 1);
 
   port.shown.clear();

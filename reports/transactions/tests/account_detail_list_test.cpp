@@ -66,6 +66,54 @@ TEST_F(AccountDetailListTest, AnAccountAGroupItsDocumentsInDateOrderAndItsOwnSum
             }));
 }
 
+// Amounts booked to an account by lines without a document (a grading's slaughter income, single
+// treatments) print among its documents by date, a line a day, kind and sales group or treatment,
+// and count in its sums once; a line of a document counts through its document only.
+TEST_F(AccountDetailListTest, LinesWithoutADocumentPrintAmongTheDocumentsAndCountOnce) {
+  transactionTypes();
+  account("S1", 1, "Slaughter sales");
+  account("VET", 2, "Veterinary");
+  account("ONLY", 2, "Lines only");
+  document("S1", 2024, 3, 2, "Sales group 3", "100.00", "18000.00", 0, 3, 9);
+  document("S1", 2024, 3, 20, "Sales group 4", "0", "25000.00", 0, 4, 12);
+  // A grading of sales group 5 of three animals on 10 March, one of group 6 on 25 March.
+  line("B00001", "S1", 2024, 3, 10, 14, "0", "2790.10", 0, 5);
+  line("B00002", "s1", 2024, 3, 10, 14, "0", "2801.45", 0, 5);
+  line("B00003", "S1", 2024, 3, 10, 14, "0", "2654.00", 0, 5);
+  line("B00004", "S1", 2024, 3, 25, 14, "0", "3000.00", 0, 6);
+  // Single treatments, and the line of a document booked to the same account.
+  line("B00001", "VET", 2024, 2, 1, 7, "12.75", "0", 0, 0, "DIP");
+  line("B00002", "VET", 2024, 2, 1, 7, "12.75", "0", 0, 0, "DIP");
+  line("B00003", "VET", 2024, 2, 3, 7, "5.10", "0", 0, 0, "INJ");
+  line("B00004", "VET", 2024, 2, 3, 7, "99.00", "0", 1);
+  line("B00005", "ONLY", 2024, 4, 1, 7, "1.00", "0", 0, 0, "DIP");
+  // A weighing has no account and no amount.
+  line("B00001", "", 2024, 3, 1, 9, "0", "0");
+
+  auto r = accounts::accountDetailList();
+  Run result = run(*r);
+  ASSERT_EQ(result.outcome, reporting::Outcome::Completed);
+  const std::vector<std::string> expected{
+      "ONLY|Lines only|Expense",
+      "01/04/2024|Treatment DIP|1.00||||1",
+      "1.00||1",
+      "S1|Slaughter sales|Income",
+      "02/03/2024|Sales group 3|100.00|18,000.00||3|9",
+      "10/03/2024|Slaughter income||8,245.55||5|3",
+      "20/03/2024|Sales group 4||25,000.00||4|12",
+      "25/03/2024|Slaughter income||3,000.00||6|1",
+      "100.00|54,245.55|25",
+      "VET|Veterinary|Expense",
+      "01/02/2024|Treatment DIP|25.50||||2",
+      "03/02/2024|Treatment INJ|5.10||||1",
+      "30.60||3",
+  };
+  EXPECT_EQ(body(*r, result.doc), expected);
+  // Another run of the same report prints the same.
+  Run again = run(*r);
+  EXPECT_EQ(body(*r, again.doc), expected);
+}
+
 // No accounts: "No Records".
 TEST_F(AccountDetailListTest, NoAccountsGiveNoRecords) {
   document("SALE", 2024, 3, 20, "Sales group 4", "0", "25000.00", 0, 4, 12);

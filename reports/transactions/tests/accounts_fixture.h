@@ -43,6 +43,34 @@ protected:
     });
   }
 
+  // A transaction line of an animal, booked to `account`; `document` 0 for one without a document
+  // (a grading's slaughter income, a single treatment).
+  void line(const char* animal, const char* account, int y, int m, int d, BYTE trCode,
+            const char* debit, const char* credit, ULONG document = 0, LONG salesGroup = 0,
+            const char* treatment = "") {
+    add<FLT10>([&](FLT10& l) {
+      l.AnimalCode = animal;
+      l.AccountCode = account;
+      l.Date = date(y, m, d);
+      l.TrCode = trCode;
+      l.Debit = num(debit);
+      l.Credit = num(credit);
+      l.DocumentNumber = document;
+      l.SalesGroup = salesGroup;
+      l.VetTreatCode = treatment;
+    });
+  }
+  // The transaction types the lines are named by.
+  void transactionTypes() {
+    auto& types = session->access<FLT90>();
+    for (auto [code, description] : {std::pair{7, "Treatment"}, std::pair{14, "Slaughter income"}}) {
+      types.record.clear();
+      types.record.TrCode = static_cast<BYTE>(code);
+      types.record.Description = description;
+      ASSERT_EQ(types.insert(), Level::Benign);
+    }
+  }
+
 private:
   ULONG m_documents = 0;
 };

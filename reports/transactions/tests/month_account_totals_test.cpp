@@ -66,6 +66,38 @@ TEST_F(MonthAccountTotalsTest, OneLineAMonthAndAccountInTypeAndCodeOrder) {
                       }));
 }
 
+// A grading's slaughter income and single treatments booked to an account without a document
+// count in its month, once, beside its documents; a month of such lines only prints too, in its
+// place. A line of a document counts through the document only.
+TEST_F(MonthAccountTotalsTest, LinesWithoutADocumentCountInTheirAccountsMonth) {
+  account("S1", 1, "Slaughter sales");
+  account("VET", 5, "Veterinary");
+  document("S1", 2024, 1, 20, "0", "1000.00");
+  document("VET", 2024, 3, 5, "50.00", "0");
+  line("B00001", "S1", 2024, 1, 25, 14, "0", "2790.10", 0, 5);
+  line("B00002", "s1", 2024, 1, 25, 14, "0", "2801.45", 0, 5);
+  line("B00001", "VET", 2024, 2, 1, 7, "12.75", "0", 0, 0, "DIP");
+  line("B00002", "VET", 2024, 3, 1, 7, "99.00", "0", 1);
+  line("B00003", "VET", 2024, 4, 2, 7, "5.10", "0", 0, 0, "INJ");
+  line("B00004", "S1", 2024, 4, 9, 14, "0", "3000.00", 0, 6);
+
+  EXPECT_EQ(report(), (std::vector<std::string>{
+                          "2024-01",
+                          "Slaughter sales|6,591.55",
+                          "6,591.55|6,591.55",
+                          "2024-02",
+                          "Veterinary|-12.75",
+                          "-12.75|6,578.80",
+                          "2024-03",
+                          "Veterinary|-50.00",
+                          "-50.00|6,528.80",
+                          "2024-04",
+                          "Slaughter sales|3,000.00",
+                          "Veterinary|-5.10",
+                          "2,994.90|9,523.70",
+                      }));
+}
+
 // The "Accumulated" column of the first month is its total; each later month's adds its own,
 // also across page breaks.
 TEST_F(MonthAccountTotalsTest, TheAccumulatedTotalRunsAcrossMonthsAndPages) {

@@ -945,6 +945,14 @@ TEST_F(BackupJobTest, LineCountGoesIntoTheFirstScaleRecord) {
     BackupMaker maker(settings(), &port);
     ASSERT_EQ(maker.make(target().string()), BackupOutcome::Done);
     EXPECT_EQ(lastTransactions(), c.expected);
+    // The record added to an empty file holds the count alone, as no program: the built-in
+    // programs are still seeded into it.
+    auto db = Database::open(data().string());
+    Table t(db, FLW90::desc(), FLW90::desc().diskName);
+    Cursor first(t, -1);
+    FLW90 r;
+    ASSERT_TRUE(first.next(&r));
+    EXPECT_EQ(r.ProgNumber, c.scaleRecords == 0 ? 0 : 1);
   }
 }
 

@@ -470,6 +470,27 @@ TEST_F(FeedingTest, AnAnimalBoughtAfterTheStartIsSkippedButItsMassStillCounts) {
   EXPECT_EQ(r.totalKg, num("50")); // 30 + 20 of the group's 100
 }
 
+TEST_F(FeedingTest, TheDocumentsTotalMassIsTheRoundedSumOfTheMasses) {
+  // A group bought at 286.44 and 286.45 kg: each mass rounded on its own would lose almost half a
+  // kilogram an animal.
+  s = newSession("group");
+  addRation(*s, "R1", "Finisher", "2450.00");
+  addFeedAccount(*s, "F1", "Feed");
+  Number exact;
+  for (int i = 0; i < 431; ++i) {
+    const char* mass = i % 2 ? "286.45" : "286.44";
+    addAnimal(*s, ("B" + std::to_string(10000 + i)).c_str(), "C1", march(1), mass);
+    exact += num(mass);
+  }
+  ASSERT_EQ(exact, num("123457.79"));
+  FeedingInput in = input(kFeedKgPerDay, "1000");
+  in.endDate = in.startDate;
+  FeedingResult r = postFeeding(*s, in);
+  ASSERT_TRUE(r.anyAnimalPosted()) << r.posting.message;
+  EXPECT_EQ(r.totalMass, 123458);
+  EXPECT_EQ(documentOf(*s, r.documentNumber).TotalMass, 123458u);
+}
+
 TEST_F(FeedingTest, WhenEveryAnimalIsSkippedOnlyTheMassesAreWritten) {
   addWeighing(*s, "A1", dateFromYmd(2026, 1, 20), "280");
   FeedingInput in = input(kFeedKgPerDay, "100");

@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace ptl;
 using namespace ptl::test;
 using namespace ptl::test::grading;
@@ -678,4 +680,60 @@ TEST_F(GradingWindowsTest, TheGroupsFollowAnotherUsersWritesKeepingTheGroupAndAn
   EXPECT_EQ(list->model()->data(list->currentIndex().siblingAtColumn(0)).toString(), "8");
   EXPECT_EQ(column(0), (std::vector<std::string>{"C8", "C9"}));
   EXPECT_EQ(window->currentRow(), 1);
+}
+
+// Grading row by row in a group of more animals than the list reads a page at a time: after each
+// write the list keeps its place, on every page; each row's values go to the animal the row shows
+// and the group counts every animal graded.
+TEST_F(GradingWindowsTest, GradingRowByRowKeepsItsPlaceOnEveryPage) {
+  constexpr int kAnimals = 75;
+  auto code = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "G%05d", i + 1);
+    return std::string(text);
+  };
+  addSlaughteredGroup(session, 9, may(3), "S1", kAnimals);
+  for (int i = 0; i < kAnimals; ++i)
+    addSlaughtered(session, code(i).c_str(), 9);
+  open(makeGradingWindow(session, picker(true)));
+  QTableView* list = groups();
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(list->model()->index(2, 0));
+  ASSERT_EQ(groupColumn(0)[2], "9");
+  auto* animals = window->findChild<QTableView*>("?List");
+  ASSERT_NE(animals, nullptr);
+  window->selectRow(0);
+  const std::string date = dateText(may(3));
+  for (int i = 0; i < kAnimals; ++i) {
+    SCOPED_TRACE(code(i));
+    ASSERT_EQ(window->model()->text(window->currentRow(), 0), code(i));
+    window->changeRecord();
+    ASSERT_EQ(editColumn(), 2);
+    const std::string mass = std::to_string(200 + i);
+    typeRow({date.c_str(), "A2", "28.50", mass.c_str()}, Qt::Key_Down);
+    ASSERT_FALSE(window->editing());
+    ASSERT_EQ(window->model()->text(window->currentRow(), 0), code(i))
+        << "the row written stays highlighted";
+    QTest::keyClick(animals, Qt::Key_Down);
+  }
+  for (int i = 0; i < kAnimals; ++i)
+    EXPECT_EQ(animal(session, code(i).c_str()).SlaughterMass.value(), Number(200 + i)) << code(i);
+  EXPECT_EQ(salesGroup(session, 9).AnimOutCount, kAnimals);
+  EXPECT_EQ(groupColumn(3)[2], std::to_string(kAnimals));
+}
+
+// A row the grading refuses keeps the user in the cell the message names, not in the one Enter
+// was pressed in.
+TEST_F(GradingWindowsTest, ARefusedRowPutsTheUserInTheCellTheMessageNames) {
+  open(makeGradingWindow(session, picker(true)));
+  window->selectRow(0);
+  window->changeRecord();
+  ASSERT_EQ(editColumn(), 2);
+  typeRow({dateText(may(10)).c_str(), "A2", "-5", "250"}, Qt::Key_Return);
+  ASSERT_EQ(messages(), (std::vector<std::string>{"Price/kg: -5 cannot be below 0."}));
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 4) << "the price's cell";
+  type("28.50", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(animal(session, "B1").SlaughterIncome.value(), num("7125.00"));
 }

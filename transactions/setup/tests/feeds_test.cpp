@@ -94,11 +94,14 @@ TEST(FeedRefusal, NamesTheFirstValueOutOfItsRangeInTheUsersLanguage) {
     for (int language : {kEnglish, kAfrikaans}) {
       SCOPED_TRACE(std::string(c.field) + " " + std::to_string(language));
       tellUserLanguage(language);
-      const PostingResult r = feedRefusal(feed);
+      int field = -1;
+      const PostingResult r = feedRefusal(feed, &field);
       tellUserLanguage(kEnglish);
       const std::string expected = language == kEnglish ? c.english : c.afrikaans;
       EXPECT_EQ(r.isPosted(), expected.empty());
       EXPECT_EQ(r.message, expected);
+      // The field named, for the list to put the user in its cell.
+      EXPECT_EQ(field, expected.empty() ? -1 : FLF01::desc().fieldIndex(c.field));
     }
   }
 }

@@ -203,6 +203,23 @@ TEST_F(FeedsTest, AnIncompleteRowIsRefusedAndABlankCodeHoldsTheEditor) {
   EXPECT_EQ(port.shown.size(), 2u);
 }
 
+// A percentage the list refuses puts the user in its cell, not in the cell Enter was pressed in:
+// the correction typed next replaces the percentage, never the cost.
+TEST_F(FeedsTest, AValueRefusedPutsTheUserInTheCellTheMessageNames) {
+  openFeeds();
+  window->insertRecord();
+  typeRow({"MLT", "Maize", "150", "0.5", "0.3", "12", "10", "11.5", "t", "2.40"}, Qt::Key_Return);
+  ASSERT_EQ(port.shown.size(), 1u);
+  EXPECT_EQ(port.shown[0].text, "Protein Perc: 150 cannot be above 100.");
+  EXPECT_EQ(session.access<FLF01>().records(), 0);
+  ASSERT_TRUE(window->editing());
+  EXPECT_EQ(editColumn(), 2) << "the protein's cell";
+  type("15", Qt::Key_Return);
+  EXPECT_FALSE(window->editing());
+  EXPECT_EQ(feed("MLT").ProteinPerc.toString(), "15.00");
+  EXPECT_EQ(feed("MLT").CostPerUnit.toString(), "2.40");
+}
+
 // The clerk leaves the unit with Tab and types the cost per unit straight away, pausing before
 // Enter: the cost is the feed's.
 TEST_F(FeedsTest, ACostTypedRightAfterTheUnitIsTaken) {

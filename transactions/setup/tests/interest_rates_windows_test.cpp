@@ -217,6 +217,7 @@ TEST_F(InterestRatesTest, ARateBelowZeroIsRefusedAndNothingIsStored) {
   EXPECT_EQ(port.shown[0].text, "Interest rate: -12 cannot be below 0.");
   EXPECT_EQ(session.access<FLS90>().records(), 1);
   ASSERT_TRUE(window->editing()) << "the row stays as typed";
+  EXPECT_EQ(editColumn(), 1) << "in the rate's cell, though Enter was pressed in the account's";
   QTest::keyClick(editor(), Qt::Key_Escape);
 
   port.shown.clear();

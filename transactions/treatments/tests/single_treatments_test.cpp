@@ -57,10 +57,12 @@ TEST_F(SingleTreatmentTest, AnIncompleteOrEarlyRowIsNotWritten) {
     const char* message;
     SHORT language = 1;
   } cases[] = {
-      {0, "VET", "DIP", "1", kNoDateAccountDosage},
-      {0, "VET", "DIP", "1", "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer", 2},
-      {kBought + 1, "", "DIP", "1", kNoDateAccountDosage},
-      {kBought + 1, "VET", "DIP", "0", kNoDateAccountDosage},
+      // What the row lacks, named as the list heads its cell.
+      {0, "VET", "DIP", "1", "Date: type a date."},
+      {0, "VET", "DIP", "1", "Datum: tik 'n datum.", 2},
+      {kBought + 1, "", "DIP", "1", "Account: it cannot be blank."},
+      {kBought + 1, "VET", "DIP", "0", "Dosage: type a value above 0."},
+      {kBought + 1, "VET", "DIP", "0", "Dosis: tik 'n waarde groter as 0.", 2},
       {kBought + 1, "VET", "DIP", "-3", "Dosage: -3 cannot be below 0."},
       {kBought + 1, "VET", "", "1", "Treatment: it cannot be blank."},
       {kBought + 1, "VAT", "DIP", "1",

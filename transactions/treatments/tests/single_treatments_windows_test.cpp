@@ -60,7 +60,7 @@ TEST_F(SingleTreatmentTest, TheWindowPostsARowTypedInTheListAndKeepsTheTotals) {
     typeRow({formatDate("@d17", r.date).c_str(), "VET", "DIP", r.dosage}, Qt::Key_Return);
     ASSERT_EQ(port.shown.size(), 1u);
     if (r.cell == 6) {
-      EXPECT_EQ(port.shown.back().text, kNoDateAccountDosage);
+      EXPECT_EQ(port.shown.back().text, "Dosage: type a value above 0.");
     }
     EXPECT_EQ(singles("A1").size(), 1u);
     ASSERT_TRUE(w.editing());

@@ -231,6 +231,37 @@ TEST_F(ScaleImportTest, UpdatePostsKnownAnimalsAndLeavesTheRestForCorrection) {
   EXPECT_EQ(workRows(run), std::vector<std::string>{"AB00123=0 (other)"});
 }
 
+// An update dated in a closed-off year posts nothing and says why, naming the rows: the rows stay
+// for the user to date again.
+TEST_F(ScaleImportTest, AnUpdateInAClosedOffYearNamesTheRowsAndTheReason) {
+  addAnimal("AB00123", "200");
+  addAnimal("AB00124", "300");
+  auto& h = session.access<FLH01>();
+  h.record.clear();
+  h.record.YearEndNumber = 1;
+  h.record.StartDate = dateFromYmd(2025, 1, 1);
+  h.record.EndDate = dateFromYmd(2025, 12, 31);
+  h.record.ClosedOff = 1;
+  ASSERT_EQ(h.insert(), Level::Benign);
+  const std::string before = booksOf("AB00123");
+  ScaleImport run(session);
+  ASSERT_EQ(
+      run.readFile(writeFile("s.csv", "AB123,240\nAB124,310\n"), commaSpec(0, 1, 2), kWeighed)
+          .rows,
+      2);
+  port.shown.clear();
+  ScaleUpdateResult r = run.update();
+  EXPECT_EQ(r.posted, 0);
+  EXPECT_EQ(r.remaining, 2);
+  showPostingResult(session.userPort(), r.passedOver, r.posting);
+  EXPECT_EQ(shownTexts(),
+            std::vector<std::string>{
+                "Weighings posted for 0 animals.|Date: the year 2025 is closed off (01/01/2025 - "
+                "31/12/2025) - 2 animals: AB00123, AB00124."});
+  EXPECT_EQ(booksOf("AB00123"), before);
+  EXPECT_EQ(run.rowCount(), 2);
+}
+
 // Each row is posted as a weighing typed in the weighings list is: a date before the purchase and
 // an animal out of the herd are passed over and their rows stay, the line carries the animal's
 // camp (or, for a date before its last camp change, the camp the user chooses, asked once), and
@@ -311,9 +342,9 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
   ASSERT_EQ(earlier.update().posted, 1);
   const std::string before = booksOf("AB00124");
   const char* const english =
-      "Weighings posted for 0 animals.|No date or weight inserted - 1 animal: AB00124.";
+      "Weighings posted for 0 animals.|Mass: type a value above 0 - 1 animal: AB00124.";
   const char* const afrikaans =
-      "Wegings gepos vir 0 diere.|Geen datum of massa ingevoer nie - 1 dier: AB00124.";
+      "Wegings gepos vir 0 diere.|Massa: tik 'n waarde groter as 0 - 1 dier: AB00124.";
   struct Case {
     const char* name;
     const char* text;

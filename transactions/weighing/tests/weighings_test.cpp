@@ -187,9 +187,10 @@ TEST_F(WeighingTest, ARowWithoutDateOrMassOrBelowZeroOrBeforeThePurchaseIsNotWri
     PostingResult::Outcome outcome;
     SHORT language = 1;
   } cases[] = {
-      {0, "250", kNoDateOrWeight, PostingResult::Outcome::Refused},
-      {kBought + 5, "0", "Geen datum of massa ingevoer nie", PostingResult::Outcome::Refused, 2},
-      {kBought + 5, "0", kNoDateOrWeight, PostingResult::Outcome::Refused},
+      // What the row lacks, named as the list heads its cell.
+      {0, "250", "Date: type a date.", PostingResult::Outcome::Refused},
+      {kBought + 5, "0", "Massa: tik 'n waarde groter as 0.", PostingResult::Outcome::Refused, 2},
+      {kBought + 5, "0", "Mass: type a value above 0.", PostingResult::Outcome::Refused},
       // A mass below 0 would become the animal's last mass.
       {kBought + 5, "-250", "Mass: -250 cannot be below 0.", PostingResult::Outcome::Refused},
       {kBought - 1, "250", "Transaction before animal purchase date!|Transaction cancelled for A1",

@@ -45,7 +45,7 @@ TEST_F(WeighingTest, TheWindowPostsEditsAndDeletesWeighingsOfTheHighlightedAnima
     typeRow({typed.c_str(), date > kBought ? "0" : "240"}, Qt::Key_Return);
     ASSERT_EQ(port.shown.size(), 1u);
     if (date > kBought) {
-      EXPECT_EQ(port.shown.back().text, kNoDateOrWeight);
+      EXPECT_EQ(port.shown.back().text, "Mass: type a value above 0.");
     }
     EXPECT_EQ(lines("A1").size(), 1u);
     ASSERT_TRUE(w.editing());
