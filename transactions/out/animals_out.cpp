@@ -713,8 +713,12 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
     FLS10 g;
     std::int64_t at = 0;
     if (fetchGroup(s10.table(), salesGroup, g, at) && g.AnimOutCount > 0)
-      return {PostingResult::failed("Sales group " + std::to_string(salesGroup) +
-                                    " is graded and cannot be deleted."),
+      return {PostingResult::refused(
+                  userReadsAfrikaans()
+                      ? "Verkoopgroep " + std::to_string(salesGroup) +
+                            " is gegradeer en kan nie geskrap word nie."
+                      : "Sales group " + std::to_string(salesGroup) +
+                            " is graded and cannot be deleted."),
               {}};
   }
   std::vector<GoneAnimal> gone;
