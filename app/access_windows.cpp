@@ -1,4 +1,6 @@
 #include "app/access_windows.h"
+
+#include "app/menu_table.h"
 #include "platform/base/user_language.h"
 
 #include "platform/access/password_hash.h"
@@ -6,6 +8,7 @@
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -43,6 +49,28 @@ constexpr const char* kAccessApplication = "PTLAPP";
 
 QString say(bool afrikaans, const char* english, const char* afrikaansText) {
   return QString::fromUtf8(afrikaans ? afrikaansText : english);
+}
+
+QString upperName(const std::string& procedure) {
+  return QString::fromStdString(procedure).toUpper();
+}
+
+// What each procedure the frame's menus start is to the user: its menu's path to the item that
+// guards it ("Set Up > Camps"), as the frame shows it in the user's language.
+void menuLabels(const QList<QAction*>& actions, const QString& path,
+                std::map<std::string, std::string>& labels) {
+  for (QAction* a : actions) {
+    const QString text = a->text().remove('&').remove("...").trimmed();
+    if (a->menu()) {
+      menuLabels(a->menu()->actions(), path + text + " > ", labels);
+      continue;
+    }
+    bool numbered = false;
+    const int number = a->property("ptlControl").toInt(&numbered);
+    const MenuItem* item = numbered ? findMenuItem(number) : nullptr;
+    if (item && item->procedure && *item->procedure)
+      labels.emplace(upperName(item->procedure).toStdString(), (path + text).toStdString());
+  }
 }
 
 QLineEdit* entry(QWidget* parent, const char* name, bool secret) {
@@ -94,6 +122,21 @@ std::string takeSecret(QLineEdit* e) {
 }
 
 } // namespace
+
+std::map<std::string, std::string> procedureLabels(QWidget* parent, bool af) {
+  std::map<std::string, std::string> labels;
+  QList<QWidget*> windows = QApplication::topLevelWidgets();
+  if (parent)
+    windows.prepend(parent->window());
+  for (QWidget* w : windows)
+    if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->menuWidget()) {
+      menuLabels(frame->menuBar()->actions(), {}, labels);
+      if (!labels.empty())
+        break;
+    }
+  labels.emplace("MAIN", say(af, "The program itself", "Die program self").toStdString());
+  return labels;
+}
 
 LoginDialog::LoginDialog(const std::string& title, int attempt, bool af, QWidget* parent)
     : QDialog(parent) {
@@ -247,8 +290,9 @@ bool UserDialog::supervisor() const {
 }
 
 RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
-                                       std::vector<std::string> procedures, QWidget* parent)
-    : QDialog(parent), m_editor(editor), m_afrikaans(af) {
+                                       std::vector<std::string> procedures, QWidget* parent,
+                                       const std::map<std::string, std::string>& labels)
+    : QDialog(parent), m_editor(editor), m_afrikaans(af), m_labels(labels) {
   setObjectName("AccessRights");
   setWindowTitle(say(af, "Access rights", "Toegangsregte"));
   auto* layout = new QHBoxLayout(this);
@@ -302,8 +346,9 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   m_procedure->setInsertPolicy(QComboBox::NoInsert);
   m_procedure->setCompleter(nullptr);
   m_procedure->setMinimumWidth(180);
+  // Each procedure by what it is to the user and by its name, which a right is kept under.
   for (const std::string& p : procedures)
-    m_procedure->addItem(QString::fromStdString(p));
+    m_procedure->addItem(shown(p), QString::fromStdString(p));
   m_procedure->setCurrentIndex(procedureIndex(editor.openedFrom()));
   rightButtons->addWidget(m_procedure, 1);
   QPushButton* allow = button(rightButtons, say(af, "A&llow", "&Laat toe"), "?Allow");
@@ -375,9 +420,9 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
     if (row < 0 || !m_rights->item(row, 0))
       return;
     // A right kept for a procedure the program no longer has can still be cleared.
-    const std::string p = m_rights->item(row, 0)->text().toStdString();
+    const std::string p = m_rights->item(row, 0)->data(Qt::UserRole).toString().toStdString();
     if (procedureIndex(p) < 0)
-      m_procedure->addItem(QString::fromStdString(p));
+      m_procedure->addItem(shown(p), QString::fromStdString(p));
     m_procedure->setCurrentIndex(procedureIndex(p));
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -422,7 +467,9 @@ void RightsEditorWindow::fillRights() {
   for (const AccessRight& r : m_editor.rights(currentUser())) {
     int row = m_rights->rowCount();
     m_rights->insertRow(row);
-    m_rights->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(r.procedure)));
+    auto* procedure = new QTableWidgetItem(shown(r.procedure));
+    procedure->setData(Qt::UserRole, QString::fromStdString(r.procedure));
+    m_rights->setItem(row, 0, procedure);
     m_rights->setItem(row, 1,
                       new QTableWidgetItem(r.allowed ? say(m_afrikaans, "Yes", "Ja")
                                                      : say(m_afrikaans, "No", "Nee")));
@@ -470,7 +517,18 @@ bool RightsEditorWindow::removeUser() {
 int RightsEditorWindow::procedureIndex(const std::string& procedure) const {
   if (procedure.empty())
     return -1;
-  return m_procedure->findText(QString::fromStdString(procedure), Qt::MatchFixedString);
+  const QString name = QString::fromStdString(procedure);
+  for (int i = 0; i < m_procedure->count(); ++i)
+    if (m_procedure->itemData(i).toString().compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return m_procedure->findText(name, Qt::MatchFixedString);
+}
+
+QString RightsEditorWindow::shown(const std::string& procedure) const {
+  const auto label = m_labels.find(upperName(procedure).toStdString());
+  if (label == m_labels.end() || label->second.empty())
+    return QString::fromStdString(procedure);
+  return QString::fromStdString(label->second) + " (" + QString::fromStdString(procedure) + ")";
 }
 
 void RightsEditorWindow::askToChoose() {
@@ -484,17 +542,16 @@ std::string RightsEditorWindow::chosenProcedure() {
   // The text in the field, which the user may have typed: only a name of the list, whole.
   const int index = procedureIndex(m_procedure->currentText().trimmed().toStdString());
   if (index >= 0)
-    return m_procedure->itemText(index).toStdString();
+    return m_procedure->itemData(index).toString().toStdString();
   askToChoose();
   return {};
 }
 
 void RightsEditorWindow::told(const std::string& procedure, const QString& what) {
-  m_done->setText(
-      what.arg(QString::fromStdString(procedure), QString::fromStdString(currentUser())));
+  m_done->setText(what.arg(shown(procedure), QString::fromStdString(currentUser())));
   for (int row = 0; row < m_rights->rowCount(); ++row)
-    if (m_rights->item(row, 0)->text().compare(QString::fromStdString(procedure),
-                                               Qt::CaseInsensitive) == 0)
+    if (m_rights->item(row, 0)->data(Qt::UserRole).toString().compare(
+            QString::fromStdString(procedure), Qt::CaseInsensitive) == 0)
       m_rights->setCurrentCell(row, 0);
 }
 
@@ -507,9 +564,9 @@ bool RightsEditorWindow::setRight(const std::string& procedure, bool allowed) {
     askToChoose();
     return false;
   }
-  const std::string chosen = m_procedure->itemText(index).toStdString();
+  const std::string chosen = m_procedure->itemData(index).toString().toStdString();
   m_procedure->setCurrentIndex(index);
-  m_procedure->setEditText(QString::fromStdString(chosen));
+  m_procedure->setEditText(m_procedure->itemText(index));
   bool ok = report(m_editor.setRight(user, chosen, allowed));
   fillRights();
   if (ok)
@@ -569,7 +626,8 @@ std::optional<std::pair<std::string, std::string>> QtAccessPrompter::setUpSuperv
 
 void QtAccessPrompter::editRights(AccessEditor& editor) {
   RightsEditorWindow w(editor, m_control.afrikaans(),
-                       m_names ? m_names() : std::vector<std::string>{}, m_parent);
+                       m_names ? m_names() : std::vector<std::string>{}, m_parent,
+                       procedureLabels(m_parent, m_control.afrikaans()));
   w.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,11 @@ class RightsEditorWindow : public QDialog {
   Q_OBJECT
 
 public:
+  // `labels`: what each procedure (by its name in capitals) is to the user, in the user's
+  // language (the menu item it guards); the list shows it before the procedure's name.
   RightsEditorWindow(AccessEditor& editor, bool afrikaans, std::vector<std::string> procedures,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr,
+                     const std::map<std::string, std::string>& labels = {});
 
   // The actions behind the buttons, for the buttons and for tests.
   bool addUser(const std::string& name, const std::string& password, bool supervisor);
@@ -95,8 +99,10 @@ private:
   void fillUsers(const std::string& select);
   void fillRights();
   bool report(const AccessResult& r);
-  // The list's entry of that name (any case), or -1.
+  // The list's entry of that name (any case) or that shows that text, or -1.
   int procedureIndex(const std::string& procedure) const;
+  // The procedure's name and what it is to the user, as the lists show it.
+  QString shown(const std::string& procedure) const;
   void askToChoose();
   // The procedure chosen in the list, or empty (the user is told to choose one).
   std::string chosenProcedure();
@@ -111,7 +117,13 @@ private:
   QComboBox* m_procedure;
   QLabel* m_done;
   bool m_filling = false;
+  std::map<std::string, std::string> m_labels;
 };
+
+// What each procedure the frame's menus start is to the user (by its name in capitals): the menus'
+// path to the item that guards it as the frame shows it ("Opstelling > Kampe"), the frame being
+// `parent`'s window or the application's main window; "Main" is the program itself.
+std::map<std::string, std::string> procedureLabels(QWidget* parent, bool afrikaans);
 
 // The prompter the program hands to the access component.
 class QtAccessPrompter : public AccessPrompter {

@@ -73,19 +73,30 @@ bool makeNewDataSet(const std::string& folder, std::string* why) {
       *why = reason;
     return false;
   };
+  const bool af = userReadsAfrikaans();
   if (!makeFolder(folder))
-    return fail("the folder " + folder + " cannot be made");
+    return fail(af ? "die gids " + folder + " kan nie gemaak word nie"
+                   : "the folder " + folder + " cannot be made");
   // A set kept on a server makes its schema when it is first opened.
   if (serverStoreOf(folder))
     return true;
   std::error_code ec;
   const bool storeThere = fs::exists(fs::path(folder) / kStoreFileName, ec);
   if (!storeThere && holdsDataSet(folder))
-    return fail("the folder " + folder + " holds a data set without its store file");
+    return fail(af ? "die gids " + folder +
+                         " bevat 'n datastel sonder sy stoorlêer: herstel dit uit sy rugsteun"
+                   : "the folder " + folder +
+                         " holds a data set without its store file: restore it from its backup");
   DbResult made;
   if (!Database::open(folder, &made))
     return fail(made.text);
   return true;
+}
+
+std::string newDataSetRefusal(const std::string& folder, const std::string& why) {
+  const std::string reason = why.empty() ? folder : why;
+  return userReadsAfrikaans() ? "Die datastel is nie bygevoeg nie: " + reason + "."
+                              : "The data set was not added: " + reason + ".";
 }
 
 std::string proposeFolder(const std::string& programDir, int count,
@@ -455,7 +466,9 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
   RunResult r = m_services.runChecker ? m_services.runChecker(checker, folder)
                                       : runAndWait(checker, {}, folder);
   if (!r.started || r.exitCode != 0) {
-    std::string why = r.started ? "exit code " + std::to_string(r.exitCode) : r.error;
+    std::string why = !r.started ? r.error
+                      : af   ? "uittreekode " + std::to_string(r.exitCode)
+                             : "exit code " + std::to_string(r.exitCode);
     return {VersionOutcome::CheckerFailed,
             (af ? "Die lêer-integriteitstoetser het nie geslaag nie ("
                 : "The file integrity checker did not succeed (") +

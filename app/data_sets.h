@@ -26,8 +26,11 @@ bool makeFolder(const std::string& folder);
 
 // Makes the folder and the empty store of a data set just added, or opens the store already
 // there. A folder that holds a data set without its store gets none: it is restored from its
-// backups. False when the folder or store cannot be made; `why` says why, in English.
+// backups. False when the folder or store cannot be made; `why` says why, in the user's language.
 bool makeNewDataSet(const std::string& folder, std::string* why = nullptr);
+// What the user is told when a new set's folder or store in `folder` cannot be made for `why`, in
+// the user's language: the set is not added.
+std::string newDataSetRefusal(const std::string& folder, const std::string& why);
 
 // The folder offered to a new set: the program directory, "/DATA" and a three-digit number,
 // counting from the number of registered sets (the new one included) up to the first folder no

@@ -218,14 +218,14 @@ bool DataSetsWindow::addFirstSet() {
   // DATA001 unless a set deleted earlier left its files there.
   const std::string folder = proposeFolder(m_services.programDir, 1, {});
   set.SetDirectory = folder;
-  if (file.insert() != Level::Benign)
-    return false;
-  // Added here: the one moment a set's store is made.
+  // The one moment a set's store is made; a set whose store could not be made is not listed.
   std::string why;
-  if (!makeNewDataSet(folder, &why))
-    m_held->message(folder + "|" + why, "Error Creating Directory",
-                    Icon::Exclamation, ButtonOk, ButtonOk);
-  return true;
+  if (!makeNewDataSet(folder, &why)) {
+    m_held->message(newDataSetRefusal(folder, why), productTitle(), Icon::Exclamation, ButtonOk,
+                    ButtonOk);
+    return false;
+  }
+  return file.insert() == Level::Benign;
 }
 
 void DataSetsWindow::closeWithoutChoosing() {
@@ -403,22 +403,25 @@ void EditDataSets::okPressed() {
       return;
     const bool adding = request() == InsertRecord;
     const std::string where = folder();
+    if (adding) {
+      // Its folder names the server from now on, for every program that opens it; a set kept in
+      // a file gets its store now, the one moment a set's store is made. A set whose folder or
+      // store cannot be made is not written: the form stays as typed, for another folder.
+      std::string why;
+      const bool made =
+          onServer ? makeFolder(where) &&
+                         recordServerStore(where, {m_service->text().trimmed().toStdString(),
+                                                   m_database->text().trimmed().toStdString(),
+                                                   m_schema->text().trimmed().toStdString()})
+                   : makeNewDataSet(where, &why);
+      if (!made) {
+        if (UserPort* port = session().userPort())
+          port->message(newDataSetRefusal(where, why), productTitle(), Icon::Exclamation);
+        m_folder->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
     completeForm();
-    if (!adding || response() != RequestCompleted)
-      return;
-    // Written: its folder names the server from now on, for every program that opens it; a set
-    // kept in a file gets its store now, the one moment a set's store is made.
-    std::string why;
-    const bool made =
-        onServer ? makeFolder(where) &&
-                       recordServerStore(where, {m_service->text().trimmed().toStdString(),
-                                                 m_database->text().trimmed().toStdString(),
-                                                 m_schema->text().trimmed().toStdString()})
-                 : makeNewDataSet(where, &why);
-    if (!made)
-      if (UserPort* port = session().userPort())
-        port->message(why.empty() ? where : where + "|" + why, "Error Creating Directory",
-                      Icon::Exclamation);
     return;
   }
   if (UserPort* port = session().userPort())

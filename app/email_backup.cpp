@@ -5,6 +5,7 @@
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
 #include "platform/base/write_all.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -28,8 +29,6 @@ namespace ptl {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kCaption = "Orvanta";
 
 // Folders of archives a mail client was given: the client may read the attachment only when the
 // user presses Send, which may be after this program has ended, so they stay until the next
@@ -136,7 +135,8 @@ void EmailBackup::removeHandedOffArchives() {
 
 void EmailBackup::tell(const std::string& english, const std::string& afrikaans, SHORT language) {
   if (m_port)
-    m_port->message(language == 2 ? afrikaans : english, kCaption, Icon::Exclamation);
+    m_port->message(language == 2 ? afrikaans : english, productTitleIn(language),
+                    Icon::Exclamation);
 }
 
 void EmailBackup::tellMailFailure(SHORT code, const std::string& program, SHORT language) {
@@ -235,7 +235,36 @@ std::string EmailBackup::packAndTest(const std::string& dataDir, SHORT language)
   return archive.string();
 }
 
+bool isEmailAddress(std::string_view address) {
+  const std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || address.find('@', at + 1) != std::string_view::npos)
+    return false;
+  const std::string_view domain = address.substr(at + 1);
+  const std::size_t dot = domain.find('.');
+  if (dot == std::string_view::npos || dot == 0 || domain.back() == '.')
+    return false;
+  if (address.front() == '-' || address.front() == '.')
+    return false;
+  for (char c : address)
+    if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == ';' || c == '<' || c == '>' ||
+        c == '"' || c == '(' || c == ')' || c == '[' || c == ']' || c == '\\' || c == 0x7f)
+      return false;
+  return true;
+}
+
 EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
+  // A recipient that is no address would only reach the mail program as rubbish; left empty, the
+  // user fills it in there.
+  if (!request.recipient.empty() && !isEmailAddress(request.recipient)) {
+    tell("\"" + request.recipient +
+             "\" is not an e-mail address.|Type an address such as name@example.co.za, or leave "
+             "it empty and fill it in in your e-mail program.",
+         "\"" + request.recipient +
+             "\" is nie 'n e-posadres nie.|Tik 'n adres soos naam@voorbeeld.co.za, of laat dit "
+             "leeg en vul dit in u e-posprogram in.",
+         request.language);
+    return EmailBackupOutcome::AddressRefused;
+  }
   removeEarlierArchives(m_tools.workRoot);
   const std::string archive = packAndTest(request.dataDir, request.language);
   if (archive.empty()) {
@@ -245,7 +274,10 @@ EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
   }
   const fs::path folder = fs::path(archive).parent_path();
 
-  tell("If you get an error message click on Send", "As daar 'n foutboodskap verskyn kliek op Send",
+  tell("Your e-mail program now opens a new message with the back-up attached.|Check the "
+       "address, and send the message from there.",
+       "U e-posprogram maak nou 'n nuwe boodskap oop met die rugsteun daarby aangeheg.|Kyk die "
+       "adres na, en stuur die boodskap van daar af.",
        request.language);
   std::string mail = findProgram(m_tools.mail, m_tools.programDir);
   std::vector<std::string> command = {mail.empty() ? m_tools.mail : mail};
@@ -266,7 +298,8 @@ EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
   HandedOff::instance().add(folder);
   tell("Please connect to the Internet and then|open your e-mail program and click on "
        "Send/Receive",
-       "Koppel asb. met die internet |en Send/Receive met jou e-pos program", request.language);
+       "Koppel asseblief aan die internet en|stuur dan die boodskap uit u e-posprogram.",
+       request.language);
   return EmailBackupOutcome::HandedOff;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ptl {
@@ -49,7 +50,11 @@ struct EmailBackupRequest {
   SHORT language = 1;
 };
 
-enum class EmailBackupOutcome { HandedOff, BackupFailed, MailFailed };
+enum class EmailBackupOutcome { HandedOff, BackupFailed, MailFailed, AddressRefused };
+
+// Whether `address` can be an e-mail address: a name, "@" and a domain with a dot, without spaces
+// or a leading "-" (which the mail program would take for an option).
+bool isEmailAddress(std::string_view address);
 
 // The archive's name, as the mail shows it.
 inline constexpr const char* kBackupArchiveName = "backup.zip";

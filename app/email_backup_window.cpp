@@ -153,6 +153,10 @@ void EmailBackupWindow::sendEmail() {
   }
   // Nothing was sent: the user may put things right and try again.
   m_send->setEnabled(true);
+  if (*m_outcome == EmailBackupOutcome::AddressRefused) {
+    m_recipient->setFocus(Qt::OtherFocusReason);
+    m_recipient->selectAll();
+  }
 }
 
 std::unique_ptr<EmailBackupWindow> makeEmailBackupWindow(Session& session) {

@@ -16,6 +16,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 
@@ -248,8 +249,10 @@ RunResult MainFrameLogic::startBackup() {
                     ? startDetached(m_programFileDir + "/ptlback", {}, programDir)
                     : startDetached(m_programFileDir + "/ptlback", {dataDir}, dataDir);
   if (!r.started && m_port)
-    m_port->message("The backup program could not be started:|" + r.error, "Back Up / Restore",
-                    Icon::Exclamation);
+    m_port->message((userReadsAfrikaans() ? "Die rugsteunprogram kon nie begin word nie:|"
+                                          : "The backup program could not be started:|") +
+                        r.error,
+                    productTitle(), Icon::Exclamation);
   return r;
 }
 

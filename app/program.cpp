@@ -107,6 +107,8 @@ void Program::startUp() {
   });
   IniFile settings(settingsPath);
   SHORT language = readLanguageNumber(settings, perUserLanguageKey(computer, user));
+  // The translation-mode question, where the settings ask it, speaks the user's language.
+  tellUserLanguage(language);
   ModeChoice mode = chooseMode(settings.get("Language", "Mode", "1"), language, m_env.askMode);
   if (mode.setLanguage)
     translator().setLanguage(mode.language);

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -252,4 +255,48 @@ TEST_F(AccessWindowsTest, TheRightsEditorDeniesOnlyAProcedureOfItsListAndSaysWhi
           << r.procedure;
     ASSERT_TRUE(w.removeUser());
   }
+}
+
+// The procedures stand in the rights editor as the menu items they guard, in the user's language,
+// each with its name, under which its right is kept: the frame's own menus say what each is.
+TEST_F(AccessWindowsTest, TheRightsEditorNamesEachProcedureByTheMenuItemItGuards) {
+  QMainWindow frame;
+  QMenu* setUp = frame.menuBar()->addMenu("&Opstelling");
+  setUp->addAction("Ka&mpe")->setProperty("ptlControl", -30);        // Set Up > Camps
+  setUp->addAction("&Verkoopplekke")->setProperty("ptlControl", -19); // Set Up > Sales Sites
+  QMenu* file = frame.menuBar()->addMenu("&Lêer");
+  file->addAction("&Rugsteun / Herstel")->setProperty("ptlControl", -8);
+  const std::map<std::string, std::string> labels = procedureLabels(&frame, true);
+  EXPECT_EQ(labels.at("CAMPS"), "Opstelling > Kampe");
+  EXPECT_EQ(labels.at("SALESITES"), "Opstelling > Verkoopplekke");
+  EXPECT_EQ(labels.at("BACKUP"), "Lêer > Rugsteun / Herstel");
+  EXPECT_EQ(labels.at("MAIN"), "Die program self");
+
+  ASSERT_NE(setUpSupervisor(), 0);
+  AccessEditor editor(access, "Main");
+  RightsEditorWindow w(editor, true, {"Main", "CAMPS", "BACKUP", "SALESITES", "BUYERSEDIT"}, nullptr,
+                       labels);
+  w.show();
+  auto* list = w.findChild<QComboBox*>("?Procedure");
+  std::vector<std::string> shown;
+  for (int i = 0; i < list->count(); ++i)
+    shown.push_back(list->itemText(i).toStdString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Die program self (Main)", "Opstelling > Kampe (CAMPS)",
+                                             "Lêer > Rugsteun / Herstel (BACKUP)",
+                                             "Opstelling > Verkoopplekke (SALESITES)",
+                                             "BUYERSEDIT"}));
+  ASSERT_TRUE(w.addUser("clerk", "pw1", false));
+  ASSERT_TRUE(w.setRight("camps", false));
+  auto* rights = w.findChild<QTableWidget*>("?Rights");
+  ASSERT_EQ(rights->rowCount(), 1);
+  EXPECT_EQ(rights->item(0, 0)->text().toStdString(), "Opstelling > Kampe (CAMPS)");
+  EXPECT_EQ(w.findChild<QLabel*>("?Done")->text().toStdString(),
+            "Opstelling > Kampe (CAMPS) word vir clerk geweier.");
+  LONG clerk = access.loginWithPassword("clerk", "pw1");
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "CAMPS")[0], '0') << "kept under its name";
+  // Chosen by its text as the list shows it, too.
+  list->setEditText("Lêer > Rugsteun / Herstel (BACKUP)");
+  click(&w, "?Deny");
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "BACKUP")[0], '0');
+  screenshot(&w, "app_rights_by_menu_item_af");
 }

@@ -339,6 +339,16 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
     if (c.outcome == VersionOutcome::UpgradeMissing) {
       EXPECT_NE(checked.message.find("CONVFEEDS"), std::string::npos) << checked.message;
     }
+    if (c.outcome == VersionOutcome::CheckerFailed) {
+      EXPECT_NE(checked.message.find("(exit code 3)"), std::string::npos) << checked.message;
+      // The same in Afrikaans, every word of it.
+      tellUserLanguage(kAfrikaans);
+      const VersionCheck af = DataSetChoice(services).checkVersion(folder.string());
+      tellUserLanguage(kEnglish);
+      EXPECT_EQ(af.message, "Die lêer-integriteitstoetser het nie geslaag nie (uittreekode 3).|Die "
+                            "datastel se weergawe word nie aangeteken nie.");
+      fs::remove_all(dir / "checker-ran");
+    }
 
     // A recorded version is not checked again.
     if (c.outcome == VersionOutcome::Checked) {

@@ -1,5 +1,6 @@
 #include "app/data_sets.h"
 #include "app/data_sets_window.h"
+#include "platform/base/store_files.h"
 #include "app/set_title.h"
 #include "app_test_support.h"
 #include "data/control_files.h"
@@ -297,6 +298,22 @@ TEST_F(DataSetsWindowTest, ABlankNameIsRefusedWithAMessageAndTheNextSetIsAddedAs
   EXPECT_TRUE(port.shown.empty()) << (port.shown.empty() ? "" : port.shown[0].text);
   EXPECT_EQ(session.access<OVS90>().records(), 2);
   EXPECT_EQ(highlightedName(), "West yard");
+}
+
+// A set whose folder cannot be made is told why in the user's language, and is not added.
+TEST_F(DataSetsWindowTest, ASetWhoseFolderCannotBeMadeIsToldInTheUsersLanguage) {
+  std::ofstream(prog / "a file") << "not a folder";
+  const std::string blocked = (prog / "a file" / "DATA002").string();
+  tellUserLanguage(kAfrikaans);
+  std::string why;
+  EXPECT_FALSE(makeNewDataSet(blocked, &why));
+  const std::string told = newDataSetRefusal(blocked, why);
+  tellUserLanguage(kEnglish);
+  EXPECT_EQ(told, "Die datastel is nie bygevoeg nie: die gids " + blocked +
+                      " kan nie gemaak word nie.");
+  EXPECT_FALSE(makeNewDataSet(blocked, &why));
+  EXPECT_EQ(newDataSetRefusal(blocked, why),
+            "The data set was not added: the folder " + blocked + " cannot be made.");
 }
 
 TEST_F(DataSetsWindowTest, AStoredSetWithoutANameOrFolderMustBeGivenOneBeforeItIsSaved) {

@@ -165,11 +165,12 @@ TEST_F(EmailBackupTest, TheMailClientGetsATestedArchiveOfTheStoreAndTheSettings)
   EXPECT_EQ(restored.access<FLW90>().records(), 2);
 
   ASSERT_EQ(port.shown.size(), 2u);
-  EXPECT_EQ(port.shown[0].text, "If you get an error message click on Send");
+  EXPECT_EQ(port.shown[0].text, "Your e-mail program now opens a new message with the back-up "
+                                "attached.|Check the address, and send the message from there.");
   EXPECT_EQ(port.shown[1].text, "Please connect to the Internet and then|open your e-mail program "
                                 "and click on Send/Receive");
   for (const auto& s : port.shown)
-    EXPECT_EQ(s.caption, "Orvanta");
+    EXPECT_EQ(s.caption, "Pastrel") << "titled with the product's name, as every message";
 
   // The archive waits for the client, then goes; the set's own files are left alone.
   EXPECT_TRUE(fs::exists(args[5]));
@@ -203,6 +204,35 @@ TEST_F(EmailBackupTest, TheArchiveOutlivesTheProgramUntilTheNextEmailBackup) {
   ASSERT_EQ(second.size(), 7u);
   EXPECT_FALSE(fs::exists(first[5])) << "the earlier archive gives way to the new one";
   EXPECT_TRUE(fs::exists(second[5]));
+}
+
+// A recipient that is no address is refused before anything is packed or handed off, in the
+// user's language; an empty one is left for the user to fill in in the mail program.
+TEST_F(EmailBackupTest, ARecipientThatIsNoAddressIsRefusedBeforeAnythingIsPacked) {
+  for (const char* address : {"vet@example.com", "a.b-c@farm.co.za", "x+y@d.org"})
+    EXPECT_TRUE(isEmailAddress(address)) << address;
+  for (const char* address : {"x", "x@", "@example.com", "x@example", "x@example.", "a b@c.za",
+                              "-x@c.za", "a@b@c.za", "a@.za", "a,b@c.za"})
+    EXPECT_FALSE(isEmailAddress(address)) << address;
+
+  for (SHORT language : {SHORT{1}, SHORT{2}}) {
+    port.shown.clear();
+    EmailBackup backup(&port, tools());
+    EmailBackupRequest r = request(language);
+    r.recipient = "x";
+    EXPECT_EQ(backup.send(r), EmailBackupOutcome::AddressRefused);
+    EXPECT_FALSE(fs::exists(outbox / "args")) << "the mail client was never called";
+    EXPECT_TRUE(workIsEmpty()) << "nothing was packed";
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].caption, language == 2 ? "Velmoraan" : "Pastrel");
+    EXPECT_EQ(port.shown[0].text,
+              language == 2 ? "\"x\" is nie 'n e-posadres nie.|Tik 'n adres soos "
+                              "naam@voorbeeld.co.za, of laat dit leeg en vul dit in u "
+                              "e-posprogram in."
+                            : "\"x\" is not an e-mail address.|Type an address such as "
+                              "name@example.co.za, or leave it empty and fill it in in your "
+                              "e-mail program.");
+  }
 }
 
 TEST_F(EmailBackupTest, AFailedPackOrTestStopsBeforeTheHandOff) {
@@ -250,7 +280,7 @@ TEST_F(EmailBackupTest, AFailedPackOrTestStopsBeforeTheHandOff) {
         << "the test runs only after a good pack";
     ASSERT_EQ(port.shown.size(), 1u) << "one failure message, nothing more";
     EXPECT_EQ(port.shown[0].text, c.message);
-    EXPECT_EQ(port.shown[0].caption, "Orvanta");
+    EXPECT_EQ(port.shown[0].caption, c.language == 2 ? "Velmoraan" : "Pastrel");
     EXPECT_EQ(port.shown[0].icon, Icon::Exclamation);
     EXPECT_TRUE(workIsEmpty()) << "a failed archive is removed at once";
   }

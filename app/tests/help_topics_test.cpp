@@ -24,6 +24,13 @@
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
 #include "started_program_fixture.h"
+#include "transactions/camps/camp_changes.h"
+#include "transactions/charges/additional.h"
+#include "transactions/out/grading.h"
+#include "transactions/treatments/single_treatments.h"
+#include "transactions/weighing/scale_import.h"
+#include "transactions/weighing/weighings.h"
+#include "transactions/year_end/year_end.h"
 
 #include <QDialog>
 #include <QMdiArea>
@@ -313,4 +320,79 @@ TEST(HelpFileContentsTest, TheAfrikaansHelpNamesTheControlsAsTheAfrikaansWindows
       }
     }
   }
+}
+
+// The Afrikaans help quotes a message as the Afrikaans program shows it: no quotation of a
+// message's English where the program says it in Afrikaans (the texts of their own of the language
+// files, and the postings' own messages). Values in a message stand as "..." in a quotation.
+TEST(HelpFileContentsTest, TheAfrikaansHelpQuotesMessagesAsTheAfrikaansProgramShowsThem) {
+  // A message as far as its first value, in lower case, its lines and words one space apart.
+  auto key = [](QString text) {
+    static const QRegularExpression value("%\\w+|\\.\\.\\.");
+    text.replace('|', ' ');
+    // A value in front ("... id inconsistent") is left off; one further on ends the message.
+    text = text.trimmed();
+    while (text.startsWith("...") || text.startsWith('%'))
+      text = text.mid(text.startsWith("...") ? 3 : text.indexOf(' ') < 0 ? text.size()
+                                                                          : text.indexOf(' '))
+                 .trimmed();
+    if (const QRegularExpressionMatch m = value.match(text); m.hasMatch())
+      text.truncate(m.capturedStart());
+    QString k = text.simplified().toLower();
+    while (k.endsWith('!') || k.endsWith('.') || k.endsWith('?') || k.endsWith(':'))
+      k = k.chopped(1).trimmed();
+    return k;
+  };
+  std::map<QString, QString> english; // key -> the Afrikaans the program shows
+  auto add = [&](const std::string& en, const std::string& af) {
+    const QString k = key(QString::fromStdString(en));
+    if (k.size() >= 12 && k != key(QString::fromStdString(af)))
+      english.emplace(k, QString::fromStdString(af));
+  };
+  ShippedSources sources = readShippedSources(kShippedSources);
+  ASSERT_TRUE(sources.errors.empty()) << sources.errors.front();
+  for (const SourceStructure& s : sources.structures)
+    if (s.single && s.singleText.texts.size() >= 2)
+      add(s.singleText.texts[0], s.singleText.texts[1]);
+  // The postings' messages that choose their language themselves.
+  const std::pair<const char*, const char*> postings[] = {
+      {kYearEndBackupFirst, "Maak asseblief 'n rugsteun van u data voordat u voortgaan!"},
+      {kYearEndActiveAnimals, "Nog aktiewe diere met transaksies tussen die datums!"},
+      {kYearEndNotGraded, "Daar is diere wat nog nie gegradeer is nie!"},
+      {kNoDateOrWeight, "Geen datum of massa ingevoer nie"},
+      {kNoDateAccountDosage, "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer"},
+      {kClearGradingQuestion, kClearGradingAfrikaans},
+      {kGradeDateBeforeOutText, kGradeDateBeforeOutAfrikaans},
+      {kFillDateBeforeOutText, kFillDateBeforeOutAfrikaans},
+      {kMoveToHistoricQuestion, kMoveToHistoricAfrikaans},
+      {kNoCampChangeText, kNoCampChangeTextAf},
+      {kLinesAfterCampChangeText, kLinesAfterCampChangeTextAf},
+      {kNoAdditionalPostedText, kNoAdditionalPostedTextAf},
+      {kIdInconsistent, kIdInconsistentAf},
+      {kNoMass, kNoMassAf},
+      {"Transactions on animal ", "Transaksies op dier "},
+      {"Number is smaller than last animal number with this prefix",
+       "Die nommer is kleiner as die laaste diernommer met hierdie voorvoegsel"},
+      {"Every animal of the group must be entered", "Elke dier van die groep moet ingevoer word"},
+      {"You already entered that number", "U het daardie nommer reeds ingevoer"},
+      {"That number already exists!", "Daardie nommer bestaan reeds!"},
+      {"The backup program could not be started", "Die rugsteunprogram kon nie begin word nie"},
+  };
+  for (const auto& [en, af] : postings)
+    add(en, af);
+  ASSERT_GT(english.size(), 100u);
+
+  static const QRegularExpression quoted("<i>(.*?)</i>",
+                                         QRegularExpression::DotMatchesEverythingOption);
+  HelpFile help = shipped("Velmorn.Hlp");
+  int quotations = 0;
+  for (const HelpFile::Topic& t : help.topics())
+    for (auto it = quoted.globalMatch(t.html); it.hasNext(); ++quotations) {
+      const QString text = QTextDocumentFragment::fromHtml(it.next().captured(1)).toPlainText();
+      if (auto found = english.find(key(text)); found != english.end())
+        ADD_FAILURE() << "\"" << t.heading.toStdString() << "\" quotes \"" << text.toStdString()
+                      << "\", which the program shows as \"" << found->second.toStdString()
+                      << "\"";
+    }
+  EXPECT_GT(quotations, 100);
 }

@@ -374,7 +374,7 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   // The frame's own commands.
   port.shown.clear();
   f.command(-8);
-  EXPECT_TRUE(shown("Back Up / Restore", "could not be started"));
+  EXPECT_TRUE(shown("Pastrel", "could not be started"));
   for (int number : {-11, -15}) {
     bool dialog = false;
     auto closer = whenModal("", [&](QWidget* w) {
@@ -417,7 +417,7 @@ TEST_F(MainFrameTest, EachCommandChecksTheRightToItsProcedure) {
     f.command(number);
     QApplication::processEvents();
     EXPECT_TRUE(shown("Access Restricted")) << number;
-    EXPECT_FALSE(shown("Back Up / Restore", "could not be started")) << number;
+    EXPECT_FALSE(shown("Pastrel", "could not be started")) << number;
     EXPECT_EQ(dataSetsWindow(), nullptr);
   }
   port.shown.clear();

@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "data/files_codes.h"
 #include "data/files_feeds_history.h"
+#include "data/files_groups.h"
 #include "data/globals.h"
 #include "lang/tests/lang_test_support.h"
 #include "lang/window_walk.h"
@@ -15,6 +16,7 @@
 #include "platform/reporting/paginator.h"
 #include "platform/reporting/render.h"
 #include "reports/graphs/graph_chart_window.h"
+#include "transactions/purchases/purchase_windows.h"
 #include "reports/graphs/graph_reports.h"
 #include "reports/graphs/graph_windows.h"
 #include "reports/print_report.h"
@@ -33,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QListView>
 #include <gmock/gmock.h>
@@ -254,6 +257,39 @@ TEST_F(AfrikaansProgram, TheRecordLayersMessagesSpeakAfrikaans) {
   EXPECT_NE(shown[2].second.find("(databasis gesluit)"), std::string::npos) << shown[2].second;
   EXPECT_NE(shown[2].second.find("|Wil u weer probeer?"), std::string::npos) << shown[2].second;
   EXPECT_EQ(shown[3].first, "Fout met byvoeg van rekord");
+}
+
+// A window's question that comes only at times (Delete's confirmation) is asked in Afrikaans,
+// under an Afrikaans title, as the window's own text.
+TEST_F(AfrikaansProgram, AWindowsDeleteQuestionSpeaksAfrikaans) {
+  settings.shown = [](QWidget* w, const WalkedWindow& what) {
+    if (auto* purchases = dynamic_cast<PurchaseBrowse*>(w); purchases && !what.single) {
+      purchases->list()->setCurrentIndex(purchases->model()->index(0, 0));
+      purchases->ownDelete(); // answered No: the port's default
+    }
+  };
+  WindowWalk walk(settings);
+  ASSERT_TRUE(walk.start());
+  {
+    Session session(&walk.port, &walk.services());
+    session.dataDir = globals().read([](const Globals& g) { return g.DATADIR.str(); });
+    session.errors = windowServices().errorHandler();
+    auto& groups = session.access<FLB10>();
+    groups.record.clear();
+    groups.record.PurchaseGroup = 1;
+    ASSERT_EQ(groups.insert(), Level::Benign);
+  }
+  walk.port.shown.clear();
+  walk.call("PURCHASE", NoRequest);
+  std::vector<std::pair<std::string, std::string>> asked;
+  for (const auto& m : walk.port.shown)
+    asked.emplace_back(m.caption, m.text);
+  walk.finish();
+  EXPECT_THAT(asked, ::testing::Contains(std::pair<std::string, std::string>{
+                         "Bevestig skrap", "Is u seker u wil die rekord skrap?|'n Aankoop kan net "
+                                           "geskrap word as daar geen ander transaksies op sy "
+                                           "diere is nie."}))
+      << ::testing::PrintToString(asked);
 }
 
 // The graph windows' titles and legends, in Afrikaans; the printed graphs with the same words, and

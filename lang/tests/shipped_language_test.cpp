@@ -376,7 +376,7 @@ TEST(ShippedLanguage, EveryWindowOpensInAfrikaansWithItsTexts) {
   EXPECT_EQ(titles["fcBackupRestore"], "Rugsteun / Herstel");
   EXPECT_EQ(titles["EditImportedMasses"], "Wysig 'n ingevoerde massa");
   EXPECT_EQ(titles["OldEditImportedMasses"], "Wysig ingevoerde massas");
-  EXPECT_EQ(titles["EditPurchase"], "Wysig aankoop");
+  EXPECT_EQ(titles["EditPurchase"], "Nuwe aankoop"); // opened by Insert: a new purchase
   EXPECT_EQ(titles["PurchaseForm"], "Aankoopvorm dier 1");
   EXPECT_EQ(titles["YearEndForm"], "Jaarafsluiting nommer: 0");
   EXPECT_EQ(titles["RationCompForm"], "Voeg nuwe voer in");

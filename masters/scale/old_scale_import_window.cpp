@@ -16,7 +16,7 @@ namespace ptl {
 OldScaleImportWindow::OldScaleImportWindow(Session& session, QWidget* parent)
     : ScaleFileWindow(
           session,
-          {.identity = {"OldImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+          {.identity = {"OldImportRuddScale", "Import Scale Weighing Data", "QuickWindow",
                         "PTL05", ""},
            .names = {"?LookupFile", "?LOC:FILENAME:Prompt", "?LOC:WEIGHDATE:Prompt", "?List", "?OK",
                      "?Cancel"},

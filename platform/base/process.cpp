@@ -1,5 +1,7 @@
 #include "platform/base/process.h"
 
+#include "platform/base/user_language.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,8 +24,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The system's words for an error, in the user's language for those a start meets; the system
+// speaks English only.
 std::string errorText(int error) {
+  if (userReadsAfrikaans()) {
+    switch (error) {
+    case ENOENT:
+      return "die lêer of gids bestaan nie";
+    case EACCES:
+    case EPERM:
+      return "toegang geweier";
+    case ENOEXEC:
+      return "die lêer is nie 'n program nie";
+    case ENOTDIR:
+      return "'n deel van die pad is nie 'n gids nie";
+    case ENOMEM:
+    case EAGAIN:
+      return "die stelsel het nie genoeg hulpbronne nie";
+    default:
+      break;
+    }
+  }
   return std::generic_category().message(error);
+}
+
+std::string cannotStart(const std::string& path, int error) {
+  return (userReadsAfrikaans() ? "kan nie " + path + " begin nie: "
+                               : "cannot start " + path + ": ") +
+         errorText(error);
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -58,15 +86,17 @@ struct Target {
 
 Target resolve(const std::string& program, const RunOptions& options) {
   if (program.empty())
-    return {{}, "no program given"};
+    return {{}, userReadsAfrikaans() ? "geen program gegee nie" : "no program given"};
   if (!options.workingDir.empty() && !fs::is_directory(options.workingDir))
-    return {{}, "working directory not found: " + options.workingDir};
+    return {{}, (userReadsAfrikaans() ? "werkgids nie gevind nie: " : "working directory not found: ") +
+                    options.workingDir};
   // A path is not looked up; whether it exists and may be executed the start itself reports.
   if (program.find('/') != std::string::npos)
     return {absolutePath(program), {}};
   auto path = findProgram(program, options.programDir);
   if (path.empty())
-    return {{}, "program not found: " + program};
+    return {{}, (userReadsAfrikaans() ? "program nie gevind nie: " : "program not found: ") +
+                    program};
   return {path, {}};
 }
 
@@ -277,7 +307,7 @@ RunResult runAndWait(const std::string& program, const std::vector<std::string>&
   const int rc =
       ::posix_spawn(&pid, target.path.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
   if (rc != 0) {
-    result.error = "cannot start " + target.path + ": " + errorText(rc);
+    result.error = cannotStart(target.path, rc);
     return result;
   }
   result.started = true;
@@ -318,7 +348,7 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   Fd pidRead;
   Fd pidWrite;
   if (!makePipe(readEnd, writeEnd) || !makePipe(pidRead, pidWrite)) {
-    result.error = "cannot start " + target.path + ": " + errorText(errno);
+    result.error = cannotStart(target.path, errno);
     return result;
   }
 
@@ -326,7 +356,7 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   // child of init and no zombie is left when it ends.
   const pid_t middle = ::fork();
   if (middle < 0) {
-    result.error = "cannot start " + target.path + ": " + errorText(errno);
+    result.error = cannotStart(target.path, errno);
     return result;
   }
   if (middle == 0) {
@@ -370,9 +400,11 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   StartFailure failure{};
   report.copy(reinterpret_cast<char*>(&failure), sizeof failure);
   if (failure.stage == kStageDirectory)
-    result.error = "cannot change to " + options.workingDir + ": " + errorText(failure.error);
+    result.error = (userReadsAfrikaans() ? "kan nie na " + options.workingDir + " gaan nie: "
+                                         : "cannot change to " + options.workingDir + ": ") +
+                   errorText(failure.error);
   else
-    result.error = "cannot start " + target.path + ": " + errorText(failure.error);
+    result.error = cannotStart(target.path, failure.error);
   return result;
 }
 

@@ -30,9 +30,13 @@ Database::~Database() = default;
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result,
                                          const FolderProbe& probe, MissingStore missing) {
   std::error_code ec;
+  const bool af = userReadsAfrikaans();
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
     if (result)
-      *result = {DbStatus::Missing, "the folder " + directory + " does not exist", 0};
+      *result = {DbStatus::Missing,
+                 af ? "die gids " + directory + " bestaan nie"
+                    : "the folder " + directory + " does not exist",
+                 0};
     return nullptr;
   }
   // A restore of the folder's files cut off half-way is undone before anything in it is read:
@@ -42,25 +46,38 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       settled.outcome == CutOffReplace::Busy || settled.outcome == CutOffReplace::Failed ||
       settled.outcome == CutOffReplace::Held) {
     if (result)
-      *result = settled.outcome == CutOffReplace::Busy
-                    ? DbResult{DbStatus::Busy,
-                               "the backup program is restoring the data set in " + directory, 0}
-                : settled.outcome == CutOffReplace::Held
-                    ? DbResult{DbStatus::Busy,
-                               "the folder of the data set in " + directory +
-                                   " holds the record of a restore (" + kReplaceMarker +
-                                   ") while another program has the data set open: nothing "
-                                   "has been changed",
-                               0}
-                : settled.markerUnread
-                    ? DbResult{DbStatus::Error,
-                               "the record of a restore of the data set in " + directory + " (" +
-                                   kReplaceMarker + ") could not be read safely: " + settled.text,
-                               0}
-                    : DbResult{DbStatus::Error,
-                               "a restore of the data set in " + directory +
-                                   " was cut off and cannot be undone: " + settled.text,
-                               0};
+      *result =
+          settled.outcome == CutOffReplace::Busy
+              ? DbResult{DbStatus::Busy,
+                         af ? "die rugsteunprogram herstel die datastel in " + directory
+                            : "the backup program is restoring the data set in " + directory,
+                         0}
+          : settled.outcome == CutOffReplace::Held
+              ? DbResult{DbStatus::Busy,
+                         af ? "die vouer van die datastel in " + directory +
+                                  " hou die aantekening van 'n herstel (" + kReplaceMarker +
+                                  ") terwyl 'n ander program die datastel oop het: niks is "
+                                  "verander nie"
+                            : "the folder of the data set in " + directory +
+                                  " holds the record of a restore (" + kReplaceMarker +
+                                  ") while another program has the data set open: nothing "
+                                  "has been changed",
+                         0}
+          : settled.markerUnread
+              ? DbResult{DbStatus::Error,
+                         (af ? "die aantekening van 'n herstel van die datastel in " + directory +
+                                   " (" + kReplaceMarker + ") kon nie veilig gelees word nie: "
+                             : "the record of a restore of the data set in " + directory + " (" +
+                                   kReplaceMarker + ") could not be read safely: ") +
+                             settled.text,
+                         0}
+              : DbResult{DbStatus::Error,
+                         (af ? "'n herstel van die datastel in " + directory +
+                                   " is afgesny en kan nie ongedaan gemaak word nie: "
+                             : "a restore of the data set in " + directory +
+                                   " was cut off and cannot be undone: ") +
+                             settled.text,
+                         0};
     return nullptr;
   }
   // A data set that lives on a server says so in its folder's settings; its folder may then lie

@@ -152,6 +152,22 @@ std::optional<std::string> BrowseWindow::typedValue(int column, const std::strin
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the list's own rules refuse `row` with a value below 0 in `field` that they take at 0:
+// the numbers the cell takes then start at 0.
+bool refusesBelowZero(const EditInPlace& eip, const FileDesc& d, const void* row, int field) {
+  if (!eip.refusal || !row)
+    return false;
+  std::vector<char> probe(static_cast<const char*>(row),
+                          static_cast<const char*>(row) + d.recordSize);
+  if (!setFieldText(d, probe.data(), field, "0") || eip.refusal(probe.data()))
+    return false;
+  return setFieldText(d, probe.data(), field, "-1") && eip.refusal(probe.data()).has_value();
+}
+
+} // namespace
+
 bool BrowseWindow::storeText(int column, const std::string& text) {
   void* row = editRecord();
   if (!row || column < 0 || column >= static_cast<int>(m_columns.size()) ||
@@ -167,11 +183,13 @@ bool BrowseWindow::storeText(int column, const std::string& text) {
   if (!stored && telling != this) {
     telling = this;
     const bool af = userReadsAfrikaans();
+    // The numbers the hint offers are those the list takes: from 0 where it refuses less.
     if (UserPort* port = session().userPort())
       port->message(
           unfitNumberMessage(
               trimmed(text), m_file.desc().fields[field], Picture::parse(m_columns[column].picture),
-              af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString()),
+              af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString(), {},
+              m_eip && refusesBelowZero(*m_eip, m_file.desc(), row, field)),
           productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     // Queued once the box is gone: its own event loop would otherwise end the keystroke early.
     QTimer::singleShot(0, this, [] { telling = nullptr; });

@@ -102,7 +102,7 @@ std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
 
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
                                const Picture& picture, bool afrikaans, const std::string& name,
-                               const std::optional<NumberLimits>& limits) {
+                               const std::optional<NumberLimits>& limits, bool noneBelowZero) {
   const int places = field.type == FieldType::Decimal ? field.places : picture.places;
   const std::string named = name.empty() ? std::string() : name + ": ";
   // More decimals than the entry shows would be kept rounded: the field says what it takes.
@@ -125,6 +125,8 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
   std::optional<Range> r = rangeOf(field);
   if (limits)
     r = Range{limits->low, limits->high, 0};
+  if (r && noneBelowZero && r->low < 0)
+    r->low = 0;
   if (r) {
     const std::string low = plainShown(r->low, r->places), high = plainShown(r->high, r->places);
     text += afrikaans ? "|Tik 'n getal van " + low + " tot " + high + "."

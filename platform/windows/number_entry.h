@@ -42,11 +42,13 @@ struct NumberLimits {
 // The message for `typed`, refused by the number field `field` read through `picture`: not a
 // number, or a number the field cannot hold (more digits than it has, or below 0 where it has no
 // sign). It names the field (`name`, when given) and the numbers the field takes (`limits` when
-// given), in English or Afrikaans ("|" starts a new line).
+// given; from 0 when `noneBelowZero`, for a field whose record refuses a value below 0), in English
+// or Afrikaans ("|" starts a new line).
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
                                const Picture& picture, bool afrikaans,
                                const std::string& name = {},
-                               const std::optional<NumberLimits>& limits = {});
+                               const std::optional<NumberLimits>& limits = {},
+                               bool noneBelowZero = false);
 
 // Tells the user that the entry's text is no value of the number field (through the session's
 // user port, in the windows' language, naming the field `name`, or by its prompt when empty) and

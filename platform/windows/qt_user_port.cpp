@@ -3,6 +3,7 @@
 #include "platform/windows/window_services.h"
 
 #include "platform/base/user_language.h"
+#include "platform/framework/product_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -123,7 +124,7 @@ int QtUserPort::choose(const std::string& text, const std::string& caption, Icon
 bool QtUserPort::stop(const std::string& text) {
   if (offWindowsThread())
     return askOnWindowsThread([&] { return stop(text); });
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), messageText(text),
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(productTitle()), messageText(text),
                   QMessageBox::NoButton, m_parent ? m_parent : QApplication::activeWindow());
   for (const auto& b : kButtons)
     if (b.ours == ButtonAbort || b.ours == ButtonIgnore)

@@ -41,16 +41,20 @@ std::string tableHolding(Database& db, const FileDesc& desc,
 
 } // namespace
 
+void IntegrityChecker::addProblemLines(const std::string& message) {
+  // A message's "|" starts a new line, as in a message box.
+  for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
+    bar = std::min(message.find('|', at), message.size());
+    m_problems.push_back(message.substr(at, bar - at));
+  }
+}
+
 bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables,
                                     bool dataSet) {
   // A store file on a network file system is not opened at all: the message says why, line by
   // line. A data set kept on a server keeps no store file in its folder.
   if (const FolderPlace place = folderPlace(m_probe, dir); place.network && !serverStoreOf(dir)) {
-    const std::string message = networkFolderMessage(dir, place, m_language);
-    for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
-      bar = std::min(message.find('|', at), message.size());
-      m_problems.push_back(message.substr(at, bar - at));
-    }
+    addProblemLines(networkFolderMessage(dir, place, m_language));
     return false;
   }
   // Looked at before anything is written: a damaged store or one of a newer version stays as it
@@ -79,7 +83,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
   }
   if (found.damaged() || found.newer()) {
     for (const std::string& line : found.problems())
-      m_problems.push_back(line);
+      addProblemLines(line);
     m_problems.push_back(
         found.damaged()
             ? say(m_language, "Nothing in it has been changed: restore a backup of the data set.",
@@ -92,11 +96,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
   }
   // A data set that has lost its store gets no empty one beside its backups.
   if (!found.exists && dataSet && holdsDataSet(dir)) {
-    const std::string message = lostStoreMessage(dir, m_language);
-    for (std::size_t at = 0, bar; at <= message.size(); at = bar + 1) {
-      bar = std::min(message.find('|', at), message.size());
-      m_problems.push_back(message.substr(at, bar - at));
-    }
+    addProblemLines(lostStoreMessage(dir, m_language));
     return false;
   }
   DbResult opened;
@@ -104,7 +104,7 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
   auto db =
       Database::open(dir, &opened, {}, found.exists ? MissingStore::Refuse : MissingStore::Create);
   if (!db) {
-    m_problems.push_back(found.store + ": " + opened.text);
+    addProblemLines(found.store + ": " + opened.text);
     return false;
   }
   bool ok = true;

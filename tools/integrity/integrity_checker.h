@@ -75,6 +75,8 @@ public:
   std::vector<std::string> report() const;
 
 private:
+  // Adds a message to the problems, a line for each of its "|"-separated lines.
+  void addProblemLines(const std::string& message);
   // `dataSet`: the data set's folder, where a lost store is never made again.
   bool checkStoreOf(const std::string& dir, const std::vector<StoreTable>& tables, bool dataSet);
   // Records the files of the store in `dir` made again, empty, this run, and marks those an

@@ -231,11 +231,11 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
     while (at < lines.size() && lines[at].record.Date < date)
       ++at;
     if (at == lines.size() || lines[at].record.TrCode != kTrCampChange) {
-      refusal = kNoCampChangeText;
+      refusal = userReadsAfrikaans() ? kNoCampChangeTextAf : kNoCampChangeText;
       return {};
     }
     if (at + 1 < lines.size()) {
-      refusal = "Transactions posted after camp change.|Can not delete!";
+      refusal = userReadsAfrikaans() ? kLinesAfterCampChangeTextAf : kLinesAfterCampChangeText;
       return {};
     }
     LONG previous = 0;

@@ -61,6 +61,11 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
 
 // The texts the windows show.
 inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
+inline constexpr const char* kNoCampChangeTextAf = "Geen kampverandering vir hierdie dier nie! ";
+inline constexpr const char* kLinesAfterCampChangeText =
+    "Transactions posted after camp change.|Can not delete!";
+inline constexpr const char* kLinesAfterCampChangeTextAf =
+    "Transaksies is ná die kampverandering gepos.|Kan nie skrap nie!";
 inline constexpr const char* kNothingMovedText = "No animals selected/changed";
 inline constexpr const char* kNothingMovedTextAf = "Geen diere gekies/verander nie";
 

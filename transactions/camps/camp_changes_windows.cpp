@@ -5,6 +5,7 @@
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -125,6 +126,8 @@ bool ChangeCampsWindow::init() {
   m_edit = button(BrowseButton::Change);
   m_delete = button(BrowseButton::Delete);
   m_group = addButton("&Group change", "?GroupChange", [this] { groupChange(); });
+  m_deleteQuestion =
+      translatedText("Are you sure you want to delete the last camp change ?", "DeleteQuestion");
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab"))
     tabs->setTabToolTip(0, "List ALL Animals that are in the herd");
 
@@ -173,10 +176,10 @@ void ChangeCampsWindow::takeBackLastChange() {
   if (!mayChangeRecords())
     return;
   if (animal.LastCampChangeDate == 0) {
-    showRefusal(session(), kNoCampChangeText);
+    showRefusal(session(), userReadsAfrikaans() ? kNoCampChangeTextAf : kNoCampChangeText);
     return;
   }
-  if (!confirm(session(), "Are you sure you want to delete the last camp change ? "))
+  if (!confirm(session(), m_deleteQuestion))
     return;
   showTakeBack(session(),
                takeBackCampChange(session(), animal.AnimalCode.str(), animal.LastCampChangeDate));
@@ -202,6 +205,7 @@ bool CampChangeLinesWindow::init() {
   if (!openFiles({&session().access<FLA01>()}) || !BrowseWindow::init())
     return false;
   m_delete = button(BrowseButton::Delete);
+  m_deleteQuestion = translatedText("Are you sure you want to delete the record?", "DeleteQuestion");
   fitColumn(this, list(), 0, longestDate());
   followHighlight([this] { listReset(); });
   listReset();
@@ -218,7 +222,7 @@ void CampChangeLinesWindow::takeBackHighlighted() {
   if (!row)
     return;
   const FLT10 line = *row;
-  if (!confirm(session(), "Are you sure you want to delete the record? "))
+  if (!confirm(session(), m_deleteQuestion))
     return;
   showTakeBack(session(), takeBackCampChange(session(), line.AnimalCode.str(), line.Date));
 }

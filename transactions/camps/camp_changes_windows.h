@@ -51,6 +51,8 @@ private:
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;
   QPushButton* m_group = nullptr;
+  // Delete's question, in the user's language.
+  std::string m_deleteQuestion;
 };
 
 // GROUPCMPCHGTRANS: every camp-change line of the animals in the herd.
@@ -72,6 +74,8 @@ protected:
 
 private:
   QPushButton* m_delete = nullptr;
+  // Delete's question, in the user's language.
+  std::string m_deleteQuestion;
 };
 
 // What both camp forms share: a date with its calendar button, a camp code with its description

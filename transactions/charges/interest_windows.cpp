@@ -86,6 +86,9 @@ bool InterestWindow::init() {
     return false;
   button(BrowseButton::Change)->setEnabled(false);
   m_delete = button(BrowseButton::Delete);
+  m_deleteQuestion =
+      translatedText("Are you sure you want to delete the highlighted record?", "DeleteQuestion");
+  m_deleteCaption = translatedText("Confirm delete", "DeleteCaption");
   addColumnGroups({{4, 5, "Account"}});
   fitColumn(this, list(), 1, longestDate());
   followHighlight([this] { listReset(); });
@@ -110,8 +113,7 @@ void InterestWindow::deleteHighlighted() {
   if (!row || row->AnimOutCount > 0 || row->TrDate == 0)
     return;
   const ULONG number = row->DocumentNumber;
-  if (!confirm(session(), "Are you sure you want to delete the highlighted record?",
-               "Confirm delete"))
+  if (!confirm(session(), m_deleteQuestion, m_deleteCaption))
     return;
   const DocumentDeleteResult deleted =
       whileBusy([&] { return deleteInterestDocument(session(), number); });

@@ -41,6 +41,8 @@ protected:
 
 private:
   QPushButton* m_delete = nullptr;
+  // Delete's question and its box's title, in the user's language.
+  std::string m_deleteQuestion, m_deleteCaption;
 };
 
 // INTERESTFORM: the posting, for the herd or (with a date) for one sales group on its out date.

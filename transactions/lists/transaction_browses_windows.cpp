@@ -126,6 +126,9 @@ protected:
     rename(*this, "?Delete", "?DELETE");
     rename(*this, "?Close", "?CLOSE");
     rename(*this, "?Help", "?HELP");
+    m_deleteQuestion =
+        translatedText("Are you sure you want to delete this record?", "DeleteQuestion");
+    m_deleteCaption = translatedText("Confirm delete", "DeleteCaption");
     QStyle* st = style();
     for (auto [name, icon] : {std::pair{"?SELECT:2", QStyle::SP_FileDialogContentsView},
                               std::pair{"?INSERT", QStyle::SP_FileIcon},
@@ -224,7 +227,7 @@ private:
     if (!mayStartProcedure("DELANIMADDITTRANS", session()))
       return;
     const ULONG number = d->DocumentNumber;
-    if (!confirm(session(), "Are you sure you want to delete this record?", "Confirm delete"))
+    if (!confirm(session(), m_deleteQuestion, m_deleteCaption))
       return;
     DELANIMADDITTRANS(session(), number);
   }
@@ -287,6 +290,8 @@ private:
   }
 
   QLineEdit* m_debits = nullptr;
+  // Delete's question and its box's title, in the user's language.
+  std::string m_deleteQuestion, m_deleteCaption;
   QLineEdit* m_credits = nullptr;
 };
 

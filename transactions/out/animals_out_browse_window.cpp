@@ -57,6 +57,13 @@ protected:
     button(BrowseButton::Delete)->setEnabled(false);
     m_delete = addButton("&Delete", "?DELBUTTON", [this] { removeGroup(); });
     m_moveBack = addButton("Move back for grading", "?MOVEBACK", [this] { moveBack(); });
+    m_deleteQuestion = translatedText("Are you sure you want to delete the record?|All additional "
+                                      "transactions will be deleted, but not the weights.",
+                                      "DeleteQuestion");
+    m_deleteCaption = translatedText("Confirm delete", "DeleteCaption");
+    m_moveQuestion = translatedText("Are you sure you want to move the animals back from historic?",
+                                    "MoveQuestion");
+    m_moveCaption = translatedText("Confirm move", "MoveCaption");
     auto* box = static_cast<QVBoxLayout*>(layout());
     addColumnGroups({{7, 8, "Account"}});
     auto* totalRow = new QHBoxLayout;
@@ -139,10 +146,7 @@ private:
     if (!g || !m_delete->isEnabled() || !mayChangeRecords())
       return;
     const LONG number = g->SalesGroup;
-    if (!confirm(session(),
-                 "Are you sure you want to delete the record?|All additional transactions will be "
-                 "deleted, but not the weights.",
-                 "Confirm delete"))
+    if (!confirm(session(), m_deleteQuestion, m_deleteCaption))
       return;
     const DocumentDeleteResult deleted =
         whileBusy([&] { return deleteSalesGroup(session(), number); });
@@ -154,8 +158,7 @@ private:
     if (!g || !m_moveBack->isEnabled())
       return;
     const LONG number = g->SalesGroup;
-    if (!confirm(session(), "Are you sure you want to move the animals back from historic?",
-                 "Confirm move"))
+    if (!confirm(session(), m_moveQuestion, m_moveCaption))
       return;
     showPostingResult(session().userPort(), moveBackForGrading(session(), number));
   }
@@ -185,6 +188,8 @@ private:
   QPushButton* m_delete = nullptr;
   QPushButton* m_moveBack = nullptr;
   QLineEdit* m_total = nullptr;
+  // Delete's and Move back's questions and their boxes' titles, in the user's language.
+  std::string m_deleteQuestion, m_deleteCaption, m_moveQuestion, m_moveCaption;
 };
 
 } // namespace

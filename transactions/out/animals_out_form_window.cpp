@@ -124,6 +124,9 @@ protected:
     const std::string editTitle = translatedText("Edit Out Animals", "EditTitle");
     if (m_mode == PostingMode::Change)
       setModeTitle(editTitle);
+    m_deletePreviousQuestion = translatedText(
+        "Are you sure you want to delete all additional transactions?", "DeletePreviousQuestion");
+    m_deleteCaption = translatedText("Confirm delete", "DeleteCaption");
     show(m_group);
     m_pricePer = m_group.PricePer == 0 ? 1 : m_group.PricePer; // the price rules at open
     m_priceSplit = m_group.PriceSplit;
@@ -546,10 +549,7 @@ private:
   }
 
   void deletePrevious() {
-    if (!confirm(session(),
-                 userReadsAfrikaans() ? "Is jy seker jy wil al die addisionele transaksies skrap?"
-                             : "Are you sure you want to delete all additional transactions?",
-                 "Confirm delete"))
+    if (!confirm(session(), m_deletePreviousQuestion, m_deleteCaption))
       return;
     DELPREVTRANS(session(), m_group.SalesGroup);
     if (m_mode == PostingMode::Add)
@@ -678,6 +678,8 @@ private:
   BYTE m_pricePer = 0;
   BYTE m_priceSplit = 0;
   bool m_lookingUp = false;
+  // Delete previous's question and its box's title, in the user's language.
+  std::string m_deletePreviousQuestion, m_deleteCaption;
 
   QLineEdit *m_number = nullptr, *m_date = nullptr;
   QPushButton *m_calendar = nullptr, *m_select = nullptr, *m_additional = nullptr,

@@ -3,6 +3,7 @@
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
 #include "platform/base/picture.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
@@ -163,6 +164,10 @@ bool EditPurchaseForm::init() {
   if (!PurchaseFormBase::init())
     return false;
   FLB10& g = session().buffer<FLB10>();
+  // A new group's form says so; asked for in both modes, so the translator knows it.
+  const std::string newTitle = translatedText("New purchase", "NewTitle");
+  if (m_newGroup)
+    setModeTitle(newTitle);
   if (!m_newGroup) {
     // The animal codes of a stored group cannot change.
     for (QWidget* w : std::initializer_list<QWidget*>{m_number, m_groupNo, m_prefix, m_start})
@@ -230,7 +235,8 @@ void EditPurchaseForm::fieldAccepted(int field) {
   if (field == d.fieldIndex("PricePer") && g.PricePer != 1)
     g.PriceSplit = "2";
   if (field == d.fieldIndex("AutoStartNumber") && g.AutoStartNumber < m_lowestStart) {
-    tell(session(), "Number is smaller than last animal number with this prefix");
+    tell(session(), "Number is smaller than last animal number with this prefix",
+         "Die nommer is kleiner as die laaste diernommer met hierdie voorvoegsel");
     QTimer::singleShot(0, m_start, [start = m_start] { start->setFocus(); });
   }
   applyFlags();
@@ -338,7 +344,8 @@ void EditPurchaseForm::okPressed() {
       }
       std::string code = purchaseAnimalCode(a->NumberPrefix.view(), a->AnimalNumber);
       if (!codes.insert(code).second) {
-        note(s, "You already entered that number");
+        note(s, userReadsAfrikaans() ? "U het daardie nommer reeds ingevoer"
+                                     : "You already entered that number");
         --i; // the same animal is asked again
         continue;
       }

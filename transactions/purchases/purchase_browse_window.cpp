@@ -86,6 +86,10 @@ bool PurchaseBrowse::init() {
   m_site = addButton("Select site", "?Button7", [this] { selectSite(); });
   m_ownInsert->setVisible(may);
   m_ownDelete->setVisible(may);
+  m_deleteQuestion = translatedText("Are you sure you want to delete the record?|Purchase can "
+                                    "only be deleted if there is no other transactions on animals.",
+                                    "DeleteQuestion");
+  m_deleteCaption = translatedText("Confirm delete", "DeleteCaption");
   button(BrowseButton::Change)->setVisible(may);
   if (auto* tabs = findChild<QTabBar*>("?CurrentTab")) {
     auto showPickers = [this](int tab) {
@@ -149,10 +153,7 @@ void PurchaseBrowse::ownDelete() {
   const auto* g = static_cast<const FLB10*>(model()->record(currentRow()));
   ULONG group = g->PurchaseGroup;
   Session& s = session();
-  if (!confirm(s,
-               "Are you sure you want to delete the record?|Purchase can only be deleted if "
-               "there is no other transactions on animals.",
-               "Confirm delete", ButtonNo))
+  if (!confirm(s, m_deleteQuestion, m_deleteCaption, ButtonNo))
     return;
   PurchaseDeleteResult r;
   {

@@ -49,7 +49,7 @@ ErrorHandler* activeErrors() {
 
 void PurchaseFormBase::note(Session& s, const std::string& text) {
   if (UserPort* port = s.userPort())
-    port->message(text, "", Icon::None, ButtonOk, ButtonOk);
+    port->message(text, productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 QLineEdit* PurchaseFormBase::addCode(const std::string& prompt, const std::string& control,

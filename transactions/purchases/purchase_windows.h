@@ -178,6 +178,8 @@ protected:
 private:
   void updateButtons();
   QPushButton *m_ownInsert = nullptr, *m_ownDelete = nullptr, *m_buyer = nullptr, *m_site = nullptr;
+  // Delete's question and its box's title, in the user's language.
+  std::string m_deleteQuestion, m_deleteCaption;
 };
 
 // What the purchase groups browse and its picker show beside a group's codes (`group` is an FLB10):

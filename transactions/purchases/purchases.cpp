@@ -315,7 +315,8 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
     return missing;
   const bool whole = wholeGroupEntry(posting.group);
   if (!whole && posting.animals.size() != n)
-    return "Every animal of the group must be entered";
+    return userReadsAfrikaans() ? "Elke dier van die groep moet ingevoer word"
+                                : "Every animal of the group must be entered";
   if (auto refused = groupAmountBelowZero(posting.group))
     return refused->text;
   if (auto refused = groupMassUnfit(posting.group))
@@ -333,7 +334,8 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   for (std::size_t i = 0; i < n; ++i) {
     const Numbered id = numbered(posting, i);
     if (!seen.insert(purchaseAnimalCode(id.prefix, id.number)).second)
-      return "You already entered that number";
+      return userReadsAfrikaans() ? "U het daardie nommer reeds ingevoer"
+                                  : "You already entered that number";
   }
   return std::nullopt;
 }
@@ -491,7 +493,9 @@ public:
     if (!found && found.status != DbStatus::NotFound)
       return found; // a read that failed is no animal missing
     if (found && m_newGroup) {
-      m_refusal = "That number already exists! " + row.code;
+      m_refusal = (userReadsAfrikaans() ? "Daardie nommer bestaan reeds! "
+                                        : "That number already exists! ") +
+                  row.code;
       return failedWrite(*m_refusal);
     }
     // Rewritten, a sold animal's price and purchase line would no longer be what it was sold
@@ -826,9 +830,10 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
       while (count < 2 && readNext(c, &l, r))
         ++count;
       if (r && count > 1) {
-        res.posting = PostingResult::refused(
-            userReadsAfrikaans() ? "Transaksies op dier " + code + " ! Kan nie skrap nie."
-                                 : "Transactions on animal " + code + " ! Can not delete.");
+        res.posting =
+            PostingResult::refused(userReadsAfrikaans()
+                                       ? "Transaksies op dier " + code + "! Kan nie skrap nie."
+                                       : "Transactions on animal " + code + " ! Can not delete.");
         res.animal = code;
         quiet = true;
         return failedWrite(""); // rolled back: it wrote nothing

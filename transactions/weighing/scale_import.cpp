@@ -102,11 +102,14 @@ ScaleLine readScaleFileLine(std::string_view raw, const ScaleFileSpec& spec) {
   line.resize(kScaleLineWidth, ' ');
   ScaleLine out;
   std::string_view id, mass;
+  bool readsMass = true;
   if (spec.commaSeparated) {
     id = csvField(line, spec.idField);
-    if (spec.massField != spec.idField)
+    readsMass = spec.massField != spec.idField;
+    if (readsMass)
       mass = csvField(line, spec.massField);
   } else {
+    readsMass = spec.massLength > 0;
     id = scaleColumns(line, spec.idStart, spec.idLength);
     std::size_t first = id.find_first_not_of(' ');
     id = first == std::string_view::npos ? std::string_view{} : id.substr(first);
@@ -114,6 +117,7 @@ ScaleLine readScaleFileLine(std::string_view raw, const ScaleFileSpec& spec) {
   }
   out.identifier = std::string(id.substr(0, 8));
   out.mass = scaleMassOf(mass);
+  out.massBlank = readsMass && mass.find_first_not_of(" \t\"") == std::string_view::npos;
   return out;
 }
 
@@ -201,6 +205,9 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     // Nothing the user could correct into a weighing: no row.
     if (row.AnimalCode.str().empty() && *taken.mass == 0)
       return ScaleLineYield::refused(af ? kNoCodeNoMassAf : kNoCodeNoMass);
+    // An animal the scale weighed nothing for is no weighing of 0 kg.
+    if (taken.massBlank)
+      return ScaleLineYield::refused(taken.identifier + (af ? kNoMassAf : kNoMass));
     row.TrDate = weighDate;
     row.SoldMass = *taken.mass;
     row.TrCode = 0;

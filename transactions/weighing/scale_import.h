@@ -49,6 +49,8 @@ inline constexpr std::size_t kScaleLineWidth = 255;
 struct ScaleLine {
   std::string identifier;    // at most 8 characters, as the line gives it
   std::optional<ULONG> mass; // nothing: the mass text is no whole number of kilograms
+  // The program reads a mass, and the line's is blank: mass is 0, but the line weighed nothing.
+  bool massBlank = false;
 };
 ScaleLine readScaleFileLine(std::string_view line, const ScaleFileSpec& spec);
 
@@ -66,6 +68,8 @@ inline constexpr const char* kIdInconsistent = " id inconsistent, ignored!";
 inline constexpr const char* kIdInconsistentAf = " id inkonsekwent, oorgeslaan!";
 inline constexpr const char* kMassInconsistent = " mass inconsistent, ignored!";
 inline constexpr const char* kMassInconsistentAf = " massa inkonsekwent, oorgeslaan!";
+inline constexpr const char* kNoMass = " no mass, ignored!";
+inline constexpr const char* kNoMassAf = " geen massa nie, oorgeslaan!";
 inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
 inline constexpr const char* kNoCodeNoMassAf = "geen dierkode en geen massa nie, oorgeslaan!";
 

@@ -18,7 +18,7 @@ namespace ptl {
 ScaleImportWindow::ScaleImportWindow(Session& session, QWidget* parent)
     : ScaleFileWindow(
           session,
-          {.identity = {"ImportRuddScale", "Import Ruddweigh Scale Weighing Data", "QuickWindow",
+          {.identity = {"ImportRuddScale", "Import Scale Weighing Data", "QuickWindow",
                         "PTL08", "ImportRuddScale"},
            .names = {"?LOOKUPFILE", "?LOC:FILENAME:PROMPT", "?LOC:WEIGHDATE:PROMPT", "?LIST",
                      "?UPDATEMASS", "?CANCEL"},

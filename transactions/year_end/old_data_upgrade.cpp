@@ -2,6 +2,7 @@
 
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
@@ -70,9 +71,11 @@ PostingResult convertOldAnimals(Session& session,
     // Lines are what the upgrade makes, and what a data set of the current generation holds: a
     // set with lines is not upgraded (again), or its animals would be counted twice.
     if (t10.table().count() > 0)
-      return DbResult{
-          DbStatus::Duplicate,
-          "The data set holds transaction lines already: its animals are not upgraded again.", 0};
+      return refusedWrite(
+          userReadsAfrikaans()
+              ? "Die datastel bevat reeds transaksielyne: sy diere word nie weer opgegradeer nie."
+              : "The data set holds transaction lines already: its animals are not upgraded "
+                "again.");
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
     FLA01 a;
     while (r && readNext(c, &a, r)) {

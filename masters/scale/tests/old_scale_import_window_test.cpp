@@ -79,7 +79,7 @@ TEST_F(OldScaleImportWindowTest, ImportShowsTheFileValidatesItsRowsAndCleansUpOn
   EXPECT_EQ(askedFilter, "TXT Files (*.TXT)");
   EXPECT_EQ(w.findChild<QLineEdit*>("?LOC:FILENAME")->text().toStdString(), path);
   EXPECT_EQ(w.findChild<QListWidget*>("?List")->count(), 2);
-  EXPECT_EQ(w.windowTitle().toStdString(), "Import Ruddweigh Scale Weighing Data");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Import Scale Weighing Data");
   typeInto(w, "?LOC:WEIGHDATE", formatDate("@d17", kBought + 10));
   picture(w, "old-scale-import.png");
 

@@ -1,4 +1,5 @@
 #include "platform/base/process.h"
+#include "platform/base/user_language.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,22 @@ TEST_F(ProcessTest, ReportsAProgramThatCannotStart) {
   }
   EXPECT_EQ(findProgram("no-such-program-anywhere"), "");
   EXPECT_EQ(findProgram(notExecutable.string()), "");
+}
+
+// Why a program did not start is told in the user's language, the system's words included.
+TEST_F(ProcessTest, TellsWhyAProgramCannotStartInTheUsersLanguage) {
+  const std::string missing = (m_dir / "missing").string();
+  struct Case {
+    int language;
+    std::string told;
+  } cases[] = {{ptl::kEnglish, "cannot start " + missing + ": No such file or directory"},
+               {ptl::kAfrikaans, "kan nie " + missing + " begin nie: die lêer of gids bestaan nie"}};
+  for (const Case& c : cases) {
+    ptl::tellUserLanguage(c.language);
+    EXPECT_EQ(startDetached(missing, {}, "").error, c.told);
+    EXPECT_EQ(runAndWait(missing, {}, "").error, c.told);
+  }
+  ptl::tellUserLanguage(ptl::kEnglish);
 }
 
 TEST_F(ProcessTest, LooksInTheProgramDirectoryBeforePath) {

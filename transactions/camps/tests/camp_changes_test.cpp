@@ -2,6 +2,7 @@
 #include "transactions/camps/camp_changes_windows.h"
 
 #include "masters/tests/masters_test.h"
+#include "platform/base/user_language.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/camps/tests/camp_fixture.h"
 
@@ -174,6 +175,13 @@ TEST_F(CampChangesTest, TakingBackRestoresTheCampAndThePreviousChangeDate) {
   EXPECT_EQ(early.message, "Transactions posted after camp change.|Can not delete!");
   // No move on that day.
   EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).message, kNoCampChangeText);
+  // Both refusals in the user's language.
+  tellUserLanguage(kAfrikaans);
+  EXPECT_EQ(takeBackCampChange(session, "A1", day(2, 1)).message,
+            "Transaksies is ná die kampverandering gepos.|Kan nie skrap nie!");
+  EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).message,
+            "Geen kampverandering vir hierdie dier nie! ");
+  tellUserLanguage(kEnglish);
 
   struct Step {
     int32_t date;

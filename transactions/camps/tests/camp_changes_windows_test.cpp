@@ -67,7 +67,7 @@ TEST_F(CampChangesWindowsTest, TheHerdWindowEditsAndTakesBackAnAnimalsMove) {
   remove->click(); // confirmed (the default answer)
   // The list follows the taken-back move once it is told.
   test::letTimersDueWithin(0);
-  EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the last camp change ? ");
+  EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the last camp change ?");
   EXPECT_TRUE(moves("A1").empty());
   EXPECT_EQ(animal("A1").CampCode.str(), "K1");
   w.selectRow(0);
@@ -220,7 +220,7 @@ TEST_F(CampChangesWindowsTest, TheLinesWindowRunsTheGroupFormAndTakesBackALine) 
     picture(lines, "camp_change_lines.png");
     lines.findChild<QPushButton*>("?Delete")->click();
     test::letTimersDueWithin(0);
-    EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the record? ");
+    EXPECT_EQ(port.shown.back().text, "Are you sure you want to delete the record?");
     EXPECT_EQ(lines.model()->rowCount(), 1);
     lines.closeWindow();
   });

@@ -8,6 +8,8 @@
 #include "transactions/posting/tests/books_check.h"
 #include "transactions/feeding/tests/feeding_fixture.h"
 
+#include "platform/base/user_language.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -700,7 +702,15 @@ TEST_F(AnimalsOutTest, DeletingPreviousTransactionsLeavesTheSaleAndAGradedGroupS
   ASSERT_EQ(g.fetch(FLS10::SalesGroupKey), Level::Benign);
   g.record.AnimOutCount = 1;
   ASSERT_EQ(g.update(), Level::Benign);
-  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.outcome, PostingResult::Outcome::Refused);
+  // A graded group is refused, as a refusal is told (no stop to ignore), in the user's language.
+  const PostingResult graded = deleteSalesGroup(*s, kGroup).posting;
+  EXPECT_EQ(graded.outcome, PostingResult::Outcome::Refused);
+  EXPECT_EQ(graded.message, "Sales group " + std::to_string(kGroup) +
+                                " is graded and cannot be deleted.");
+  tellUserLanguage(kAfrikaans);
+  EXPECT_EQ(deleteSalesGroup(*s, kGroup).posting.message,
+            "Verkoopgroep " + std::to_string(kGroup) + " is gegradeer en kan nie geskrap word nie.");
+  tellUserLanguage(kEnglish);
   EXPECT_EQ(animalOf(*s, "A1").Status, kOutOfHerd);
 }
 

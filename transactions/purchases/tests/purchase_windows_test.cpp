@@ -242,7 +242,7 @@ TEST_F(PurchaseWindowsTest, InsertingAWholeGroupPostsItFromTheBrowse) {
   ASSERT_EQ(a.insert(), Level::Benign);
   PurchaseBrowse& w = open(makePurchaseWindow(session));
   whenShown("EditPurchase", [&](UpdateForm& f) {
-    EXPECT_EQ(f.windowTitle(), "Edit purchase");
+    EXPECT_EQ(f.windowTitle(), "New purchase") << "a new group is no purchase to edit";
     EXPECT_EQ(f.findChild<QLineEdit*>("?B10:PurchaseGroup")->text(), "1");
     for (const char* box : {"?B10:MassPer", "?B10:PricePer", "?B10:CampPer"}) {
       EXPECT_TRUE(f.findChild<QCheckBox*>(box)->isChecked()) << box;

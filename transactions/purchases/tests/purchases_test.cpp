@@ -1002,6 +1002,13 @@ TEST_F(PurchasesTest, DeletingAGroupNeedsAnimalsWithOnlyTheirPurchase) {
     EXPECT_EQ(r.posting.outcome, c.outcome);
     EXPECT_EQ(r.posting.message, c.message);
     EXPECT_EQ(r.animal, c.weighing ? "AB00008" : "");
+    if (c.weighing) {
+      // The refusal in the user's language, refused again as it was.
+      tellUserLanguage(kAfrikaans);
+      const PurchaseDeleteResult af = deletePurchaseGroup(*s, 5);
+      tellUserLanguage(kEnglish);
+      EXPECT_EQ(af.posting.message, "Transaksies op dier AB00008! Kan nie skrap nie.");
+    }
     EXPECT_EQ(all<FLA01>().size(), c.animalsLeft);
     EXPECT_EQ(all<FLT10>().size(), c.linesLeft);
     EXPECT_EQ(all<FLT01>().size(), c.docsLeft);

@@ -67,6 +67,11 @@ TEST(ScaleFileLine, GivesTheIdentifierAndTheMassOfBothKindsOfFile) {
     EXPECT_EQ(got.identifier, c.identifier) << c.line;
     EXPECT_EQ(got.mass, c.mass) << c.line;
   }
+  // A mass the program reads but the line leaves blank is told apart from a mass of 0.
+  EXPECT_TRUE(readScaleFileLine("AB123,", commaSpec(0, 1, 2)).massBlank);
+  EXPECT_TRUE(readScaleFileLine("AB1", fixedSpec(1, 3, 5, 4)).massBlank);
+  EXPECT_FALSE(readScaleFileLine("AB123,0", commaSpec(0, 1, 2)).massBlank);
+  EXPECT_FALSE(readScaleFileLine("AB123,456", commaSpec(0, 1, 1)).massBlank) << "reads no mass";
 }
 // Both kinds of file become rows of this import; what cannot be read is skipped and told once.
 TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
@@ -89,13 +94,15 @@ TEST_F(ScaleImportTest, AFileOfEitherKindBecomesThisImportsRows) {
        {"=10", "00007=1200", "AB00123=456"},
        {"The scale file fixed.txt was imported, but 1 line was ignored:|line 2: CD,12   id "
         "inconsistent, ignored!"}},
-      // Blank lines give nothing; a line with neither an animal code nor a mass gives no row.
+      // Blank lines give nothing; a line with neither an animal code nor a mass gives no row, nor
+      // does an animal the scale gave no mass for (no weighing of 0 kg).
       {"sparse.csv",
-       "AB123,456\n\n   \n-- ,  \n,0\nAB124,\n,300\n",
+       "AB123,456\n\n   \n-- ,  \n,0\nAB124,\n,300\nAB125,0\n",
        commaSpec(0, 1, 2),
-       {"=300", "AB00123=456", "AB00124=0"},
-       {"The scale file sparse.csv was imported, but 2 lines were ignored:|line 4: no animal code "
-        "and no mass, ignored!|line 5: no animal code and no mass, ignored!"}},
+       {"=300", "AB00123=456", "AB00125=0"},
+       {"The scale file sparse.csv was imported, but 3 lines were ignored:|line 4: no animal code "
+        "and no mass, ignored!|line 5: no animal code and no mass, ignored!|line 6: AB124 no "
+        "mass, ignored!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,12 +359,10 @@ TEST_F(ScaleImportTest, ARowWithoutAMassIsNotPostedAndTheAnimalKeepsItsMass) {
     SHORT language;
     const char* told;
   } cases[] = {
+      // A blank mass gives no row at all (a line told as bad when the file is read).
       {"zero.csv", "AB124,0\n", commaSpec(0, 1, 2), 1, english},
-      {"blank.csv", "AB124,\n", commaSpec(0, 1, 2), 1, english},
-      {"blanks.csv", "AB124,   \n", commaSpec(0, 1, 2), 2, afrikaans},
       {"tiny.csv", "AB124,0.4\n", commaSpec(0, 1, 2), 1, english}, // rounds to 0
       {"zero.txt", "AB124  0000\n", fixedSpec(1, 6, 8, 4), 2, afrikaans},
-      {"blank.txt", "AB124\n", fixedSpec(1, 6, 8, 4), 1, english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

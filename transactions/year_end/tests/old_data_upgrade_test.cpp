@@ -89,7 +89,7 @@ TEST_F(OldDataUpgradeTest, ASecondRunIsRefusedAndChangesNothing) {
   newAnimal("A2").OutDate = dateFromYmd(2004, 8, 1);
   save();
   const PostingResult again = convertOldAnimals(*s);
-  EXPECT_EQ(again.outcome, PostingResult::Outcome::Failed);
+  EXPECT_EQ(again.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(again.message,
             "The data set holds transaction lines already: its animals are not upgraded again.");
   EXPECT_TRUE(port.shown.empty()) << "the window shows the result";
