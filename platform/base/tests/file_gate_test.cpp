@@ -327,6 +327,8 @@ TEST(FileGate, NoSourceOpensAFileButTheGateAndTheRecordLayer) {
        "::posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, \"/dev/null\", O_RDONLY, "
        "0);",
        "a child started without input reads the null device, never a file of the user's"},
+      {"tools/backup/backup_windows.cpp", "process.setStandardInputFile(QProcess::nullDevice());",
+       "the zip program reads the null device, so a question of its own never waits"},
       {"platform/windows/print_dialog.cpp", "p->setOutputFileName(QString());",
        "takes a file away from the printer: the print dialogs print to printers only"},
       // The benchmarks' baselines: the same work done straight on SQLite or stdio, in the
