@@ -144,28 +144,31 @@ DbResult changedSinceRead() {
   return {DbStatus::Error, changedSinceReadText(), kChangedSinceRead};
 }
 
-DbResult stillAsRead(Table& table, std::int64_t position, const void* asRead, void* stored) {
-  DbResult r = table.read(position, stored);
-  if (r.status == DbStatus::NotFound)
+namespace {
+
+// What the record read for a row says of it: changed since the list read it when it is gone or
+// differs from what the list read.
+DbResult sameAsRead(const DbResult& read, const FileDesc& desc, const void* asRead,
+                    const void* stored) {
+  if (read.status == DbStatus::NotFound)
     return changedSinceRead();
-  if (!r)
-    return r;
-  if (!sameFields(table.desc(), asRead, stored))
+  if (!read)
+    return read;
+  if (!sameFields(desc, asRead, stored))
     return changedSinceRead();
   return {};
+}
+
+} // namespace
+
+DbResult stillAsRead(Table& table, std::int64_t position, const void* asRead, void* stored) {
+  return sameAsRead(table.read(position, stored), table.desc(), asRead, stored);
 }
 
 DbResult stillAsReadAt(Table& table, int key, const void* asRead, void* stored,
                        std::int64_t* position) {
   std::memcpy(stored, asRead, table.desc().recordSize);
-  DbResult r = table.fetch(key, stored, position);
-  if (r.status == DbStatus::NotFound)
-    return changedSinceRead();
-  if (!r)
-    return r;
-  if (!sameFields(table.desc(), asRead, stored))
-    return changedSinceRead();
-  return {};
+  return sameAsRead(table.fetch(key, stored, position), table.desc(), asRead, stored);
 }
 
 void showRefusal(Session& session, const std::string& text) {
