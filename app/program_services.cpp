@@ -23,6 +23,9 @@
 //                                                      year end
 //     StoreMaking (in Services)                        off: the sessions make no store; only a
 //                                                      new data set is made with one
+//     AnimalSelectionService, RecordsAsSeen            the clerk's own tags of the animals
+//       (in Services)                                  (data/animal_selection.h), which the
+//                                                      postings, lists and reports read
 //     windowServices().iniManager, errorHandler        the program's INI manager and error handler
 //     windowServices().applyFont                       the user's window font (app/window_font.h)
 //     windowServices().translate                       the program's translator
@@ -61,6 +64,7 @@
 #include "app/scale_programs_window.h"
 #include "app/translator_hooks.h"
 #include "app/window_font.h"
+#include "data/animal_selection.h"
 #include "data/globals.h"
 #include "data/library_hooks.h"
 #include "data/library_start_stop.h"
@@ -68,6 +72,7 @@
 #include "platform/access/access_control.h"
 #include "platform/framework/data_set_alone.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/records_as_seen.h"
 #include "platform/framework/services.h"
 #include "platform/windows/dialog_translator.h"
 #include "platform/windows/qt_user_port.h"
@@ -184,6 +189,8 @@ void connectStartedProgram(Program& program) {
     kept->set(OpenSetLock{[] { return &openDataSetLock(); }});
     // Only the making of a new data set makes a store: one a chosen set lost is told.
     kept->set(StoreMaking{false});
+    // Each clerk's tags are their own: another computer's tagging never changes them.
+    keepAnimalSelection(*kept);
     kept->procedures().setRights(loggedInUserRights(program.access()));
   }
 
@@ -210,6 +217,8 @@ void disconnectStartedProgram(Program& program) {
     kept->set(BrowserAccess{});
     kept->set(OpenSetLock{});
     kept->set(StoreMaking{});
+    kept->set(AnimalSelectionService{});
+    kept->set(RecordsAsSeen{});
     kept->procedures().setRights({});
   }
 }

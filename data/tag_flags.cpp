@@ -9,23 +9,35 @@
 namespace ptl {
 
 TagToggle TagFlags::toggle(std::int64_t position) {
+  return write(position, std::nullopt);
+}
+
+// Gives the record at `position` the flag `wanted`, or (none) turns its tag over.
+TagToggle TagFlags::write(std::int64_t position, std::optional<BYTE> wanted) {
   if (Level l = m_file.reget(position); l != Level::Benign)
     return {toldLookUp(l)};
   const FileDesc& d = m_file.desc();
   const std::int64_t flag = std::get<std::int64_t>(getField(d, m_file.buffer(), m_flag));
   const bool tagged = m_tagged == Tagged::One ? flag == 1 : flag != 0;
-  setField(d, m_file.buffer(), m_flag, std::int64_t{tagged ? 0 : 1});
+  const int now = wanted ? *wanted : (tagged ? 0 : 1);
+  setField(d, m_file.buffer(), m_flag, std::int64_t{now});
   if (Level l = m_file.update(); l != Level::Benign) {
     setField(d, m_file.buffer(), m_flag, flag); // the buffer keeps the record as the file has it
     return {toldResult(l)};
   }
-  return {PostingResult::posted(), tagged ? 0 : 1};
+  return {PostingResult::posted(), now};
 }
 
 TagToggle TagFlags::toggleFound(Level found) {
   if (found != Level::Benign)
     return {toldLookUp(found)};
   return toggle(m_file.position());
+}
+
+TagToggle TagFlags::setFound(Level found, BYTE flag) {
+  if (found != Level::Benign)
+    return {toldLookUp(found)};
+  return write(m_file.position(), flag);
 }
 
 FilePosting TagFlags::setAll(BYTE flag) {

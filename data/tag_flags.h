@@ -38,6 +38,9 @@ public:
   // look-up's level (Notify: no such record, passed over without a word; any other but Benign:
   // told already).
   TagToggle toggleFound(Level found);
+  // Gives the record a look-up by key has just read the flag `flag`, told as toggleFound tells:
+  // the write of a tag a caller keeps for itself besides the file.
+  TagToggle setFound(Level found, BYTE flag);
   // Sets the flag of every record: all are changed or none.
   FilePosting setAll(BYTE flag);
   // Gives every record the flag `flagOf` returns for it (none: the record keeps its flag), in one
@@ -48,6 +51,8 @@ public:
   FilePosting setEach(const std::function<std::optional<BYTE>(const void* record)>& flagOf);
 
 private:
+  TagToggle write(std::int64_t position, std::optional<BYTE> flag);
+
   FileManager& m_file;
   int m_flag;
   Tagged m_tagged;

@@ -178,6 +178,9 @@ void ViewReader::addNodes(const ViewFile& file, int parent) {
 }
 
 Attempt ViewReader::open() {
+  // Asked before the read begins: the program may read what it keeps of its own first.
+  if (const auto asSeen = m_session.service<RecordsAsSeen>(); asSeen.forRun)
+    m_asSeen = asSeen.forRun(m_session);
   for (auto& n : m_nodes) {
     n->manager = &n->file->manager(m_session);
     if (n->manager->open() != Level::Benign) {
@@ -385,10 +388,16 @@ DbResult ViewReader::lookUp(Node& n, int components) {
   return DbResult::ok();
 }
 
+void ViewReader::seen(Node& node) {
+  if (m_asSeen && node.found)
+    m_asSeen(*node.desc, node.record.data());
+}
+
 bool ViewReader::fillFrom(std::size_t from) {
   for (std::size_t i = from; i < m_nodes.size(); ++i) {
     if (!fill(*m_nodes[i]))
       return false;
+    seen(*m_nodes[i]);
     m_row.found[i] = m_nodes[i]->found ? 1 : 0;
   }
   return true;
@@ -401,6 +410,7 @@ ViewReader::Advance ViewReader::advance() {
       continue;
     DbResult r = n.cursor->next(n.record.data());
     if (r) {
+      seen(n);
       if (!fillFrom(i + 1))
         return Advance::Failed;
       return Advance::Moved;
@@ -448,6 +458,7 @@ ViewReader::Step ViewReader::next() {
     ++m_read;
     primary.found = true;
     m_row.found[0] = 1;
+    seen(primary);
     if (m_expression && m_primaryOnlyExpression && !m_expression->test(*m_scope))
       continue;
     if (!fillFrom(1))

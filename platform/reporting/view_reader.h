@@ -4,6 +4,7 @@
 // reader's own: no window's record buffer or file position changes. Used by the runner only.
 
 #include "platform/base/attempt.h"
+#include "platform/framework/records_as_seen.h"
 #include "platform/reporting/report.h"
 
 #include <cstddef>
@@ -77,6 +78,8 @@ private:
   enum class Advance { Moved, None, Failed };
   Advance advance();
   bool passes();
+  // Hands the node's record, just read, to the program's view of it (RecordsAsSeen).
+  void seen(Node& node);
   bool readFailed(const Node& node, const DbResult& failure);
   void closeAll();
 
@@ -88,6 +91,7 @@ private:
   Row::Data m_row;
   Row m_rowView{&m_row};
   std::unique_ptr<Cursor> m_cursor;
+  RecordAsSeen m_asSeen;
   std::unique_ptr<Scope> m_scope;
   std::unique_ptr<Expression> m_expression;
   bool m_primaryOnlyExpression = false;

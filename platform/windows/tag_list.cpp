@@ -24,11 +24,17 @@ QIcon tagIcon(bool tick) {
 
 void showTagIcons(RecordListModel* model, int column, int flagField) {
   const FileDesc& desc = model->file().desc();
-  model->setColumnIcon(
-      column, [&desc, flagField, tick = tagIcon(true), cross = tagIcon(false)](const void* record) {
-        // Only a stored 1 is a tag; any other value shows the cross.
-        return std::get<std::int64_t>(getField(desc, record, flagField)) == 1 ? tick : cross;
-      });
+  // Only a stored 1 is a tag; any other value shows the cross.
+  showTagIcons(model, column, [&desc, flagField](const void* record) {
+    return std::get<std::int64_t>(getField(desc, record, flagField)) == 1;
+  });
+}
+
+void showTagIcons(RecordListModel* model, int column, std::function<bool(const void*)> tagged) {
+  model->setColumnIcon(column, [tagged = std::move(tagged), tick = tagIcon(true),
+                                cross = tagIcon(false)](const void* record) {
+    return tagged(record) ? tick : cross;
+  });
 }
 
 } // namespace ptl

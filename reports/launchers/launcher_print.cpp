@@ -2,6 +2,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
 
+#include "data/animal_selection.h"
 #include "data/dictionary.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
@@ -90,11 +91,16 @@ PostingResult writeLauncherFlags(Session& session, const LauncherFlags& flags) {
         return open;
 
   const bool dataSetFlags = flags.animals || flags.camps || flags.salesGroups;
+  std::vector<std::string> tagged;
   auto writeDataSet = [&]() -> DbResult {
     if (flags.animals) {
       // Only the animals in the herd: the others keep their flags.
-      DbResult r = setFlags(animals.table(), &FLA01::Checked, [](const FLA01& a) {
-        return a.Status == kInHerd ? std::optional<BYTE>(1) : std::nullopt;
+      tagged.clear();
+      DbResult r = setFlags(animals.table(), &FLA01::Checked, [&tagged](const FLA01& a) {
+        if (a.Status != kInHerd)
+          return std::optional<BYTE>();
+        tagged.push_back(a.AnimalCode.str());
+        return std::optional<BYTE>(1);
       });
       if (!r)
         return r;
@@ -112,20 +118,25 @@ PostingResult writeLauncherFlags(Session& session, const LauncherFlags& flags) {
   if (!dataSetFlags)
     return runPosting(types.database(), writeTypes);
   Database& dataSet = animals.database();
+  PostingResult written;
   if (!flags.transactionTypes || &types.database() == &dataSet)
-    return runPosting(dataSet, [&]() -> DbResult {
+    written = runPosting(dataSet, [&]() -> DbResult {
       if (DbResult r = writeDataSet(); !r)
         return r;
       return flags.transactionTypes ? writeTypes() : DbResult{};
     });
-  // The types lie in the program directory's store: they land just before the data set's flags,
-  // once all of those are written.
-  return runPosting(dataSet, [&]() -> DbResult {
-    if (DbResult r = writeDataSet(); !r)
-      return r;
-    PostingResult typesWritten = runPosting(types.database(), writeTypes);
-    return typesWritten ? DbResult{} : failedWrite(typesWritten.message);
-  });
+  else
+    // The types lie in the program directory's store: they land just before the data set's
+    // flags, once all of those are written.
+    written = runPosting(dataSet, [&]() -> DbResult {
+      if (DbResult r = writeDataSet(); !r)
+        return r;
+      PostingResult typesWritten = runPosting(types.database(), writeTypes);
+      return typesWritten ? DbResult{} : failedWrite(typesWritten.message);
+    });
+  if (written && flags.animals)
+    followTags(session, tagged, true);
+  return written;
 }
 
 PostingResult tagAnimalsOfTaggedCamps(Session& session) {
@@ -134,7 +145,10 @@ PostingResult tagAnimalsOfTaggedCamps(Session& session) {
   for (FileManager* file : {static_cast<FileManager*>(&animals), static_cast<FileManager*>(&camps)})
     if (PostingResult open = opened(*file); !open)
       return open;
-  return runPosting(animals.database(), [&]() -> DbResult {
+  std::vector<std::string> tagged, untagged;
+  const PostingResult written = runPosting(animals.database(), [&]() -> DbResult {
+    tagged.clear();
+    untagged.clear();
     // Camp codes are matched as their key matches them, without regard to case.
     std::map<std::string, BYTE> campFlag;
     Cursor c(camps.table(), -1);
@@ -145,13 +159,20 @@ PostingResult tagAnimalsOfTaggedCamps(Session& session) {
     if (!read)
       return read;
     return setFlags(animals.table(), &FLA01::Checked,
-                    [&campFlag](const FLA01& a) -> std::optional<BYTE> {
+                    [&campFlag, &tagged, &untagged](const FLA01& a) -> std::optional<BYTE> {
                       if (a.Status != kInHerd)
                         return std::nullopt;
                       auto it = campFlag.find(upperAscii(a.CampCode.str()));
-                      return BYTE(it != campFlag.end() && it->second != 0 ? 1 : 0);
+                      const bool tag = it != campFlag.end() && it->second != 0;
+                      (tag ? tagged : untagged).push_back(a.AnimalCode.str());
+                      return BYTE(tag ? 1 : 0);
                     });
   });
+  if (written) {
+    followTags(session, tagged, true);
+    followTags(session, untagged, false);
+  }
+  return written;
 }
 
 PeriodResult allDatesPeriod(Session& session, PeriodLines lines) {

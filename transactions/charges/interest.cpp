@@ -1,7 +1,9 @@
 #include "transactions/charges/interest.h"
+
 #include "platform/base/user_language.h"
 
 #include "data/animal_lines.h"
+#include "data/animal_selection.h"
 #include "data/input_checks.h"
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
@@ -223,6 +225,8 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   }
   Number total;
   bool nothingCharged = false;
+  const std::shared_ptr<AnimalSelection> selection =
+      posting.animals || posting.allAnimals ? nullptr : animalSelection(session);
   const PostingResult result = runPosting(a01.database(), [&]() {
     DbResult r;
     // Numbers taken inside the transaction: no other user can take the same ones before the
@@ -242,7 +246,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
       FLA01 a;
       while (readNext(c, &a, r)) {
         bool inHerd = a.Status == kInHerd;
-        bool tagged = posting.animals ? listed.count(a.AnimalCode.str()) > 0 : a.Checked == 1;
+        bool tagged = posting.animals ? listed.count(a.AnimalCode.str()) > 0 : animalTagged(selection.get(), a);
         bool take = posting.allAnimals ? inHerd : (inHerd && tagged);
         if (!posting.allAnimals && posting.forSalesGroup && a.SalesGroup == posting.salesGroup)
           take = true;

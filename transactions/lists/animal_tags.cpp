@@ -1,5 +1,6 @@
 #include "transactions/lists/animal_tags.h"
 
+#include "data/animal_selection.h"
 #include "data/dictionary.h"
 #include "transactions/posting/field_codes.h"
 
@@ -28,25 +29,48 @@ bool matches(const AnimalTagChoice& choice, const FLA01& animal) {
 
 } // namespace
 
+// Each change is written to the stored tags too (what the next start finds), and the clerk's own
+// selection follows once it landed.
 FilePosting AnimalTags::tagBy(const AnimalTagChoice& choice) {
-  return m_tags.setEach([&choice](const void* record) -> std::optional<BYTE> {
-    const auto& animal = *static_cast<const FLA01*>(record);
-    if (animal.Status != kInHerd)
-      return std::nullopt;
-    return matches(choice, animal) ? 1 : 0;
-  });
+  std::vector<std::string> tagged, untagged;
+  const FilePosting written =
+      m_tags.setEach([&](const void* record) -> std::optional<BYTE> {
+        const auto& animal = *static_cast<const FLA01*>(record);
+        if (animal.Status != kInHerd)
+          return std::nullopt;
+        const bool tag = matches(choice, animal);
+        (tag ? tagged : untagged).push_back(animal.AnimalCode.str());
+        return tag ? 1 : 0;
+      });
+  if (written.posting.isPosted()) {
+    followTags(m_session, tagged, true);
+    followTags(m_session, untagged, false);
+  }
+  return written;
 }
 
 FilePosting AnimalTags::removeAll() {
-  return m_tags.setAll(0);
+  const FilePosting written = m_tags.setAll(0);
+  if (written.posting.isPosted())
+    followTagsOnly(m_session, {});
+  return written;
 }
 
 TagToggle AnimalTags::tagOne(const std::string& animalCode) {
+  const std::shared_ptr<AnimalSelection> selection = animalSelection(m_session);
   auto& file = m_session.access<FLA01>();
   file.record.clear();
   file.record.AnimalCode = animalCode;
   // An animal gone since the list was read is passed over without a word.
-  return m_tags.toggleFound(file.tryFetch(FLA01::AnimalCodeKey));
+  const Level found = file.tryFetch(FLA01::AnimalCodeKey);
+  if (!selection)
+    return m_tags.toggleFound(found);
+  // Turned over as the clerk sees it, whatever another computer left in the stored tag.
+  const bool tag = !selection->has(animalCode);
+  const TagToggle written = m_tags.setFound(found, tag ? 1 : 0);
+  if (written.posting.isPosted())
+    selection->set({animalCode}, tag);
+  return written;
 }
 
 AnimalTagChoice tagChoiceFromBuffers(Session& session, AnimalTagTab tab) {

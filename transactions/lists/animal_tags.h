@@ -1,8 +1,9 @@
 #pragma once
 // The tagging of animals: the user marks the animals in the herd that a following group posting or
 // report acts on - one by one, all of them, or those of one camp, purchase group, breed or sale
-// site. The mark is A01:Checked in the animal records; nothing else is handed back, so a caller
-// relies only on the flags as the tag list leaves them. The tag list is in animal_tags_windows.h.
+// site. The marks are the clerk's own (data/animal_selection.h), each change written to A01:Checked
+// in the animal records too; nothing else is handed back, so a caller relies only on the tags as
+// the tag list leaves them. The tag list is in animal_tags_windows.h.
 
 #include "data/tag_flags.h"
 #include "platform/framework/session.h"
@@ -33,7 +34,8 @@ public:
   FilePosting tagBy(const AnimalTagChoice& choice);
   // Clears the flag of every animal, in the herd or not, in one transaction.
   FilePosting removeAll();
-  // Turns over the stored flag of one animal, read afresh by its code: 1 unless it was 1, then 0.
+  // Turns over the tag of one animal, read afresh by its code: 1 unless it was tagged, then 0 (the
+  // clerk's own tag when the program keeps them, else the stored flag).
   // The new flag goes with the result; an animal gone since the list was read is refused without
   // a word, one that could not be read or written failed (its manager has said why).
   TagToggle tagOne(const std::string& animalCode);

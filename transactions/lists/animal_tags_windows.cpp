@@ -1,5 +1,6 @@
 #include "transactions/lists/animal_tags_windows.h"
 
+#include "data/animal_selection.h"
 #include "data/dictionary.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/tag_list.h"
@@ -50,6 +51,25 @@ ListColumn column(const char* header, const char* field, const char* picture, in
   return {header, picture, FLA01::desc().fieldIndex(field), width, align, {}};
 }
 
+// The tag column shows the clerk's own tags (the stored ones when the program keeps none).
+std::function<bool(const void*)> taggedIn(std::shared_ptr<AnimalSelection> selection) {
+  return [selection = std::move(selection)](const void* record) {
+    return animalTagged(selection.get(), *static_cast<const FLA01*>(record));
+  };
+}
+
+ListColumn tagColumn(Session& session) {
+  ListColumn c = column("Checked", "Checked", "@n3", 28, Qt::AlignRight);
+  std::shared_ptr<AnimalSelection> selection = animalSelection(session);
+  if (!selection)
+    return c; // the stored flag, whatever its value
+  c.field = -1;
+  c.number = [tagged = taggedIn(std::move(selection))](const void* record) {
+    return std::optional<Number>(Number(tagged(record) ? 1 : 0));
+  };
+  return c;
+}
+
 bool inHerd(const void* record) {
   return static_cast<const FLA01*>(record)->Status == kInHerd;
 }
@@ -96,7 +116,7 @@ AnimalTagWindow::AnimalTagWindow(Session& session)
           session,
           WindowIdentity{"SelectAnimals", "Select animals", "Window", "PTL08", "SelectAnimals"},
           session.access<FLA01>(),
-          {column("Checked", "Checked", "@n3", 28, Qt::AlignRight),
+          {tagColumn(session),
            column("Animal", "AnimalCode", "@s8", 40), column("Camp", "CampCode", "@s3", 22),
            column("PurcGrp", "PurchaseGroup", "@n6", 32, Qt::AlignRight),
            column("Breedcode", "Breedcode", "@s3", 22),
@@ -159,7 +179,7 @@ bool AnimalTagWindow::init() {
 
   addButton("Tag &one", "?TAGONEA", [this] { tagOne(); })->setIcon(tick);
 
-  showTagIcons(model(), kCheckedColumn, FLA01::desc().fieldIndex("Checked"));
+  showTagIcons(model(), kCheckedColumn, taggedIn(animalSelection(session())));
   watchMouse([this] { tagOne(); }, [this] { tagByTab(); }, [this] { removeAll(); });
 
   setMinimumSize(0, 0);

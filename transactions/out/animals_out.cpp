@@ -3,6 +3,7 @@
 
 #include "data/amount_split.h"
 #include "data/animal_lines.h"
+#include "data/animal_selection.h"
 #include "data/input_checks.h"
 #include "data/numbering.h"
 #include "data/posting_runner.h"
@@ -475,6 +476,7 @@ BYTE outTrCode(BYTE outType) {
 
 ListedAnimals listedAnimals(Session& session) {
   ListedAnimals out;
+  const std::shared_ptr<AnimalSelection> selection = animalSelection(session);
   auto& a01 = session.access<FLA01>();
   OpenFiles files{&a01};
   if (!files.ok())
@@ -483,7 +485,9 @@ ListedAnimals listedAnimals(Session& session) {
   Cursor c(a01.table(), FLA01::AnimalCodeKey);
   c.readOnly({d.fieldIndex("Checked"), d.fieldIndex("LastMass"), d.fieldIndex("Status"),
               d.fieldIndex("SalesGroup")});
-  c.setFilter([](const void* r) { return listedAnimal(*static_cast<const FLA01*>(r)); });
+  c.setFilter([&selection](const void* r) {
+    return animalTagged(selection.get(), *static_cast<const FLA01*>(r));
+  });
   Number total;
   FLA01 a;
   while (readNext(c, &a, out.read)) {
@@ -579,13 +583,17 @@ PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {
   if (!files.ok())
     return PostingResult::failed("The animals could not be opened");
   Table& animals = a01.table();
+  std::vector<std::string> tagged;
   const PostingResult r = runPosting(a01.database(), [&]() {
     DbResult w;
     std::vector<std::pair<std::int64_t, FLA01>> changed;
+    tagged.clear();
     Cursor c(animals, FLA01::AnimalCodeKey);
     FLA01 a;
     while (readNext(c, &a, w)) {
       const BYTE tag = salesGroup != 0 && a.SalesGroup == static_cast<ULONG>(salesGroup) ? 1 : 0;
+      if (tag == 1)
+        tagged.push_back(a.AnimalCode.str());
       if (a.Checked == tag)
         continue;
       a.Checked = tag;
@@ -595,6 +603,9 @@ PostingResult tagSalesGroupAnimals(Session& session, LONG salesGroup) {
       w = animals.update(changed[i].first, &changed[i].second);
     return w;
   });
+  // The clerk's own tags are the group's animals alone, whatever another computer tags.
+  if (r)
+    followTagsOnly(session, tagged);
   return r.withFailureText("The animals could not be tagged");
 }
 

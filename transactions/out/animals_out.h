@@ -31,7 +31,7 @@ class Session;
 // The transaction code of a group's out lines by its out type (0 for no out type).
 BYTE outTrCode(BYTE outType);
 
-// The tagged animals (A01:Checked 1), in code order, with the sum of their last masses in whole
+// The animals the clerk tagged (their own selection), in code order, with the sum of their last masses in whole
 // kilograms (the fraction cut): what the form takes as its own list when the user leaves its tag
 // list, and what a new group without a list books.
 struct ListedAnimal {
@@ -53,10 +53,6 @@ ListedAnimals listedAnimals(Session& session, const std::vector<std::string>& co
 // The animals booked out in the sales group, in code order: the list a change of the group starts
 // from.
 DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::string>& codes);
-// Whether listedAnimals takes the animal: it is tagged.
-inline bool listedAnimal(const FLA01& animal) {
-  return animal.Checked == 1;
-}
 // A sum of masses in whole kilograms, rounded half away from zero; nothing below 0.
 ULONG wholeKilograms(const Number& mass);
 

@@ -1,5 +1,6 @@
 #include "transactions/posting/chosen_animals.h"
 
+#include "data/animal_selection.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/session.h"
@@ -64,6 +65,8 @@ namespace {
 // to `take`: only the fields `fields` (besides the code), or every field when it is empty.
 template <class Take>
 DbResult readChosenAnimals(Session& session, bool allAnimals, std::vector<int> fields, Take take) {
+  const std::shared_ptr<AnimalSelection> selection =
+      allAnimals ? nullptr : animalSelection(session);
   FileManager& animals = session.access<FLA01>();
   bool opened = animals.opened();
   if (!opened && animals.open() != Level::Benign)
@@ -74,7 +77,7 @@ DbResult readChosenAnimals(Session& session, bool allAnimals, std::vector<int> f
   DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
-    if (a.Status == kInHerd && (allAnimals || a.Checked == 1))
+    if (a.Status == kInHerd && (allAnimals || animalTagged(selection.get(), a)))
       take(c.position(), a);
   if (!opened)
     animals.close();
@@ -150,6 +153,7 @@ ListedCodes taggedNow(Session& session) {
 
 DbResult taggedAnimals(Session& session, std::vector<std::string>& codes) {
   codes.clear();
+  const std::shared_ptr<AnimalSelection> selection = animalSelection(session);
   FileManager& file = session.access<FLA01>();
   bool opened = file.opened();
   if (!opened && file.open() != Level::Benign)
@@ -159,7 +163,7 @@ DbResult taggedAnimals(Session& session, std::vector<std::string>& codes) {
   DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
-    if (a.Checked == 1)
+    if (animalTagged(selection.get(), a))
       codes.push_back(a.AnimalCode.str());
   if (!opened)
     file.close();

@@ -1,8 +1,10 @@
 #include "transactions/posting/retagging.h"
 
+#include "data/animal_selection.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
+#include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/documents.h"
 #include "transactions/posting/field_codes.h"
 
@@ -38,14 +40,15 @@ RetagResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     return result;
 
   int outLines = 0;
+  std::set<std::string> tag;
   result.posting = runPosting(a01.database(), [&]() {
+    tag.clear();
     // The document's animals, each line counted.
     std::vector<std::string> lineAnimals;
     DbResult r = forEachDocumentLine(
         t10.table(), documentNumber,
         [&](std::int64_t, const FLT10& l) { lineAnimals.push_back(l.AnimalCode.str()); },
         {FLT10::desc().fieldIndex("AnimalCode")});
-    std::set<std::string> tag;
     std::unordered_map<std::string, BYTE> status;
     if (r)
       r = animalStatuses(a01.table(), status);
@@ -73,6 +76,8 @@ RetagResult REMARKPREVANIMALS(Session& session, ULONG documentNumber) {
     }
     return r;
   });
+  if (result.posting)
+    followTagsOnly(session, {tag.begin(), tag.end()});
   if (result.posting)
     result.warnings.assign(static_cast<std::size_t>(outLines), "Animal marked that is Out!");
   return result;
@@ -113,9 +118,20 @@ DbResult recountInside(Session& session) {
                            .otherField = lineDocument,
                            .field = FLB10::desc().fieldIndex("DocumentNumber"),
                            .otherThan = {{removable, 0}, {lineDocument, 0}}});
-  // Animals that are out lose their tag.
+  // Animals that are out lose their tag, the clerk's own as the stored one.
   if (r)
     r = animals.setWhere(FLA01::desc().fieldIndex("Checked"), 0, {{animalStatus, kInHerd}});
+  if (const std::shared_ptr<AnimalSelection> selection = animalSelection(session); r && selection) {
+    const std::vector<std::string> selected = selection->codes();
+    std::vector<FetchedAnimal> read;
+    r = fetchAnimals(animals, selected, read);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; r && i < read.size(); ++i)
+      if (read[i].found && read[i].record.Status != kInHerd)
+        out.push_back(selected[i]);
+    if (r)
+      selection->set(out, false);
+  }
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
+#include "data/animal_selection.h"
 #include "data/check_date.h"
 #include "data/dictionary.h"
 #include "data/input_checks.h"
@@ -35,14 +36,15 @@ DbResult fetchWeighing(Table& lines, LONG date, const std::string& code, FLT10& 
 }
 
 // The animals a split takes: without a sales group, all or the tagged ones.
-DbResult splitAnimals(Table& animals, bool allAnimals, std::vector<std::string>& codes) {
+DbResult splitAnimals(Table& animals, const AnimalSelection* selection, bool allAnimals,
+                      std::vector<std::string>& codes) {
   const FileDesc& d = FLA01::desc();
   Cursor c(animals, FLA01::AnimalCodeKey);
   c.readOnly({d.fieldIndex("SalesGroup"), d.fieldIndex("Checked")});
   DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
-    if (a.SalesGroup == 0 && (allAnimals || a.Checked == 1))
+    if (a.SalesGroup == 0 && (allAnimals || animalTagged(selection, a)))
       codes.push_back(a.AnimalCode.str());
   return r;
 }
@@ -88,11 +90,11 @@ DbResult storedAsListed(Table& lines, LONG date, const GroupListRow& row, FLT10&
 
 } // namespace
 
-bool groupListed(Table& animals, const FLT10& line, LONG date) {
+bool groupListed(Table& animals, const AnimalSelection* selection, const FLT10& line, LONG date) {
   if (line.TrCode != kTrWeighing || line.Date != date || line.Removable != 0)
     return false;
   FLA01 a;
-  return fetchAnimal(animals, line.AnimalCode.str(), a) && a.Checked == 1;
+  return fetchAnimal(animals, line.AnimalCode.str(), a) && animalTagged(selection, a);
 }
 
 std::optional<Number> animalLastMass(Table& animals, const std::string& code) {
@@ -206,6 +208,12 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
   });
   if (!posted)
     return failedFill(posted);
+  {
+    std::vector<std::string> weighed;
+    for (const Plan& p : plans)
+      weighed.push_back(p.code);
+    followTags(session, weighed, true);
+  }
   for (const Plan& p : plans)
     if (p.add || p.kept)
       out.listed.push_back(p.code);
@@ -214,6 +222,7 @@ GroupFillResult fillGroupWeighing(Session& session, bool allAnimals, LONG date,
 
 DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   total = Number();
+  const std::shared_ptr<AnimalSelection> selection = animalSelection(session);
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&a01, &t10};
@@ -227,7 +236,7 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
   DbResult r;
   FLT10 line;
   while (readNext(c, &line, r)) {
-    if (!groupListed(a01.table(), line, date))
+    if (!groupListed(a01.table(), selection.get(), line, date))
       continue;
     FLA01 a;
     if (DbResult got = fetchAnimal(a01.table(), line.AnimalCode.str(), a); got)
@@ -254,6 +263,8 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, c
     out.posting = open;
     return out;
   }
+  const std::shared_ptr<AnimalSelection> selection =
+      list || allAnimals ? nullptr : animalSelection(session);
   auto& a01 = session.access<FLA01>();
   auto& t10 = session.access<FLT10>();
   const PostingResult posted = postGroupStep(session, [&]() {
@@ -286,7 +297,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, c
       r = groupListTotalMass(session, date, listMass);
     std::vector<std::string> codes;
     if (r && !list)
-      r = splitAnimals(a01.table(), allAnimals, codes);
+      r = splitAnimals(a01.table(), selection.get(), allAnimals, codes);
     for (const std::string& code : codes) {
       Share s{0, {}, {}};
       DbResult found = fetchWeighing(t10.table(), date, code, s.line, &s.position);

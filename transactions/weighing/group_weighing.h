@@ -24,6 +24,8 @@
 
 namespace ptl {
 
+class AnimalSelection;
+
 class Session;
 
 // Each step's result: how it ended (a failure rolled back: nothing of the step was written, its
@@ -106,8 +108,8 @@ struct GroupCloseResult {
 GroupCloseResult closeGroupWeighing(Session& session,
                                     const std::vector<std::string>* listed = nullptr);
 // Whether a line belongs to the list of `date`: a weighing of that date, not removable, of a
-// tagged animal.
-bool groupListed(Table& animals, const FLT10& line, LONG date);
+// tagged animal (tagged in the clerk's selection, when there is one: else its stored tag).
+bool groupListed(Table& animals, const AnimalSelection* selection, const FLT10& line, LONG date);
 // The last mass of the animal `code`; nothing when it cannot be read.
 std::optional<Number> animalLastMass(Table& animals, const std::string& code);
 
