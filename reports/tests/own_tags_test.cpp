@@ -7,6 +7,7 @@
 #include "platform/windows/tag_list.h"
 #include "reports/animals/tests/figure_reports_fixture.h"
 #include "reports/animals/weigh_list.h"
+#include "reports/launchers/launcher_print.h"
 #include "transactions/lists/animal_tags.h"
 #include "transactions/lists/animal_tags_windows.h"
 #include "transactions/out/animals_out.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <functional>
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -186,4 +188,53 @@ TEST_F(OwnTagsTest, TheNextStartFindsTheTagsLeft) {
   elsewhere->dataDir = newSession("data2")->dataDir;
   EXPECT_EQ(outFormLists(*elsewhere), Codes{});
   EXPECT_EQ(outFormLists(*again), (Codes{"C3"}));
+}
+
+// Whatever rewrites the tags - the tag list, a new out group, the launchers' boxes and their
+// tagging from the camps - rewrites those of the clerk who did it, each change written to the
+// stored tags; the other clerk's stay as they were.
+TEST_F(OwnTagsTest, WhatRewritesTheTagsRewritesTheClerksOwn) {
+  animal("A1", "2", 0, 0, [](FLA01& a) { a.CampCode = "C1"; });
+  animal("B2", "2", 0, 0, [](FLA01& a) { a.CampCode = "C1"; });
+  animal("C3", "2", 0, 0, [](FLA01& a) { a.CampCode = "C2"; });
+  animal("D4", "2", 0, 2, [](FLA01& a) { a.CampCode = "C1"; }); // out of the herd
+  for (const auto& [code, tagged] : {std::pair{"C1", 1}, std::pair{"C2", 0}})
+    add<FLC10>([&](FLC10& c) {
+      c.CampCode = code;
+      c.Checked = static_cast<BYTE>(tagged);
+    });
+  struct Case {
+    const char* name;
+    std::function<bool(Session&)> rewrite;
+    Codes tags;
+  };
+  const Case cases[] = {
+      {"the tag list's Tag All",
+       [](Session& s) { return AnimalTags(s).tagBy({}).posting.isPosted(); },
+       {"A1", "B2", "C3"}},
+      {"the tag list's Remove all",
+       [](Session& s) { return AnimalTags(s).removeAll().posting.isPosted(); },
+       {}},
+      {"a new out group", [](Session& s) { return tagSalesGroupAnimals(s, 0).isPosted(); }, {}},
+      {"a launcher's box of every animal",
+       [](Session& s) {
+         LauncherFlags flags;
+         flags.animals = true;
+         return writeLauncherFlags(s, flags).isPosted();
+       },
+       {"A1", "B2", "C3"}},
+      {"the tagging from the camps",
+       [](Session& s) { return tagAnimalsOfTaggedCamps(s).isPosted(); },
+       {"A1", "B2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagOnly(*session, {"A1"});
+    tagOnly(*other, {"B2"});
+    ASSERT_TRUE(c.rewrite(*other));
+    EXPECT_EQ(feedingFormLists(*other), c.tags);
+    EXPECT_EQ(storedTags(), c.tags);
+    EXPECT_EQ(feedingFormLists(*session), (Codes{"A1"}));
+    EXPECT_EQ(weighListOf(*session), (std::vector<std::string>{"A1||__________"}));
+  }
 }

@@ -201,6 +201,7 @@ void AnimalTagWindow::tagByTab() {
     tagged = m_tags.tagBy(tagChoiceFromBuffers(session(), tab()));
   }
   showFilePosting(session().userPort(), session().access<FLA01>(), tagged);
+  showOwnTags();
 }
 
 void AnimalTagWindow::removeAll() {
@@ -211,6 +212,7 @@ void AnimalTagWindow::removeAll() {
     removed = m_tags.removeAll();
   }
   showFilePosting(session().userPort(), session().access<FLA01>(), removed);
+  showOwnTags();
 }
 
 void AnimalTagWindow::tagOne() {
@@ -221,6 +223,13 @@ void AnimalTagWindow::tagOne() {
     WaitCursor wait;
     m_tags.tagOne(animal->AnimalCode.str());
   }
+  showOwnTags();
+}
+
+void AnimalTagWindow::showOwnTags() {
+  // The clerk's own tags may change where the stored ones already were as wanted (another
+  // computer cleared them): nothing is written then for the list to be told of.
+  list()->viewport()->update();
 }
 
 void AnimalTagWindow::pick() {

@@ -30,6 +30,8 @@ public:
   void tagByTab();
   void removeAll();
   void tagOne();
+  // Shows the tags as the clerk keeps them now.
+  void showOwnTags();
   // Picks the current tab's row with its picker ("Select &camp" and the like).
   void pick();
 

@@ -118,20 +118,9 @@ DbResult recountInside(Session& session) {
                            .otherField = lineDocument,
                            .field = FLB10::desc().fieldIndex("DocumentNumber"),
                            .otherThan = {{removable, 0}, {lineDocument, 0}}});
-  // Animals that are out lose their tag, the clerk's own as the stored one.
+  // Animals that are out lose their tag.
   if (r)
     r = animals.setWhere(FLA01::desc().fieldIndex("Checked"), 0, {{animalStatus, kInHerd}});
-  if (const std::shared_ptr<AnimalSelection> selection = animalSelection(session); r && selection) {
-    const std::vector<std::string> selected = selection->codes();
-    std::vector<FetchedAnimal> read;
-    r = fetchAnimals(animals, selected, read);
-    std::vector<std::string> out;
-    for (std::size_t i = 0; r && i < read.size(); ++i)
-      if (read[i].found && read[i].record.Status != kInHerd)
-        out.push_back(selected[i]);
-    if (r)
-      selection->set(out, false);
-  }
   return r;
 }
 
@@ -144,7 +133,25 @@ PostingResult RESETCOUNTERS(Session& session) {
   if (!files.ok())
     return PostingResult::failedQuietly();
 
-  return runPosting(a01.database(), [&]() { return recountInside(session); });
+  const std::shared_ptr<AnimalSelection> selection = animalSelection(session);
+  std::vector<std::string> out;
+  const PostingResult recounted = runPosting(a01.database(), [&]() {
+    DbResult r = recountInside(session);
+    // The clerk's own tags of animals that are out go too, once the recount lands.
+    out.clear();
+    if (r && selection) {
+      const std::vector<std::string> selected = selection->codes();
+      std::vector<FetchedAnimal> read;
+      r = fetchAnimals(a01.table(), selected, read);
+      for (std::size_t i = 0; r && i < read.size(); ++i)
+        if (read[i].found && read[i].record.Status != kInHerd)
+          out.push_back(selected[i]);
+    }
+    return r;
+  });
+  if (recounted && selection)
+    selection->set(out, false);
+  return recounted;
 }
 
 } // namespace ptl

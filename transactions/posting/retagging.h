@@ -31,8 +31,9 @@ RetagResult REMARKPREVANIMALS(Session& session, ULONG documentNumber);
 // Recounts T01:AnimOutCount (distinct animals of the document that are not in the herd) and
 // B10:AnimOutCount (lines of the group's purchase document whose animal is out), sets
 // T10:Removable on every line by whether its animal is out, and clears the tag of every animal that
-// is out. One transaction: a failure leaves everything as it was. Only records whose values change
-// are written. Nothing is shown: the caller shows the result.
+// is out (the clerk's own tag too, once it landed). One transaction: a failure leaves everything
+// as it was. Only records whose values change are written. Nothing is shown: the caller shows
+// the result.
 PostingResult RESETCOUNTERS(Session& session);
 
 // The same recount inside the caller's transaction, on files the caller holds open; the caller
