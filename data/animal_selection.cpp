@@ -98,7 +98,10 @@ void AnimalSelection::seed(const std::string& folder, const std::vector<std::str
 void keepAnimalSelection(Services& services) {
   services.set(AnimalSelectionService{std::make_shared<AnimalSelection>()});
   // A report of tagged animals filters on A01:Checked: it sees the clerk's own tags there.
-  services.set(RecordsAsSeen{[](Session& session) -> RecordAsSeen {
+  services.set(RecordsAsSeen{[](Session& session,
+                               const std::vector<const FileDesc*>& files) -> RecordAsSeen {
+    if (std::find(files.begin(), files.end(), &FLA01::desc()) == files.end())
+      return {}; // no animal read: the selection is not even looked at
     std::shared_ptr<AnimalSelection> selection = animalSelection(session);
     if (!selection)
       return {};

@@ -7,6 +7,7 @@
 #include "platform/records/descriptor.h"
 
 #include <functional>
+#include <vector>
 
 namespace ptl {
 
@@ -14,9 +15,10 @@ class Session;
 
 using RecordAsSeen = std::function<void(const FileDesc& file, char* record)>;
 
-// Unset, or handing back an empty function: the records as stored.
+// Asked with the files a run reads; unset, or handing back an empty function: the records as
+// stored.
 struct RecordsAsSeen {
-  std::function<RecordAsSeen(Session& session)> forRun;
+  std::function<RecordAsSeen(Session& session, const std::vector<const FileDesc*>& files)> forRun;
 };
 
 } // namespace ptl

@@ -180,7 +180,7 @@ void ViewReader::addNodes(const ViewFile& file, int parent) {
 Attempt ViewReader::open() {
   // Asked before the read begins: the program may read what it keeps of its own first.
   if (const auto asSeen = m_session.service<RecordsAsSeen>(); asSeen.forRun)
-    m_asSeen = asSeen.forRun(m_session);
+    m_asSeen = asSeen.forRun(m_session, m_row.files);
   for (auto& n : m_nodes) {
     n->manager = &n->file->manager(m_session);
     if (n->manager->open() != Level::Benign) {
