@@ -28,7 +28,10 @@ const std::vector<MenuDef>& menuDefs() {
 const std::vector<MenuItem>& menuItems() {
   static const std::vector<MenuItem> items = {
       {-3, -2, "Data &Sets", "Select another data set", false, S, "DataSets"},
-      {-8, -2, "&Back Up / Restore", "", true, MenuCommand::Backup, kBackupProcedure},
+      {-8, -2, "&Back Up / Restore",
+       "Back up the data set, or restore it: to restore, exit this program (File > Exit) and "
+       "press Restore in the backup program",
+       true, MenuCommand::Backup, kBackupProcedure},
       {-9, -2, "&E-mail back up", "", false, S, "EmailBackup"},
       {-11, -2, "P&rint Setup...", "Setup Printer", true, MenuCommand::PrintSetup, ""},
       {-13, -2, "S&cale imports", "Record external program specifications", true, S,

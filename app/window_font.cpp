@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
@@ -81,8 +82,9 @@ void applyAnyFont(QWidget* window) {
     system.setResolveMask(QFont::AllPropertiesResolved);
     bar->setFont(system);
   }
-  // An entry was made as wide as its picture's characters at the window's own font: at a larger
-  // one it keeps those characters in sight, as does a text shown beside it. Each once.
+  // An entry was made as wide as its picture's characters at the window's own font, or no wider
+  // than some characters: at a larger one it keeps those characters in sight, as does a text
+  // shown beside it. Each once.
   const int before = QFontMetrics(own).averageCharWidth();
   const int after = QFontMetrics(window->font()).averageCharWidth();
   if (before > 0 && after > before) {
@@ -90,20 +92,29 @@ void applyAnyFont(QWidget* window) {
       if (w->property(kWidened).toBool())
         return;
       w->setProperty(kWidened, true);
-      const int width = w->minimumWidth();
-      const int wider = padding + (width - padding) * after / before;
-      if (w->maximumWidth() == width)
-        w->setFixedWidth(wider);
-      else
-        w->setMinimumWidth(wider);
+      auto wider = [&](int width) { return padding + (width - padding) * after / before; };
+      const int least = w->minimumWidth();
+      if (w->maximumWidth() < QWIDGETSIZE_MAX)
+        w->setMaximumWidth(wider(w->maximumWidth()));
+      if (least > padding)
+        w->setMinimumWidth(wider(least));
     };
     for (QLineEdit* entry : window->findChildren<QLineEdit*>())
-      if (entry->minimumWidth() == entry->maximumWidth() && entry->minimumWidth() > kEntryPadding)
+      if (entry->maximumWidth() < QWIDGETSIZE_MAX && entry->maximumWidth() > kEntryPadding)
         widen(entry, kEntryPadding);
     for (QLabel* label : window->findChildren<QLabel*>())
       if (label->minimumWidth() > 0 && label->maximumWidth() == QWIDGETSIZE_MAX)
         widen(label, 0);
   }
+  // A layout keeps the sizes of what it holds, and a control tells of a new size only to the
+  // layout of the widget it lies in: a box with controls of its own (a group of choices), or a row
+  // of controls within a grid, would still be reckoned with at the old font when the window is
+  // sized, and judged to fit the screen, and its choices would lie on each other. Every control
+  // and every layout forgets the old sizes now.
+  for (QWidget* w : window->findChildren<QWidget*>())
+    w->updateGeometry();
+  for (QLayout* l : window->findChildren<QLayout*>())
+    l->invalidate();
   // A list's rows were given the height of the font the window was made with: a larger font
   // needs taller rows, or its text is cut through.
   for (QTableView* list : window->findChildren<QTableView*>()) {

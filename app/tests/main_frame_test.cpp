@@ -7,6 +7,8 @@
 #include "app/program_services.h"
 #include "app/set_title.h"
 #include "app/translator_hooks.h"
+#include "app/window_font.h"
+#include "app/window_font_settings.h"
 #include "app_test_support.h"
 #include "data/data_version.h"
 #include "data/dictionary.h"
@@ -34,6 +36,10 @@
 #include "tablebrowser/guard/password_check.h"
 #include "ui/translator_windows.h"
 
+#include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,6 +397,79 @@ TEST_F(MainFrameTest, EveryMenuItemOpensAWindowRunsAReportOrDoesItsCommand) {
   QSignalSpy closed(&f, &MainFrame::frameClosed);
   f.command(-16);
   EXPECT_EQ(closed.count(), 1);
+}
+
+// At the least and the largest size the font dialog offers, the forms of the lists a clerk adds
+// to stand below the frame's menu bar, and every group of choices keeps its choices apart, whole
+// and inside its box.
+TEST_F(MainFrameTest, AtEveryOfferedFontSizeFormsStandBelowTheMenuWithTheirChoicesApart) {
+  const AnyFontSettings kept = anyFont();
+  MainFrame& f = openFrame();
+  chooseSet("North yard");
+  const QList<int> sizes = QFontDatabase::standardSizes();
+  ASSERT_FALSE(sizes.isEmpty());
+  // Purchases, Feeding, Animals out and Buyers: a form of each shape the lists open.
+  const int items[] = {-40, -42, -53, -18};
+  for (const int points : {*std::min_element(sizes.begin(), sizes.end()),
+                           *std::max_element(sizes.begin(), sizes.end())}) {
+    anyFont().fontName = "DejaVu Sans";
+    anyFont().fontSize = points;
+    applyAnyFont(&f);
+    const int menuFoot = f.menuBar()->mapToGlobal(QPoint(0, f.menuBar()->height())).y();
+    EXPECT_EQ(f.menuBar()->font().pointSize(), QApplication::font(f.menuBar()).pointSize());
+    for (const int item : items) {
+      SCOPED_TRACE(std::to_string(points) + " points, menu item " + std::to_string(item));
+      f.command(item);
+      QApplication::processEvents();
+      QMdiSubWindow* sub = f.workspace()->activeSubWindow();
+      ASSERT_NE(sub, nullptr);
+      // The list's Insert, or the window's own where it replaces the list's.
+      QAbstractButton* insert = nullptr;
+      for (const char* name : {"?OwnInsert", "?Insert"})
+        if (auto* b = sub->widget()->findChild<QAbstractButton*>(name);
+            b && !insert && b->isVisible())
+          insert = b;
+      ASSERT_NE(insert, nullptr);
+      int formsSeen = 0;
+      auto closer = whenModal("", [&](QWidget* form) {
+        ++formsSeen;
+        SCOPED_TRACE(form->objectName().toStdString());
+        EXPECT_GE(form->frameGeometry().top(), menuFoot) << "the menu's titles stay in sight";
+        int boxes = 0;
+        for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
+          std::vector<QAbstractButton*> choices;
+          for (QAbstractButton* b : box->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible())
+              choices.push_back(b);
+          if (choices.size() < 2)
+            continue;
+          ++boxes;
+          for (std::size_t i = 0; i < choices.size(); ++i) {
+            const std::string name = choices[i]->objectName().toStdString();
+            EXPECT_TRUE(box->rect().contains(choices[i]->geometry())) << name;
+            EXPECT_GE(choices[i]->height(), choices[i]->minimumSizeHint().height()) << name;
+            for (std::size_t j = i + 1; j < choices.size(); ++j)
+              EXPECT_FALSE(choices[i]->geometry().intersects(choices[j]->geometry()))
+                  << name << " and " << choices[j]->objectName().toStdString();
+          }
+        }
+        if (item == -40) {
+          EXPECT_GE(boxes, 2) << "the split of the price and the sex";
+        }
+        screenshot(form, "form_at_" + std::to_string(points) + "_points_" +
+                             form->objectName().toStdString());
+        form->close();
+      });
+      insert->click();
+      // A list may open its form once the click has been handled.
+      for (QDeadlineTimer wait(5000); formsSeen == 0 && !wait.hasExpired();)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+      EXPECT_EQ(formsSeen, 1);
+      sub->close();
+      QApplication::processEvents();
+    }
+  }
+  anyFont() = kept;
 }
 
 // File > Print Setup sets up printers only: nothing in it writes or lists a file.

@@ -89,6 +89,11 @@ TEST_F(WindowFontTest, AtALargeFontEntriesWidenAndListRowsAndHeadingsTakeItsHeig
   code->setFixedWidth(code->fontMetrics().averageCharWidth() * chars + 16);
   const int made = code->width();
   layout->addWidget(code);
+  // An entry no wider than some characters, however wide the window.
+  auto* price = new QLineEdit(&window);
+  price->setMaximumWidth(price->fontMetrics().horizontalAdvance(QString(12, '0')) + 12);
+  const int capped = price->maximumWidth();
+  layout->addWidget(price);
   auto* list = new QTableView(&window);
   QStandardItemModel rows(3, 2);
   list->setModel(&rows);
@@ -100,12 +105,16 @@ TEST_F(WindowFontTest, AtALargeFontEntriesWidenAndListRowsAndHeadingsTakeItsHeig
   EXPECT_GE(code->width(), code->fontMetrics().averageCharWidth() * chars + 16 - 2)
       << "made " << made;
   EXPECT_GT(code->width(), made * 2);
+  EXPECT_GE(price->maximumWidth(), price->fontMetrics().horizontalAdvance(QString(12, '0')))
+      << "capped at " << capped;
   EXPECT_GE(list->verticalHeader()->defaultSectionSize(), list->fontMetrics().height());
   EXPECT_EQ(list->horizontalHeader()->font().pointSize(), 28);
 
   const int widened = code->width();
+  const int widenedCap = price->maximumWidth();
   applyAnyFont(&window);
   EXPECT_EQ(code->width(), widened);
+  EXPECT_EQ(price->maximumWidth(), widenedCap);
 }
 
 // Menus keep the system's size at any font the windows take: the main window's menu bar does not

@@ -141,7 +141,7 @@ TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
       ASSERT_EQ(port.shown.size(), 1u);
       EXPECT_EQ(port.shown[0].caption, "Field contents error");
       EXPECT_EQ(port.shown[0].text,
-                "The value of Which Ration Code must be found in the FLF02 file.");
+                "The value of Which Ration Code must be found in the Rations file.");
     }
   }
   // Without handling errors the failure comes back quietly.
@@ -154,7 +154,7 @@ TEST_F(DictionaryTest, CodesMustBeBlankOrFoundInTheirFiles) {
   rates.record.AccCode = "BANK";
   EXPECT_NE(rates.validateField(3), Level::Benign);
   EXPECT_EQ(port.shown.back().text,
-            "The value of The interest charged account code must be found in the FLA10 file.");
+            "The value of The interest charged account code must be found in the Accounts file.");
 }
 
 TEST_F(DictionaryTest, InterestRatesAreNumberedFromTheHighest) {

@@ -86,8 +86,9 @@ TEST_F(RelationsTest, DeletingAnAccountIsRefusedWhileItIsUsed) {
   ASSERT_TRUE(fetch<FLA10>(FLA10::AccCodeKey, [](FLA10& r) { r.AccCode = "BANK"; }));
   EXPECT_NE(s->relate<FLA10>().remove(false), Level::Benign);
   EXPECT_EQ(port.shown.back().caption, "Referential Integrity Delete Error");
-  EXPECT_EQ(lastMessage(), "This record is referenced from the file FLT10. This record cannot be "
-                           "deleted while these references exist.")
+  EXPECT_EQ(lastMessage(),
+            "This record is referenced from the file Animal transactions. This record cannot be "
+            "deleted while these references exist.")
       << "the first user in the account's list is named";
   EXPECT_EQ(count<FLA10>(), 1);
 
@@ -158,7 +159,7 @@ TEST_F(RelationsTest, DocumentsTakeTheirLinesWithThemButNotTheirFeedings) {
 
   ASSERT_TRUE(fetch<FLT01>(FLT01::DocumentNoKey, [](FLT01& r) { r.DocumentNumber = 6; }));
   EXPECT_NE(s->relate<FLT01>().remove(false), Level::Benign);
-  EXPECT_NE(lastMessage().find("FLF10"), std::string::npos);
+  EXPECT_NE(lastMessage().find("file Feeding."), std::string::npos);
   EXPECT_EQ(count<FLT10>(), 1) << "the refused delete kept the lines it had cascaded to";
 }
 
@@ -185,7 +186,7 @@ TEST_F(RelationsTest, DeletingAnAnimalCascadesOrIsRefusedWhole) {
   withChildren("LINES");
   line("LINES", 0);
   EXPECT_NE(remove("LINES"), Level::Benign);
-  EXPECT_NE(lastMessage().find("file FLT10."), std::string::npos);
+  EXPECT_NE(lastMessage().find("file Animal transactions."), std::string::npos);
 
   // Documents but no lines: the weighings, treatments and charges deleted before the document
   // was met come back with the rollback.
@@ -193,7 +194,7 @@ TEST_F(RelationsTest, DeletingAnAnimalCascadesOrIsRefusedWhole) {
   document(9, 6, "", "DOCS");
   std::int64_t before = count<FLA02>() + count<FLA03>() + count<FLT02>();
   EXPECT_NE(remove("DOCS"), Level::Benign);
-  EXPECT_NE(lastMessage().find("file FLT01."), std::string::npos);
+  EXPECT_NE(lastMessage().find("file Transactions."), std::string::npos);
   EXPECT_EQ(count<FLA02>() + count<FLA03>() + count<FLT02>(), before);
   EXPECT_EQ(count<FLA01>(), 2);
 }
@@ -258,7 +259,7 @@ TEST_F(RelationsTest, ARefusedDeleteInAFreshDataSetLeavesEveryFileUsable) {
   document(9, 6, "", "A1");
   ASSERT_TRUE(fetch<FLA01>(FLA01::AnimalCodeKey, [](FLA01& r) { r.AnimalCode = "A1"; }));
   EXPECT_NE(s->relate<FLA01>().remove(false), Level::Benign);
-  EXPECT_NE(lastMessage().find("file FLT01."), std::string::npos);
+  EXPECT_NE(lastMessage().find("file Transactions."), std::string::npos);
 
   std::size_t shown = port.shown.size();
   EXPECT_EQ(count<FLA02>(), 0);
@@ -304,7 +305,8 @@ TEST_F(RelationsTest, ADeleteIsRefusedWhenTheChildrenCannotBeRead) {
     std::size_t shown = port.shown.size();
     EXPECT_NE(who->relate<FLA01>().remove(false), Level::Benign);
     ASSERT_GT(port.shown.size(), shown);
-    EXPECT_NE(port.shown[shown].text.find("FLT10"), std::string::npos) << port.shown[shown].text;
+    EXPECT_NE(port.shown[shown].text.find("Animal transactions"), std::string::npos)
+        << port.shown[shown].text;
     EXPECT_EQ(who->access<FLA01>().records(), 1);
     EXPECT_EQ(who->access<FLA02>().records(), 1) << "the weighing is not deleted either";
   }

@@ -10,6 +10,7 @@
 #include "platform/framework/session.h"
 #include "platform/windows/procedure_window.h"
 #include "platform/windows/window_registry.h"
+#include "ui/language_source.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,9 +26,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +191,55 @@ TEST(AccessKeys, NoTwoControlsOfAWindowShareOneInEitherLanguage) {
     // The lists the menu opens, each under the frame's menu bar.
     for (const char* p : {"DataSets", "Purchase", "AnimTransactions", "MainExtProgs", "Breeds"})
       EXPECT_TRUE(walked.inWorkspace.count(p)) << name << p;
+  }
+}
+
+// The buttons of a window as its language file gives them: each a key of its own in either
+// language, but for those Enter, Esc and F1 press (OK, Cancel, Close, Help). The windows the walk
+// above cannot tell apart from what shows of them at one time: the external programs list, the
+// year-end closings with their Recall and Close Off, and the ration composition with its two
+// Inserts.
+TEST(AccessKeys, TheButtonsOfAListHaveKeysOfTheirOwnInTheLanguageFiles) {
+  const struct {
+    const char* file;
+    const char* procedure;
+  } windows[] = {
+      {"PTLAPP.lang", "MainExtProgs"}, {"PTL08.lang", "YearClosing"}, {"PTL08.lang", "Rations"}};
+  const std::set<std::string> pressedOtherwise = {"?OK", "?Cancel", "?Close", "?Help"};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.procedure);
+    std::ifstream in(fs::path(PTL_LANG_SOURCES) / w.file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const LanguageSource source = parseLanguageSource(text.str(), "");
+    const SourceStructure* window = nullptr;
+    for (const SourceStructure& s : source.structures)
+      if (s.procedure == w.procedure && !s.single)
+        window = &s;
+    ASSERT_NE(window, nullptr);
+    const std::optional<LONG> button = controlTypeOf("BUTTON");
+    ASSERT_TRUE(button);
+    for (std::size_t language = 0; language < 2; ++language) {
+      std::map<QKeySequence, std::string> taken;
+      int buttons = 0;
+      for (const SourceControl& c : window->controls) {
+        const std::optional<SourceText>& t = c.parts[0];
+        if (c.type != *button || !t || t->live || t->texts.size() <= language)
+          continue;
+        ++buttons;
+        const QString shown = QString::fromStdString(t->texts[language]);
+        const QKeySequence key = QKeySequence::mnemonic(shown);
+        if (key.isEmpty()) {
+          EXPECT_TRUE(pressedOtherwise.count(c.name))
+              << c.name << " \"" << t->texts[language] << "\" has no key";
+          continue;
+        }
+        const auto [at, fresh] = taken.emplace(key, t->texts[language]);
+        EXPECT_TRUE(fresh) << "\"" << t->texts[language] << "\" and \"" << at->second << "\" share "
+                           << key.toString().toStdString();
+      }
+      EXPECT_GE(buttons, 6);
+    }
   }
 }
 

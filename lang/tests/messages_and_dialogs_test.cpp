@@ -208,6 +208,12 @@ TEST_F(AfrikaansProgram, QtsOwnDialogsSpeakAfrikaans) {
   }
   qApp->removeEventFilter(&watch);
   EXPECT_EQ(opened, (std::vector<std::string>{"ptl::PrintDialog", "QFontDialog"}));
+  // Back Up / Restore says how a restore over the chosen set is made.
+  QAction* backup = findMenuItem(walk.frame()->menuBar()->actions(), "&Rugsteun / Herstel");
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(backup->statusTip().toStdString(),
+            "Rugsteun die datastel, of herstel dit: om te herstel, verlaat hierdie program (Lêer > "
+            "Verlaat) en druk Herstel in die rugsteunprogram");
   walk.finish();
   for (const std::string& e : english)
     ADD_FAILURE() << e;

@@ -1,6 +1,7 @@
 #include "platform/framework/error_handler.h"
 
 #include "platform/base/user_language.h"
+#include "platform/framework/file_names.h"
 #include "platform/framework/held_up.h"
 #include "platform/framework/product_title.h"
 #include "platform/records/server_store.h"
@@ -227,8 +228,13 @@ MessageText ErrorHandler::wording(const Prepared& p) {
     return t.empty() ? std::string(english) : t;
   };
   const int id = p.entry.id;
-  return {substitute(inLanguage(p.entry.title, titleName(id)), p.context, p.procedure),
-          substitute(inLanguage(p.entry.text, textName(id)), p.context, p.procedure)};
+  // A file is named as the clerk knows it, not by its label; this message names one by %Message.
+  Context context = p.context;
+  context.file = shownFileName(context.file);
+  if (id == Msg::FieldNotInFile)
+    context.message = shownFileName(context.message);
+  return {substitute(inLanguage(p.entry.title, titleName(id)), context, p.procedure),
+          substitute(inLanguage(p.entry.text, textName(id)), context, p.procedure)};
 }
 
 Level ErrorHandler::show(const Prepared& p) {

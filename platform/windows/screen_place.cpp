@@ -310,8 +310,10 @@ void fillScreenWhereNothingMaximizes(QWidget& window) {
 namespace {
 
 // The row of buttons that closes a window's layout (OK and Cancel, a list's Select and Close),
-// taken out of it; nothing when the layout ends otherwise.
-QLayout* takeButtonRow(QLayout& layout) {
+// taken out of it; nothing when the layout ends otherwise, or when the row is wider than `width`
+// (a large font): kept below the page, it would be squeezed until its buttons' texts were cut, so
+// it scrolls with the rest.
+QLayout* takeButtonRow(QLayout& layout, int width) {
   auto* box = qobject_cast<QBoxLayout*>(&layout);
   if (!box || box->count() < 2)
     return nullptr;
@@ -327,7 +329,7 @@ QLayout* takeButtonRow(QLayout& layout) {
       return nullptr;
     buttons = true;
   }
-  if (!buttons)
+  if (!buttons || row->minimumSize().width() > width)
     return nullptr;
   box->takeAt(box->count() - 1);
   return row;
@@ -355,7 +357,7 @@ bool scrollWhenLargerThan(QWidget& window, const QSize& room) {
   // The window's controls move, with their layout, onto a page inside the scroll area; its row
   // of buttons stays below it, always in sight.
   const QMargins margins = layout->contentsMargins();
-  QLayout* buttons = takeButtonRow(*layout);
+  QLayout* buttons = takeButtonRow(*layout, room.width());
   auto* page = new QWidget;
   page->setObjectName("?WindowPage");
   page->setLayout(layout);
@@ -376,8 +378,11 @@ bool scrollWhenLargerThan(QWidget& window, const QSize& room) {
     outer->addLayout(buttons);
     wanted.rheight() += buttons->sizeHint().height();
   }
-  window.setMinimumSize(0, 0);
-  window.resize(wanted.boundedTo(room));
+  // The fields scroll at any size; the row of buttons below them keeps its width wherever the
+  // window is placed or sized later (a place remembered at a smaller font), or its buttons'
+  // texts would be cut.
+  window.setMinimumSize(buttons ? outer->minimumSize().width() : 0, 0);
+  window.resize(wanted.boundedTo(room).expandedTo(window.minimumSize()));
   return true;
 }
 

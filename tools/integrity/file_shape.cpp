@@ -200,7 +200,7 @@ ShapeCheck checkFileShape(Database& db, const StoreTable& file, bool mend) {
 }
 
 std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) {
-  const std::string file = desc.label + ": ";
+  const std::string file = fileHeading(desc.label, language) + ": ";
   const std::string field = f.field >= 0 ? desc.fieldLabel(f.field) : "";
   switch (f.kind) {
   case ShapeFinding::Kind::NoPositions:

@@ -207,11 +207,11 @@ std::vector<std::string> IntegrityChecker::report() const {
   bool left = false; // something found is still there
   for (const auto& f : m_files) {
     if (!f.result) {
-      lines.push_back(f.label + ": " + f.result.text);
+      lines.push_back(fileHeading(f.label, m_language) + ": " + f.result.text);
       left = true;
     } else if (!f.foundAs.empty()) {
       lines.push_back(
-          f.label +
+          fileHeading(f.label, m_language) +
           say(m_language, ": the file is missing under its own name; the table ",
               ": die lêer ontbreek onder sy eie naam; die tabel ") +
           f.foundAs + say(m_language, " holds its fields (", " hou sy velde (") +
@@ -223,22 +223,25 @@ std::vector<std::string> IntegrityChecker::report() const {
               "nie."));
       left = true;
     } else if (f.recreated) {
-      lines.push_back(f.label + say(m_language,
-                                    ": the file was missing; it has been made again, empty: its "
-                                    "records are lost",
-                                    ": die lêer het ontbreek; dit is weer gemaak, leeg: sy "
-                                    "rekords is verlore"));
+      lines.push_back(fileHeading(f.label, m_language) +
+                      say(m_language,
+                          ": the file was missing; it has been made again, empty: its "
+                          "records are lost",
+                          ": die lêer het ontbreek; dit is weer gemaak, leeg: sy "
+                          "rekords is verlore"));
       left = true;
     } else if (f.lostBefore) {
-      lines.push_back(f.label + say(m_language,
-                                    ": the file went missing before and was made again, empty: "
-                                    "its records are still lost",
-                                    ": die lêer het vantevore ontbreek en is weer gemaak, leeg: "
-                                    "sy rekords is steeds verlore"));
+      lines.push_back(fileHeading(f.label, m_language) +
+                      say(m_language,
+                          ": the file went missing before and was made again, empty: "
+                          "its records are still lost",
+                          ": die lêer het vantevore ontbreek en is weer gemaak, leeg: "
+                          "sy rekords is steeds verlore"));
       left = true;
     } else if (f.converted) {
-      lines.push_back(f.label + say(m_language, ": brought to the current layout",
-                                    ": na die huidige uitleg gebring"));
+      lines.push_back(fileHeading(f.label, m_language) + say(m_language,
+                                                             ": brought to the current layout",
+                                                             ": na die huidige uitleg gebring"));
     }
     for (const ShapeFinding& finding : f.findings) {
       lines.push_back(describe(finding, *f.desc, m_language));

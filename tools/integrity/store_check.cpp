@@ -1,6 +1,7 @@
 #include "tools/integrity/store_check.h"
 
 #include "data/dictionary.h"
+#include "platform/framework/file_names.h"
 #include "platform/records/inspect.h"
 #include "platform/records/server_store.h"
 #include "platform/records/store.h"
@@ -84,6 +85,11 @@ void fromServer(StoreCheck& check, const StoreInspection& seen,
 
 } // namespace
 
+std::string fileHeading(const std::string& label, int language) {
+  const std::string name = shownFileName(label, language == 2);
+  return name == label ? label : name + " (" + label + ")";
+}
+
 std::vector<StoreTable> dataSetTables() {
   std::vector<StoreTable> tables;
   std::set<std::string> seen;
@@ -123,7 +129,7 @@ std::vector<std::string> StoreCheck::problems() const {
   if (unreachable)
     lines.push_back(*unreachable);
   for (const TableCheck& t : tables) {
-    const std::string label = t.file.desc->label;
+    const std::string label = fileHeading(t.file.desc->label, language);
     if (t.state == TableState::Newer) {
       std::string why =
           t.storedVersion > t.file.desc->layoutVersion

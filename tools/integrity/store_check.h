@@ -44,6 +44,10 @@ inline std::string say(int language, const std::string& english, const std::stri
   return language == 2 ? afrikaans : english;
 }
 
+// A data file as a finding names it: as the clerk knows it, with the label the table browser
+// lists it by ("Camps (FLC10)"); a file the clerk never meets by name, by its label alone.
+std::string fileHeading(const std::string& label, int language);
+
 struct StoreCheck {
   std::string store; // the store file checked
   int language = 1;  // of the findings' texts

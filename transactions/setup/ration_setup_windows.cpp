@@ -623,7 +623,7 @@ private:
       return b;
     };
     m_insertLine = button("I&nsert", "?Insert:2", InsertRecord);
-    m_changeLine = button("Edit", "?Change:2", ChangeRecord);
+    m_changeLine = button("&Change", "?Change:2", ChangeRecord);
     m_deleteLine = button("De&lete", "?Delete:2", DeleteRecord);
   }
 

@@ -138,8 +138,8 @@ protected:
   bool init() override {
     if (!BrowseWindow::init())
       return false;
-    addButton("Recall", "?RECALL", [this] { recall(); });
-    addButton("CloseOff", "?CLOSEOFF", [this] { closeOff(); });
+    addButton("Re&call", "?RECALL", [this] { recall(); });
+    addButton("Close&Off", "?CLOSEOFF", [this] { closeOff(); });
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("?PROGRESS1");
     m_progress->setRange(0, 100);

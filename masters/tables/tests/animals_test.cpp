@@ -50,5 +50,5 @@ TEST_F(AnimalsTest, CodesMustBeBlankOrFoundInTheirFiles) {
   a.record.CampCode = "ZZ";
   checkAnimalField(a, d.fieldIndex("CampCode") + 1);
   ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown.back().text, "The value of Camp must be found in the FLC10 file.");
+  EXPECT_EQ(port.shown.back().text, "The value of Camp must be found in the Camps file.");
 }

@@ -1,5 +1,7 @@
 #include "platform/framework/error_handler.h"
 
+#include "platform/base/user_language.h"
+
 #include "platform/framework/scripted_user_port.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,73 @@ TEST(ErrorHandlerContext, ReportKeepsTheContextButNotTheMessageArgument) {
   EXPECT_EQ(kept.field, "Camp");
   EXPECT_EQ(errors.message(Msg::FieldNotInFile).text,
             "The value of Camp must be found in the  file.");
+}
+
+// A message names a data file as the clerk knows it (its menu item), in the user's language, not
+// by its label; a file the clerk never meets by name keeps its label.
+TEST(ErrorHandlerContext, AFileIsNamedAsTheClerkKnowsItInTheUsersLanguage) {
+  const std::string restrictAf = "Die lêer %File verwys na hierdie rekord. Hierdie rekord kan "
+                                 "nie geskrap word solank daardie verwysings bestaan nie.";
+  const struct {
+    int language;
+    int id;
+    ErrorHandler::Context context;
+    const char* shown;
+  } cases[] = {
+      {kEnglish,
+       Msg::RestrictDelete,
+       {"FLB10", "", "", "", 0},
+       "This record is referenced from the file Purchases. This record cannot be deleted while "
+       "these references exist."},
+      {kAfrikaans,
+       Msg::RestrictDelete,
+       {"FLB10", "", "", "", 0},
+       "Die lêer Aankope verwys na hierdie rekord. Hierdie rekord kan nie geskrap word solank "
+       "daardie verwysings bestaan nie."},
+      {kAfrikaans,
+       Msg::AddFailed,
+       {"FLC10", "", "skyf vol", "", 0},
+       "Fout: (skyf vol) met die byvoeg van 'n rekord tot die lêer Kampe."},
+      {kEnglish,
+       Msg::FieldNotInFile,
+       {"FLA01", "Camp", "", "FLC10", 0},
+       "The value of Camp must be found in the Camps file."},
+      {kAfrikaans,
+       Msg::FieldNotInFile,
+       {"FLA01", "Kamp", "", "FLC10", 0},
+       "Die waarde van Kamp moet in die lêer Kampe voorkom."},
+      {kEnglish,
+       Msg::RecordNotFound,
+       {"FLW01", "", "", "K1", 0},
+       "No record of the FLW01 file matches the key: K1"},
+      // Only this message names a file by its argument.
+      {kEnglish,
+       Msg::ProcedureNotDefined,
+       {"", "", "", "FLC10", 0},
+       "The Procedure FLC10 has not been defined."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    tellUserLanguage(c.language);
+    ErrorHandler errors;
+    ScriptedUserPort port;
+    errors.setUserPort(&port);
+    errors.setTranslator([&](const std::string&, const std::string& name) {
+      if (c.language != kAfrikaans)
+        return std::string();
+      if (name == "RestrictDelete")
+        return restrictAf;
+      if (name == "AddFailed")
+        return std::string("Fout: (%ErrorText) met die byvoeg van 'n rekord tot die lêer %File.");
+      if (name == "FieldNotInFile")
+        return std::string("Die waarde van %Field moet in die lêer %Message voorkom.");
+      return std::string();
+    });
+    errors.report(c.id, c.context);
+    ASSERT_EQ(port.shown.size(), 1u);
+    EXPECT_EQ(port.shown[0].text, c.shown);
+  }
+  tellUserLanguage(kEnglish);
 }
 
 TEST(ErrorHandlerContext, EachThreadHasItsOwnContextAndProcedureStack) {

@@ -196,6 +196,39 @@ TEST(ScreenPlace, AFormTallerThanItsRoomScrollsItsFieldsAndKeepsItsButtonsInSigh
     EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint()), b->size())));
   }
   EXPECT_TRUE(scroll->isAncestorOf(form.findChild<QLineEdit*>()));
+  // Made narrower later (a place remembered at a smaller font), its buttons stay whole.
+  form.resize(10, form.height());
+  form.layout()->activate();
+  for (QPushButton* b : {ok, cancel})
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+}
+
+// A row of buttons wider than the room (a list's many buttons at a large font) is not squeezed
+// below the page until its texts are cut: it scrolls with the fields, each button whole.
+TEST(ScreenPlace, AButtonRowWiderThanTheRoomScrollsWithItsButtonsWhole) {
+  QWidget form;
+  auto* rows = new QVBoxLayout(&form);
+  for (int i = 0; i < 30; ++i)
+    rows->addWidget(new QLineEdit(&form));
+  auto* buttons = new QHBoxLayout;
+  std::vector<QPushButton*> made;
+  for (const char* text : {"Select", "Insert", "Change", "Delete", "Close", "Help"}) {
+    made.push_back(new QPushButton(QString(text).repeated(3), &form));
+    buttons->addWidget(made.back());
+  }
+  rows->addLayout(buttons);
+
+  const QSize room(300, 300);
+  ASSERT_TRUE(scrollWhenLargerThan(form, room));
+  form.show();
+  form.layout()->activate();
+  auto* scroll = form.findChild<QScrollArea*>("?WindowScroll");
+  ASSERT_NE(scroll, nullptr);
+  for (QPushButton* b : made) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(scroll->isAncestorOf(b));
+    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << "its text is not cut";
+  }
 }
 
 } // namespace

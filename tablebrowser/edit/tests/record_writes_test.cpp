@@ -177,11 +177,11 @@ TEST_F(RecordWritesTest, RefusedWritesChangeNothing) {
 TEST_F(RecordWritesTest, ARefusalIsToldOnceTheDataSetIsFreeAgain) {
   auto other = newSession();
   const std::string restrictUpdate =
-      "This record is referenced from the file FLA01. Linking field(s) have been restricted "
+      "This record is referenced from the file Animals. Linking field(s) have been restricted "
       "from change and have been reset to original values.";
-  const std::string restrictDelete = "This record is referenced from the file FLA01. This "
+  const std::string restrictDelete = "This record is referenced from the file Animals. This "
                                      "record cannot be deleted while these references exist.";
-  const std::string noCamp = "The value of A01:CampCode must be found in the FLC10 file.";
+  const std::string noCamp = "The value of A01:CampCode must be found in the Camps file.";
   struct Case {
     const char* what;
     std::function<PostingResult()> write;

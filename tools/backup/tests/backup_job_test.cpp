@@ -1347,7 +1347,7 @@ TEST_F(BackupJobTest, AnUnsoundStoreIsRefusedAndTheLiveOneKept) {
          ASSERT_TRUE(u.create());
          ASSERT_TRUE(test::dropTable(*db, "FLU01"));
        }),
-       "FLU01: the file is missing from the store"},
+       "Units (FLU01): the file is missing from the store"},
       {"a store of none of the data set's files", storeMadeBy([](const auto&) {}),
        "it holds none of the data set's files"},
   };

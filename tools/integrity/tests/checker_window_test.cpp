@@ -28,9 +28,9 @@ TEST(CheckerWindow, ClosesByItselfOnlyWhenAllIsWell) {
   };
   const Case cases[] = {
       {"every file current", {}, true, true},
-      {"a file converted", {"FLC10: brought to the current layout"}, true, false},
+      {"a file converted", {"Camps (FLC10): brought to the current layout"}, true, false},
       {"a damaged store", {"The store is empty: its contents are lost."}, false, false},
-      {"in Afrikaans", {"FLC10: na die huidige uitleg gebring"}, true, false, 2, "&Sluit"},
+      {"in Afrikaans", {"Kampe (FLC10): na die huidige uitleg gebring"}, true, false, 2, "&Sluit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -218,7 +218,7 @@ TEST_F(IntegrityTest, AnOlderLayoutIsBroughtUpKeepingEveryRecord) {
   IntegrityChecker checker(data(), prog());
   ASSERT_TRUE(checker.run());
   ASSERT_EQ(checker.report().size(), 1u);
-  EXPECT_EQ(checker.report()[0], "FLC10: brought to the current layout");
+  EXPECT_EQ(checker.report()[0], "Camps (FLC10): brought to the current layout");
 
   auto db = Database::open(data());
   Table camps(db, FLC10::desc(), "FLC10");
@@ -237,7 +237,7 @@ TEST_F(IntegrityTest, AConversionThatCannotBeMadeLeavesTheOldTable) {
   IntegrityChecker checker(data(), prog());
   EXPECT_FALSE(checker.run());
   ASSERT_FALSE(checker.report().empty());
-  EXPECT_EQ(checker.report()[0].rfind("FLC10: ", 0), 0u);
+  EXPECT_EQ(checker.report()[0].rfind("Camps (FLC10): ", 0), 0u);
 
   auto db = Database::open(data());
   Table old(db, oldlayout::OLDC10::desc(), "FLC10");
@@ -275,7 +275,7 @@ TEST_F(IntegrityTest, ANewerLayoutIsNeverConvertedDown) {
     EXPECT_FALSE(checker.run()) << "the checker ends with an error";
     const auto report = checker.report();
     ASSERT_FALSE(report.empty());
-    EXPECT_EQ(report[0].rfind("FLC10: written by a newer version of the program", 0), 0u)
+    EXPECT_EQ(report[0].rfind("Camps (FLC10): written by a newer version of the program", 0), 0u)
         << report[0];
     EXPECT_NE(report[0].find(c.reason), std::string::npos) << report[0];
     EXPECT_EQ(storeBytes(), before) << "nothing in the store is changed";
@@ -293,7 +293,7 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
   const Case cases[] = {
       {"a dropped table",
        [](const std::string& d) { ASSERT_TRUE(test::dropTable(*Database::open(d), "FLC10")); },
-       "FLC10: the file was missing; it has been made again, empty", false},
+       "Camps (FLC10): the file was missing; it has been made again, empty", false},
       {"a zero-length store",
        [](const std::string& d) {
          std::filesystem::resize_file(std::filesystem::path(d) / kStoreFileName, 0);
@@ -361,10 +361,11 @@ TEST_F(IntegrityTest, ALostFileIsToldUntilABackupIsRestored) {
     IntegrityChecker checker(data(), prog());
     EXPECT_FALSE(checker.run());
     const std::string all = joined(checker.report());
-    EXPECT_NE(all.find(run == 0 ? "FLC10: the file was missing; it has been made again, empty: "
-                                  "its records are lost"
-                                : "FLC10: the file went missing before and was made again, "
-                                  "empty: its records are still lost"),
+    EXPECT_NE(all.find(run == 0
+                           ? "Camps (FLC10): the file was missing; it has been made again, empty: "
+                             "its records are lost"
+                           : "Camps (FLC10): the file went missing before and was made again, "
+                             "empty: its records are still lost"),
               std::string::npos)
         << all;
     EXPECT_NE(all.find("Restore a backup of the data set"), std::string::npos) << all;
@@ -483,7 +484,7 @@ TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
   EXPECT_EQ(window->windowTitle(), "Pastrel File Integrity Checker");
   auto* report = window->findChild<QLabel*>("?Report");
   ASSERT_TRUE(report);
-  EXPECT_TRUE(report->text().contains("FLC10: brought to the current layout"));
+  EXPECT_TRUE(report->text().contains("Camps (FLC10): brought to the current layout"));
   window->resize(480, 200);
   window->show();
   QApplication::processEvents();
@@ -520,7 +521,7 @@ TEST_F(IntegrityTest, TheWindowSaysWhatWasDone) {
   auto found = makeCheckerWindow(afrikaans, false);
   auto* lines = found->findChild<QLabel*>("?Report");
   ASSERT_TRUE(lines);
-  EXPECT_TRUE(lines->text().contains("FLC10: die veld C10:CampDesc ontbreek in die lêer"));
+  EXPECT_TRUE(lines->text().contains("Kampe (FLC10): die veld C10:CampDesc ontbreek in die lêer"));
   EXPECT_TRUE(lines->wordWrap());
   found->resize(640, 300);
   found->show();
@@ -542,49 +543,59 @@ TEST_F(IntegrityTest, AStoreChangedBehindTheProgramsBackIsReportedByFileAndField
   const Case cases[] = {
       {"a dropped column",
        [](const Db& db) { ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc")); },
-       "FLC10: the field C10:CampDesc is missing from the file",
-       "FLC10: die veld C10:CampDesc ontbreek in die lêer", false, "FLC10"},
+       "Camps (FLC10): the field C10:CampDesc is missing from the file",
+       "Kampe (FLC10): die veld C10:CampDesc ontbreek in die lêer", false, "FLC10"},
       {"a dropped unique index",
        [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLC10", "CampCodeKey")); },
-       "FLC10: the key C10:CampCodeKey had no index; it has been built again",
-       "FLC10: die sleutel C10:CampCodeKey het geen indeks gehad nie; dit is weer gebou", true,
-       "FLC10"},
+       "Camps (FLC10): the key C10:CampCodeKey had no index; it has been built again",
+       "Kampe (FLC10): die sleutel C10:CampCodeKey het geen indeks gehad nie; dit is weer gebou",
+       true, "FLC10"},
       {"a unique index made non-unique",
        [](const Db& db) {
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
        },
-       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+       "Camps (FLC10): the index of the key C10:CampCodeKey allowed duplicates of a unique key; it "
+       "has "
        "been built again",
-       "FLC10: die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke sleutel "
+       "Kampe (FLC10): die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke "
+       "sleutel "
        "toegelaat; dit is weer gebou",
        true, "FLC10"},
       {"a unique index over another column",
        [](const Db& db) {
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampDesc"}));
        },
-       "FLC10: the index of the key C10:CampCodeKey was over other fields; it has been built "
+       "Camps (FLC10): the index of the key C10:CampCodeKey was over other fields; it has been "
+       "built "
        "again",
-       "FLC10: die indeks van die sleutel C10:CampCodeKey was oor ander velde; dit is weer gebou",
+       "Kampe (FLC10): die indeks van die sleutel C10:CampCodeKey was oor ander velde; dit is weer "
+       "gebou",
        true, "FLC10"},
       {"a case-insensitive unique index made case-sensitive",
        [](const Db& db) {
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampCode"}));
        },
-       "FLC10: the index of the key C10:CampCodeKey was in another order; it has been built again",
-       "FLC10: die indeks van die sleutel C10:CampCodeKey was in 'n ander volgorde; dit is weer "
+       "Camps (FLC10): the index of the key C10:CampCodeKey was in another order; it has been "
+       "built again",
+       "Kampe (FLC10): die indeks van die sleutel C10:CampCodeKey was in 'n ander volgorde; dit is "
+       "weer "
        "gebou",
        true, "FLC10"},
       {"a renamed table",
        [](const Db& db) { ASSERT_TRUE(test::renameTable(*db, "FLC10", "Camps")); },
-       "FLC10: the file is missing under its own name; the table Camps holds its fields (200 "
+       "Camps (FLC10): the file is missing under its own name; the table Camps holds its fields "
+       "(200 "
        "records)",
-       "FLC10: die lêer ontbreek onder sy eie naam; die tabel Camps hou sy velde (200 rekords)",
+       "Kampe (FLC10): die lêer ontbreek onder sy eie naam; die tabel Camps hou sy velde (200 "
+       "rekords)",
        false, "Camps"},
       {"text in a money column",
        [](const Db& db) { ASSERT_TRUE(test::writeText(*db, "FLT10", "Debit", 1, "R125,50")); },
-       "FLT10: the field T10:Debit holds something other than a whole number in 1 record (the "
+       "Animal transactions (FLT10): the field T10:Debit holds something other than a whole number "
+       "in 1 record (the "
        "first is record 1)",
-       "FLT10: die veld T10:Debit hou iets anders as 'n heelgetal in 1 rekord (die eerste is "
+       "Diertransaksies (FLT10): die veld T10:Debit hou iets anders as 'n heelgetal in 1 rekord "
+       "(die eerste is "
        "rekord 1)",
        false, "FLC10"},
       {"a duplicate that keeps a unique index from being built",
@@ -596,10 +607,12 @@ TEST_F(IntegrityTest, AStoreChangedBehindTheProgramsBackIsReportedByFileAndField
          again.CampCode = "7";
          ASSERT_TRUE(camps.insert(&again));
        },
-       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it cannot "
+       "Camps (FLC10): the index of the key C10:CampCodeKey allowed duplicates of a unique key; it "
+       "cannot "
        "be built again while records share the values of the key: \"7\" (records 8, 201). "
        "Nothing has been deleted.",
-       "FLC10: die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke sleutel "
+       "Kampe (FLC10): die indeks van die sleutel C10:CampCodeKey het duplikate van 'n unieke "
+       "sleutel "
        "toegelaat; dit kan nie weer gebou word nie solank rekords die sleutel se waardes deel: "
        "\"7\" (rekords 8, 201). Niks is geskrap nie.",
        false, "FLC10"},
@@ -647,15 +660,18 @@ TEST_F(IntegrityTest, ARunThatOnlyMendedSaysWhatAndEndsInSuccess) {
   const Case cases[] = {
       {"an index dropped",
        [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey")); },
-       {"FLT10: the key T10:AnimDateKey had no index; it has been built again"},
+       {"Animal transactions (FLT10): the key T10:AnimDateKey had no index; it has been built "
+        "again"},
        true},
       {"two indexes in two files",
        [](const Db& db) {
          ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey"));
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
        },
-       {"FLT10: the key T10:AnimDateKey had no index; it has been built again",
-        "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+       {"Animal transactions (FLT10): the key T10:AnimDateKey had no index; it has been built "
+        "again",
+        "Camps (FLC10): the index of the key C10:CampCodeKey allowed duplicates of a unique key; "
+        "it has "
         "been built again"},
        true},
       {"an index dropped beside a column dropped",
@@ -663,8 +679,9 @@ TEST_F(IntegrityTest, ARunThatOnlyMendedSaysWhatAndEndsInSuccess) {
          ASSERT_TRUE(test::dropKeyIndex(*db, "FLT10", "AnimDateKey"));
          ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc"));
        },
-       {"FLT10: the key T10:AnimDateKey had no index; it has been built again",
-        "FLC10: the field C10:CampDesc is missing from the file"},
+       {"Animal transactions (FLT10): the key T10:AnimDateKey had no index; it has been built "
+        "again",
+        "Camps (FLC10): the field C10:CampDesc is missing from the file"},
        false},
   };
   for (const Case& c : cases) {
@@ -825,7 +842,7 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
       EXPECT_TRUE(Table(db, oldlayout::OLDC10::desc(), "FLC10").check()) << "still the old one";
       continue;
     }
-    EXPECT_EQ(joined(checker.report()), "FLC10: brought to the current layout\n");
+    EXPECT_EQ(joined(checker.report()), "Camps (FLC10): brought to the current layout\n");
     Table camps(db, FLC10::desc(), "FLC10");
     EXPECT_TRUE(camps.check());
     FLC10 c;
@@ -845,26 +862,29 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
   const Case cases[] = {
       {"a dropped column",
        [](const Db& db) { ASSERT_TRUE(test::dropColumn(*db, "FLC10", "CampDesc")); },
-       "FLC10: the field C10:CampDesc is missing from the file", false},
+       "Camps (FLC10): the field C10:CampDesc is missing from the file", false},
       {"a dropped unique index",
        [](const Db& db) { ASSERT_TRUE(test::dropKeyIndex(*db, "FLC10", "CampCodeKey")); },
-       "FLC10: the key C10:CampCodeKey had no index; it has been built again", true},
+       "Camps (FLC10): the key C10:CampCodeKey had no index; it has been built again", true},
       {"a unique index made non-unique",
        [](const Db& db) {
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", false, {"CampCode"}));
        },
-       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it has "
+       "Camps (FLC10): the index of the key C10:CampCodeKey allowed duplicates of a unique key; it "
+       "has "
        "been built again",
        true},
       {"a case-insensitive unique index made case-sensitive",
        [](const Db& db) {
          ASSERT_TRUE(test::remakeKeyIndex(*db, "FLC10", "CampCodeKey", true, {"CampCode"}));
        },
-       "FLC10: the index of the key C10:CampCodeKey was in another order; it has been built again",
+       "Camps (FLC10): the index of the key C10:CampCodeKey was in another order; it has been "
+       "built again",
        true},
       {"a renamed table",
        [](const Db& db) { ASSERT_TRUE(test::renameTable(*db, "FLC10", "Camps")); },
-       "FLC10: the file is missing under its own name; the table Camps holds its fields (200 "
+       "Camps (FLC10): the file is missing under its own name; the table Camps holds its fields "
+       "(200 "
        "records)",
        false},
       {"a duplicate that keeps a unique index from being built",
@@ -876,7 +896,8 @@ TEST_F(IntegrityOnServerTest, AServerDataSetIsMadeConvertedAndComparedAsAFileOne
          again.CampCode = "7";
          ASSERT_TRUE(camps.insert(&again));
        },
-       "FLC10: the index of the key C10:CampCodeKey allowed duplicates of a unique key; it cannot "
+       "Camps (FLC10): the index of the key C10:CampCodeKey allowed duplicates of a unique key; it "
+       "cannot "
        "be built again while records share the values of the key: \"7\" (records 8, 201). "
        "Nothing has been deleted.",
        false},

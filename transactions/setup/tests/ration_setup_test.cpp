@@ -292,7 +292,7 @@ TEST_F(RationSetupTest, ALineWhoseRationIsNotOnFileIsRefusedByEveryWrite) {
       ASSERT_EQ(port.shown.size(), 1u);
       EXPECT_EQ(port.shown[0].caption, "Field contents error");
       EXPECT_EQ(port.shown[0].text,
-                "The value of The Ration Code must be found in the FLF02 file.");
+                "The value of The Ration Code must be found in the Rations file.");
       EXPECT_EQ(heldWhileShown, std::vector<int>{0});
     }
     heldWhileShown.clear();
