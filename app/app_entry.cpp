@@ -8,8 +8,8 @@
 #include "platform/access/access_control.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/services.h"
 #include "platform/windows/guarded_application.h"
@@ -51,9 +51,8 @@ int askTranslationMode(QWidget* parent) {
   QFont big = menu.font();
   big.setPointSize(16);
   menu.setFont(big);
-  const bool af = userReadsAfrikaans();
-  QAction* save = menu.addAction(af ? "Stoor teks vir vertaling" : "Save Text for translation");
-  QAction* translate = menu.addAction(af ? "Vertaal teks" : "Translate Text");
+  QAction* save = menu.addAction(QString::fromStdString(userText("Save Text for translation")));
+  QAction* translate = menu.addAction(QString::fromStdString(userText("Translate Text")));
   QAction* chosen = menu.exec(QCursor::pos());
   if (chosen == save)
     return 1;

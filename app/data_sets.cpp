@@ -6,9 +6,10 @@
 #include "data/data_version.h"
 #include "data/files_codes.h"
 #include "data/globals.h"
-#include "platform/base/plain_number.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
+#include "platform/base/plain_number.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/framework/procedure_registry.h"
@@ -203,32 +204,25 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
   case CutOffReplace::None:
     return std::nullopt;
   case CutOffReplace::Undone:
-    undone = af ? "'n Herstel van hierdie datastel is afgesny voordat dit klaar was.|Die datastel "
-                  "se lêers soos hulle voor dit was, is teruggesit."
-                : "A restore of this data set was cut off before it had finished.|The data set's "
-                  "files as they were before it have been put back.";
+    undone =
+        userText("A restore of this data set was cut off before it had finished.|The data set's "
+                 "files as they were before it have been put back.");
     return std::nullopt;
   case CutOffReplace::Finished:
-    undone =
-        af ? "'n Herstel van hierdie datastel is afgesny net voordat dit klaar was.|Dit is nou "
-             "klaargemaak: die datastel is die een wat herstel is, sy instellings ingesluit."
-           : "A restore of this data set was cut off just before it had finished.|It has now been "
-             "finished: the data set is the one restored, its settings included.";
+    undone = userText(
+        "A restore of this data set was cut off just before it had finished.|It has now been "
+        "finished: the data set is the one restored, its settings included.");
     return std::nullopt;
   case CutOffReplace::Busy:
     // A server holds the set alone for a restore's session until that session ends, also when
     // the backup program that began it was stopped: the server is then still undoing it.
     if (serverStoreOf(folder))
-      return refused(af ? "'n Herstel hou hierdie datastel alleen op sy bediener: die "
-                          "rugsteunprogram herstel dit, of die bediener maak nog 'n herstel "
-                          "ongedaan wat gestop is.|Probeer oor 'n minuut weer."
-                        : "A restore holds this data set alone on its server: the backup program "
-                          "is restoring it, or the server is still undoing a restore that was "
-                          "stopped.|Try again in a minute.");
-    return refused(af ? "Die rugsteunprogram herstel tans hierdie datastel.|Probeer weer wanneer "
-                        "dit klaar is."
-                      : "The backup program is restoring this data set.|Try again when it has "
-                        "finished.");
+      return refused(
+          userText("A restore holds this data set alone on its server: the backup program "
+                   "is restoring it, or the server is still undoing a restore that was "
+                   "stopped.|Try again in a minute."));
+    return refused(userText("The backup program is restoring this data set.|Try again when it has "
+                            "finished."));
   case CutOffReplace::Held: {
     // Only the program that takes the set alone puts a restore right: never under another's
     // hold, which no restore could have been cut off under.
@@ -297,15 +291,13 @@ std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
 }
 
 SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
-  const bool af = userReadsAfrikaans();
   if (!m_services.port)
     return refused(why);
   // The backup program can replace the set: offered only to a user who may start it.
   if (m_services.mayStartBackup && !m_services.mayStartBackup())
     return refused(why);
-  if (m_services.port->message(why + (af ? "|Begin die herstel nou?" : "|Start the restore now?"),
-                               productTitle(), Icon::Exclamation, ButtonYes | ButtonNo,
-                               ButtonNo) != ButtonYes)
+  if (m_services.port->message(why + userText("|Start the restore now?"), productTitle(),
+                               Icon::Exclamation, ButtonYes | ButtonNo, ButtonNo) != ButtonYes)
     return {SetChoice::Outcome::Kept, {}, {}};
   // The backup program works on the set it is handed, this one, which is not opened: the set
   // another program has chosen stays that program's. The set's settings name the program folder
@@ -317,10 +309,7 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
                                              : startDetached(program, {folder}, folder);
   if (!r.started)
     return {SetChoice::Outcome::Refused,
-            (af ? "Die rugsteunprogram kon nie begin word nie:|"
-                : "The backup program could not be started:|") +
-                r.error,
-            "Back Up / Restore"};
+            userText("The backup program could not be started:|") + r.error, "Back Up / Restore"};
   return {SetChoice::Outcome::Kept, {}, {}};
 }
 
@@ -407,12 +396,10 @@ std::string DataSetChoice::serverFailure(const DbResult& why) const {
   // Its schema gone (dropped, or the settings name another database): nothing is made in its
   // place, and the user learns where the data was to be.
   if (why.status == DbStatus::Missing)
-    return af ? "Die datastel se skema is nie meer op sy bediener nie, al is die datastel al "
-                "daarop oopgemaak.|Geen leë skema is in sy plek gemaak nie: herstel die datastel "
-                "van sy rugsteun, of kyk na sy instellings."
-              : "The data set's schema is no longer on its server, though the data set has been "
-                "opened on it before.|No empty schema has been made in its place: restore the "
-                "data set from its backup, or look at its settings.";
+    return userText(
+        "The data set's schema is no longer on its server, though the data set has been "
+        "opened on it before.|No empty schema has been made in its place: restore the "
+        "data set from its backup, or look at its settings.");
   return af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
                   "|Niks in die datastel is verander nie."
             : "The data set on the server cannot be opened:|" + why.text +
@@ -451,8 +438,7 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
     return {VersionOutcome::Newer, std::move(*newer), productTitle()};
 
   const bool af = userReadsAfrikaans();
-  const std::string checkerTitle =
-      af ? "Velmoraan Lêer-integriteitstoetser" : "Pastrel File Integrity Checker";
+  const std::string checkerTitle = userText("Pastrel File Integrity Checker");
   const std::string checker = m_services.programFileDir + "/ptlconv";
   std::error_code ec;
   if (!fs::is_regular_file(checker, ec)) {
@@ -470,11 +456,8 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
                       : af   ? "uittreekode " + std::to_string(r.exitCode)
                              : "exit code " + std::to_string(r.exitCode);
     return {VersionOutcome::CheckerFailed,
-            (af ? "Die lêer-integriteitstoetser het nie geslaag nie ("
-                : "The file integrity checker did not succeed (") +
-                why +
-                (af ? ").|Die datastel se weergawe word nie aangeteken nie."
-                    : ").|The data set's version is not recorded."),
+            userText("The file integrity checker did not succeed (") + why +
+                userText(").|The data set's version is not recorded."),
             checkerTitle};
   }
 
@@ -519,8 +502,7 @@ SetChoice DataSetChoice::choose(const OVS90& set) {
   // Its settings name its program folder and where it is kept: a settings file that cannot be
   // read is told by its name, and the set is not opened on what it might have said.
   if (std::optional<std::string> why = settingsUnreadable(settingsFileIn(folder)))
-    return refused(*why +
-                   (userReadsAfrikaans() ? "|Dit word nie oopgemaak nie." : "|It is not opened."));
+    return refused(*why + userText("|It is not opened."));
   std::string undone;
   if (std::optional<SetChoice> cut = cutOffRestore(folder, undone))
     return std::move(*cut);
@@ -540,11 +522,9 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
   // open to a restore.
   DataSetLock lock = DataSetLock::shared(folder);
   if (lock.outcome() == DataSetLock::Outcome::InUse)
-    return refused(userReadsAfrikaans()
-                       ? "'n Ander program gebruik hierdie datastel alleen: die rugsteunprogram "
-                         "herstel dit, of 'n jaareinde skuif dit.|Probeer weer wanneer dit klaar is."
-                       : "Another program is using this data set alone: the backup program is "
-                         "restoring it, or a year end is moving it.|Try again when it has finished.");
+    return refused(
+        userText("Another program is using this data set alone: the backup program is "
+                 "restoring it, or a year end is moving it.|Try again when it has finished."));
   if (!lock.held())
     return refused(userReadsAfrikaans()
                        ? "Hierdie datastel kan nie vir hierdie program gehou word nie:|" +

@@ -6,7 +6,7 @@
 #include "data/files_control.h"
 #include "data/globals.h"
 #include "platform/base/ini_file.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/server_store.h"
@@ -214,7 +214,7 @@ bool DataSetsWindow::addFirstSet() {
   OVS90& set = file.record;
   set.clear();
   set.DataSetNumber = 1;
-  set.SetName = userReadsAfrikaans() ? "Datastel 1" : "Data set 1";
+  set.SetName = userText("Data set 1");
   // DATA001 unless a set deleted earlier left its files there.
   const std::string folder = proposeFolder(m_services.programDir, 1, {});
   set.SetDirectory = folder;
@@ -249,13 +249,11 @@ bool DataSetsWindow::chooseBeforeClosing() {
   // Closed while a set is open: that set stays, and nothing is chosen for the user.
   if (!globals().read([](const Globals& g) { return g.DATADIR.clip().empty(); }))
     return true;
-  const bool af = userReadsAfrikaans();
   // Held until the choice tells or asks something: one whose set's server is away tells only
   // that.
-  m_held->hold(af ? "U het nie 'n datastel gekies nie ...|Kies nou outomaties die verligte een"
-                  : "You did not select a Data Set ...|Now automatically selecting the "
-                    "highlighted set",
-               af ? "Waarskuwing! Geen Datastel" : "Warning! No Data Set selected");
+  m_held->hold(userText("You did not select a Data Set ...|Now automatically selecting the "
+                        "highlighted set"),
+               userText("Warning! No Data Set selected"));
   int row = currentRow();
   if (row < 0 && model()->rowCount() > 0)
     row = 0;
@@ -340,7 +338,6 @@ std::string EditDataSets::folder() const {
 }
 
 bool EditDataSets::serverTakesNewSet() {
-  const bool af = userReadsAfrikaans();
   ServerStore store{m_service->text().trimmed().toStdString(),
                     m_database->text().trimmed().toStdString(),
                     m_schema->text().trimmed().toStdString()};
@@ -358,10 +355,8 @@ bool EditDataSets::serverTakesNewSet() {
   if (!why)
     return true;
   if (UserPort* port = session().userPort())
-    port->message((af ? "Die datastel kan nie op die bediener gehou word nie:|"
-                      : "The data set cannot be kept on the server:|") +
-                      *why,
-                  productTitle(), Icon::Exclamation);
+    port->message(userText("The data set cannot be kept on the server:|") + *why, productTitle(),
+                  Icon::Exclamation);
   entry->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -386,18 +381,16 @@ void EditDataSets::accept() {
 }
 
 void EditDataSets::okPressed() {
-  const bool af = userReadsAfrikaans();
-  const char* missing = nullptr;
+  std::string missing;
   QLineEdit* entry = nullptr;
   if (m_name->text().trimmed().isEmpty()) {
-    missing = af ? "Gee asseblief die datastel 'n naam." : "Please give the data set a name.";
+    missing = userText("Please give the data set a name.");
     entry = m_name;
   } else if (m_folder->text().trimmed().isEmpty()) {
-    missing = af ? "Die datastel het geen gids vir sy data nie."
-                 : "The data set has no folder for its data.";
+    missing = userText("The data set has no folder for its data.");
     entry = m_folder;
   }
-  if (!missing) {
+  if (missing.empty()) {
     const bool onServer = request() == InsertRecord && m_onServer->isChecked();
     if (onServer && !serverTakesNewSet())
       return;

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/windows/window_registry.h"
 
 #include "app/data_sets_window.h"
@@ -378,9 +379,7 @@ void MainFrame::startProcedure(const std::string& procedure) {
   // directory.
   if (!m_logic.hasDataSet()) {
     if (UserPort* port = m_program.userPort())
-      port->message(userReadsAfrikaans() ? "Kies asseblief eers 'n datastel."
-                                         : "Please choose a data set first.",
-                    productTitle(), Icon::Exclamation);
+      port->message(userText("Please choose a data set first."), productTitle(), Icon::Exclamation);
     openDataSets();
     return;
   }

@@ -11,6 +11,7 @@
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/program_locale.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/error_handler.h"
@@ -174,7 +175,6 @@ bool MainFrameLogic::refresh() {
   m_refreshedLanguage = lang;
   m_refreshedDir = dir;
   SETCONTROLFILES();
-  m_access.ds_SetLanguage(lang == 2 ? "Afrik.Irf" : "Eng.Irf");
   return true;
 }
 
@@ -249,10 +249,8 @@ RunResult MainFrameLogic::startBackup() {
                     ? startDetached(m_programFileDir + "/ptlback", {}, programDir)
                     : startDetached(m_programFileDir + "/ptlback", {dataDir}, dataDir);
   if (!r.started && m_port)
-    m_port->message((userReadsAfrikaans() ? "Die rugsteunprogram kon nie begin word nie:|"
-                                          : "The backup program could not be started:|") +
-                        r.error,
-                    productTitle(), Icon::Exclamation);
+    m_port->message(userText("The backup program could not be started:|") + r.error, productTitle(),
+                    Icon::Exclamation);
   return r;
 }
 

@@ -1,9 +1,10 @@
 #include "app/scale_programs.h"
 
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
-#include "platform/framework/product_title.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
@@ -196,9 +197,7 @@ std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& 
   if (!result.started) {
     // Ours when no program is named; else the system's reason, which it gives in its own words.
     const std::string why =
-        name.empty() ? (af ? "geen program word in hierdie skaalprogram-inskrywing genoem nie"
-                           : "no program is named in this scale-program entry")
-                     : result.error;
+        name.empty() ? userText("no program is named in this scale-program entry") : result.error;
     const std::string named = name.empty() ? std::string() : " " + name;
     return (af ? "Die skaalprogram" + named + " kon nie begin word nie:|"
                : "The scale program" + named + " could not be started:|") +

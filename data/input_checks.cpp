@@ -2,21 +2,13 @@
 
 #include "data/dictionary.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
 
 namespace ptl {
-
-namespace {
-
-std::string fieldName(const char* english, const char* afrikaansName) {
-  return userReadsAfrikaans() ? afrikaansName : english;
-}
-
-} // namespace
 
 std::string plainNumber(const Number& value) {
   std::string text = value.toString();
@@ -31,43 +23,34 @@ std::string plainNumber(const Number& value) {
 std::optional<std::string> belowZeroRefusal(const Number& value, const std::string& field) {
   if (!value.isNegative())
     return std::nullopt;
-  return field + ": " + plainNumber(value) +
-         (userReadsAfrikaans() ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+  return userText("%1: %2 cannot be below 0.", {field, plainNumber(value)});
 }
 
-PostingResult refusedBelowZero(const Number& value, const char* english, const char* afrikaansName,
-                               bool orZero) {
-  const std::string field = fieldName(english, afrikaansName);
+PostingResult refusedBelowZero(const Number& value, const std::string& field, bool orZero) {
   if (std::optional<std::string> below = belowZeroRefusal(value, field))
     return PostingResult::refused(*below);
   if (orZero && value.isZero())
-    return PostingResult::refused(field + (userReadsAfrikaans() ? ": tik 'n waarde groter as 0."
-                                                                : ": type a value above 0."));
+    return PostingResult::refused(userText("%1: type a value above 0.", {field}));
   return PostingResult::posted();
 }
 
-PostingResult refusedAbove(const Number& value, const Number& maximum, const char* english,
-                           const char* afrikaansName) {
+PostingResult refusedAbove(const Number& value, const Number& maximum, const std::string& field) {
   if (value <= maximum)
     return PostingResult::posted();
-  return PostingResult::refused(fieldName(english, afrikaansName) + ": " + plainNumber(value) +
-                                (userReadsAfrikaans() ? " kan nie meer as " : " cannot be above ") +
-                                plainNumber(maximum) + (userReadsAfrikaans() ? " wees nie." : "."));
+  return PostingResult::refused(
+      userText("%1: %2 cannot be above %3.", {field, plainNumber(value), plainNumber(maximum)}));
 }
 
-PostingResult refusedBlank(std::string_view code, const char* english, const char* afrikaansName) {
+PostingResult refusedBlank(std::string_view code, const std::string& field) {
   if (!clipped(code).empty())
     return PostingResult::posted();
-  return PostingResult::refused(
-      fieldName(english, afrikaansName) +
-      (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank."));
+  return PostingResult::refused(userText("%1: it cannot be blank.", {field}));
 }
 
-PostingResult refusedUnchosen(bool chosen, const char* english, const char* afrikaansName) {
+PostingResult refusedUnchosen(bool chosen, const std::string& field) {
   if (chosen)
     return PostingResult::posted();
-  return PostingResult::refused(fieldName(english, afrikaansName) +
-                                (userReadsAfrikaans() ? ": kies een." : ": choose one."));
+  return PostingResult::refused(userText("%1: choose one.", {field}));
 }
 
 std::optional<std::string> refusalText(const PostingResult& checked) {
@@ -76,8 +59,7 @@ std::optional<std::string> refusalText(const PostingResult& checked) {
   return checked.message;
 }
 
-PostingResult refusedInClosedYear(Session& session, LONG date, const char* english,
-                                  const char* afrikaansName) {
+PostingResult refusedInClosedYear(Session& session, LONG date, const std::string& field) {
   if (date == kNoDate)
     return PostingResult::posted();
   auto& h01 = session.access<FLH01>();
@@ -91,15 +73,10 @@ PostingResult refusedInClosedYear(Session& session, LONG date, const char* engli
   while (readNext(periods, &p, r)) {
     if (p.ClosedOff != 1 || date < p.StartDate || date > p.EndDate)
       continue;
-    const std::string dates =
-        " (" + formatDate("@d06", p.StartDate) + " - " + formatDate("@d06", p.EndDate) + ")";
-    const std::string year = std::to_string(ymdFromDate(p.EndDate).year);
-    return PostingResult::refused(fieldName(english, afrikaansName) +
-                                  (userReadsAfrikaans()
-                                       ? ": die jaar " + year + " is afgesluit" + dates +
-                                             ".|Niks wat daarin gedateer is, kan gepos word nie."
-                                       : ": the year " + year + " is closed off" + dates +
-                                             ".|Nothing dated in it can be posted."));
+    return PostingResult::refused(
+        userText("%1: the year %2 is closed off (%3 - %4).|Nothing dated in it can be posted.",
+                 {field, std::to_string(ymdFromDate(p.EndDate).year),
+                  formatDate("@d06", p.StartDate), formatDate("@d06", p.EndDate)}));
   }
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }

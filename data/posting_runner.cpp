@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "data/passed_over.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/held_up.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
@@ -19,10 +19,6 @@ constexpr int kRefusedWrite = -70;
 constexpr int kChangedSinceRead = -71;
 
 } // namespace
-
-PostingResult PostingResult::refused(const char* english, const char* afrikaansText) {
-  return refused(std::string(userReadsAfrikaans() ? afrikaansText : english));
-}
 
 PostingResult PostingResult::failed(const DbResult& r) {
   if (r.status == DbStatus::Busy)
@@ -58,10 +54,8 @@ PostingResult postingResultOf(const DbResult& r) {
   if (r.status == DbStatus::ReadOnly)
     // Nothing was written, and nothing can be: the data set is told as such, not as a failure.
     return PostingResult::refused(
-        "The data set can be read, but not saved: its folder or store file cannot be written.|"
-        "Nothing has been saved.",
-        "Die datastel kan gelees, maar nie gestoor word nie: sy vouer of stoorlêer kan nie "
-        "geskryf word nie.|Niks is gestoor nie.");
+        userText("The data set can be read, but not saved: its folder or store file cannot be "
+                 "written.|Nothing has been saved."));
   if (r.status == DbStatus::Unreachable)
     return serverAway(r);
   if (r.status == DbStatus::Error && r.code == kRefusedWrite)
@@ -75,12 +69,9 @@ PostingResult postingResultOf(const DbResult& r) {
     // Not a failure of the store: a record the posting needs went away meanwhile (another user
     // deleted it since it was chosen). Its text says which.
     return PostingResult::refused(
-        (userReadsAfrikaans()
-             ? "Niks is gepos nie: 'n rekord wat dit nodig het, is nie meer op lêer nie "
-               "('n ander gebruiker het dit dalk geskrap).|"
-             : "Nothing was posted: a record it needs is no longer on file (another user "
-               "may have deleted it).|") +
-        r.text);
+        userText("Nothing was posted: a record it needs is no longer on file (another user may "
+                 "have deleted it).|%1",
+                 {r.text}));
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 
@@ -88,15 +79,10 @@ PostingResult serverAway(const DbResult& why) {
   // Not a fault of the data: the server rolled the posting back whole, and the form keeps its
   // input to be posted again.
   return PostingResult::refused(
-      userReadsAfrikaans()
-          ? "Niks van hierdie transaksie is gepos nie: die datastel se bediener kan nie "
-            "bereik word nie, of die verbinding daarmee het verlore gegaan, en die "
-            "bediener het teruggerol wat reeds gestuur is.|" +
-                why.text + "|Pos dit weer sodra die bediener bereik kan word."
-          : "Nothing of this posting was saved: the data set's server cannot be reached, "
-            "or the connection to it was lost, and the server rolled back what had been "
-            "sent.|" +
-                why.text + "|Post it again once the server can be reached.");
+      userText("Nothing of this posting was saved: the data set's server cannot be reached, or the "
+               "connection to it was lost, and the server rolled back what had been sent.|%1|Post "
+               "it again once the server can be reached.",
+               {why.text}));
 }
 
 DbResult failedWrite(const std::string& text) {
@@ -108,12 +94,8 @@ DbResult refusedWrite(const std::string& text) {
 }
 
 std::string changedSinceOpenedText() {
-  return userReadsAfrikaans()
-             ? "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit gelees "
-               "is, dus is u veranderinge nie gestoor nie.|Maak die vorm weer oop en maak u "
-               "veranderinge weer."
-             : "This record was changed by another window or user since it was read, so your "
-               "changes were not saved.|Open the form again and make your changes again.";
+  return userText("This record was changed by another window or user since it was read, so your "
+                  "changes were not saved.|Open the form again and make your changes again.");
 }
 
 DbResult stillAsOpened(Table& table, int key, const void* asOpened, void* stored,
@@ -131,13 +113,9 @@ DbResult stillAsOpened(Table& table, int key, const void* asOpened, void* stored
 }
 
 std::string changedSinceReadText() {
-  return userReadsAfrikaans()
-             ? "Hierdie rekord is deur 'n ander venster of gebruiker verander nadat dit gelees "
-               "is, dus is u veranderinge nie gestoor nie.|Die waardes wat nou op lêer is, word "
-               "gewys: maak u veranderinge weer."
-             : "This record was changed by another window or user since it was read, so your "
-               "changes were not saved.|The values now on file are shown: make your changes "
-               "again.";
+  return userText("This record was changed by another window or user since it was read, so your "
+                  "changes were not saved.|The values now on file are shown: make your changes "
+                  "again.");
 }
 
 DbResult changedSinceRead() {
@@ -229,10 +207,6 @@ void showPostingResult(UserPort* port, const std::vector<std::string>& warnings,
 void tell(Session& session, const std::string& text, Icon icon) {
   if (UserPort* port = session.userPort())
     port->message(text, productTitle(), icon, ButtonOk, ButtonOk);
-}
-
-void tell(Session& session, const char* english, const char* afrikaansText, Icon icon) {
-  tell(session, std::string(userReadsAfrikaans() ? afrikaansText : english), icon);
 }
 
 bool confirm(Session& session, const std::string& text, const std::string& caption,

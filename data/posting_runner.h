@@ -65,8 +65,6 @@ struct PostingResult {
   // heldUpByAnother().
   static PostingResult failed(const DbResult& r);
   static PostingResult failed(std::string text) { return {Outcome::Failed, std::move(text)}; }
-  // A refusal in the user's language.
-  static PostingResult refused(const char* english, const char* afrikaansText);
   // A refusal with nothing more to tell: the check that refused it told the user, or the form only
   // moves the focus to the input to correct.
   static PostingResult refusedQuietly() { return {Outcome::Refused, {}}; }
@@ -168,9 +166,6 @@ PostingResult postAndShow(Session& session, Database& db, const std::function<Db
 
 // Tells the user something under the product's title (OK only). No port, no word.
 void tell(Session& session, const std::string& text, Icon icon = Icon::Exclamation);
-// The same, in the user's language.
-void tell(Session& session, const char* english, const char* afrikaansText,
-          Icon icon = Icon::Exclamation);
 // Asks a Yes/No question under `caption` (the product's title when empty): true on Yes.
 // `defaultButton` is the button Enter presses; without a port the answer is `withoutPort`.
 bool confirm(Session& session, const std::string& text, const std::string& caption = {},

@@ -1,9 +1,12 @@
 // ptllang capture <folder>: opens every translated window offscreen in English, and writes the
 // language file's sources in <folder> ("<application>.lang") anew from what the windows show.
 // Each text keeps its translations while its English is unchanged; new or changed texts come
-// out with the English alone, for a translator to complete. Run it after changing a window, then
-// translate what it reports and review the difference like code.
+// out with the English alone, for a translator to complete. The messages the code asks for by
+// their English (userText) are checked against lang/messages.txt and listed the same way. Run it
+// after changing a window or a message, then translate what it reports and review the difference
+// like code.
 #include "app/shipped_data.h"
+#include "lang/message_check.h"
 #include "lang/window_walk.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
@@ -132,6 +135,15 @@ int capture(const fs::path& folder) {
                    formatLanguageSource(structures, header(application))))
       return 1;
     std::cout << application << ": " << structures.size() << " structures\n";
+  }
+  // The messages the code asks for by their English, against lang/messages.txt beside the
+  // sources (the folder of the sources is the source tree's lang/).
+  fs::path sources = fs::absolute(folder).lexically_normal();
+  if (!sources.has_filename())
+    sources = sources.parent_path();
+  for (const std::string& g : messageGaps(sources.parent_path().string())) {
+    std::cout << "to translate: message " << g << "\n";
+    ++gaps;
   }
   std::cout << gaps << " texts to translate\n";
   return 0;

@@ -1,7 +1,7 @@
 #include "ui/font_class_windows.h"
 
 #include "platform/base/fixed_string.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/queue.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/window_services.h"
@@ -277,11 +277,8 @@ void PROFONTCLASS::SELECT() {
   auto* frame = qobject_cast<QMdiSubWindow*>(THEWINDOW->parentWidget());
   if (THEWINDOW->isMaximized() || (frame && frame->isMaximized())) {
     if (m_port)
-      m_port->message(
-          userReadsAfrikaans() ? "Kan nie stel terwyl die venster maksimaal is nie||Herstel die "
-                                 "grootte en vra weer"
-                               : "Cannot set if window maximized||Reset size and ask again",
-          userReadsAfrikaans() ? "Geweier" : "Denied", Icon::Exclamation, ButtonOk, ButtonOk);
+      m_port->message(userText("Cannot set if window maximized||Reset size and ask again"),
+                      userText("Denied"), Icon::Exclamation, ButtonOk, ButtonOk);
     return;
   }
   std::optional<std::pair<std::string, LONG>> chosen;
@@ -292,9 +289,8 @@ void PROFONTCLASS::SELECT() {
     if (FONTSIZE > 0)
       start.setPointSize(FONTSIZE);
     bool ok = false;
-    QFont font =
-        QFontDialog::getFont(&ok, start, THEWINDOW,
-                             userReadsAfrikaans() ? "Kies 'n nuwe lettertipe" : "Select new font");
+    QFont font = QFontDialog::getFont(&ok, start, THEWINDOW,
+                                      QString::fromStdString(userText("Select new font")));
     if (ok)
       chosen = std::pair{font.family().toStdString(), pointsOf(font)};
   }

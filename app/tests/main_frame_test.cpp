@@ -223,7 +223,7 @@ TEST_F(MainFrameTest, TheFirstRunChoosesASetAndShowsItInTheTitle) {
   EXPECT_EQ(f.windowTitle().toStdString(),
             "Velmoraan w2.0c-[ " + name + " - " + folder.string() + " ]");
   EXPECT_EQ(globals().snapshot().HELPFILE.str(), (prog / "Velmorn.Hlp").string());
-  EXPECT_EQ(access.languageFile(), "Afrik.Irf");
+  EXPECT_TRUE(access.afrikaans()) << "the access component speaks the user's language";
 
   // The frame's place goes back where it was read from when the frame opened: the program
   // directory's window file, since no set is chosen at that moment.

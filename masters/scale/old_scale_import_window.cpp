@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
@@ -59,7 +60,7 @@ void updateImportedMasses(Session& session, const std::string& mark) {
   if (r.remaining > 0)
     warnScaleRowsRemaining(
         session.userPort(),
-        scaleRowsRemainingText("The animals remaining could not be updated", r.massless));
+        scaleRowsRemainingText(userText("The animals remaining could not be updated"), r.massless));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "masters/scale/scale_file_reading.h"
-#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,28 +46,22 @@ std::string scaleFileTooLargeText(const std::string& fileName, std::uintmax_t by
     return text + " MB";
   };
   const std::string name = shown(std::filesystem::path(fileName).filename().string());
-  if (userReadsAfrikaans())
-    return "Die skaallêer " + name + " is " + megabytes(bytes) +
-           ": 'n skaal se uitvoerlêer is nooit groter as " + megabytes(largest) +
-           " nie.|Dit is nie gelees nie.";
-  return "The scale file " + name + " is " + megabytes(bytes) +
-         ": a scale's export file is never larger than " + megabytes(largest) +
-         ".|It was not read.";
+  return userText("The scale file %1 is %2: a scale's export file is never larger than %3.|It was "
+                  "not read.",
+                  {name, megabytes(bytes), megabytes(largest)});
 }
 
 PostingResult scaleReadCancelled() {
-  return PostingResult::refused("Reading the scale file was cancelled. Nothing was written.",
-                                "Die lees van die skaallêer is gekanselleer. Niks is geskryf nie.");
+  return PostingResult::refused(
+      userText("Reading the scale file was cancelled. Nothing was written."));
 }
 
 std::string scaleFileNotOpenedText(const std::string& path) {
-  return userReadsAfrikaans() ? "Die skaallêer " + path + " kon nie oopgemaak word nie."
-                              : "The scale file " + path + " could not be opened.";
+  return userText("The scale file %1 could not be opened.", {path});
 }
 
 std::string scaleFileNotReadText(const std::string& path) {
-  return userReadsAfrikaans() ? "Die skaallêer " + path + " kon nie gelees word nie."
-                              : "The scale file " + path + " could not be read.";
+  return userText("The scale file %1 could not be read.", {path});
 }
 
 std::string_view scaleColumns(std::string_view line, USHORT start, USHORT length) {
@@ -90,23 +84,19 @@ std::string newScaleImportMark(std::string_view name) {
 void ScaleFileProblems::add(long lineNo, std::string_view what) {
   ++m_count;
   if (m_listed.size() < kListed)
-    m_listed.push_back((userReadsAfrikaans() ? "reël " : "line ") + std::to_string(lineNo) + ": " +
-                       shown(what));
+    m_listed.push_back(userText("line %1: %2", {std::to_string(lineNo), shown(what)}));
 }
 
 std::string ScaleFileProblems::listing() const {
   if (m_count == 0)
     return {};
-  const bool af = userReadsAfrikaans();
-  const std::string n = std::to_string(m_count);
-  std::string out = af ? n + (m_count == 1 ? " reël is oorgeslaan:" : " reëls is oorgeslaan:")
-                       : m_count == 1 ? std::string("1 line was ignored:")
-                                      : n + " lines were ignored:";
+  std::string out = m_count == 1 ? userText("1 line was ignored:")
+                                 : userText("%1 lines were ignored:", {std::to_string(m_count)});
   for (const std::string& l : m_listed)
     out += "|" + l;
   if (static_cast<std::size_t>(m_count) > m_listed.size()) {
-    const std::string more = std::to_string(m_count - static_cast<int>(m_listed.size()));
-    out += af ? "|en " + more + " meer" : "|and " + more + " more";
+    out += "|" +
+           userText("and %1 more", {std::to_string(m_count - static_cast<int>(m_listed.size()))});
   }
   return out;
 }
@@ -145,19 +135,15 @@ void ScaleFileReading::read(const NextLine& next, USHORT lineStart, const TakeLi
 
 std::string ScaleFileReading::report(const std::string& fileName) const {
   const std::string name = std::filesystem::path(fileName).filename().string();
-  const bool af = userReadsAfrikaans();
   if (m_rows == 0) {
-    std::string text = af ? "Die skaallêer " + shown(name) + " het niks gegee om in te voer nie."
-                          : "The scale file " + shown(name) + " gave nothing to import.";
+    std::string text = userText("The scale file %1 gave nothing to import.", {shown(name)});
     if (!m_problems.empty())
       text += "|" + m_problems.listing();
     return text;
   }
   if (m_problems.empty())
     return {};
-  return (af ? "Die skaallêer " + shown(name) + " is ingevoer, maar "
-             : "The scale file " + shown(name) + " was imported, but ") +
-         m_problems.listing();
+  return userText("The scale file %1 was imported, but %2", {shown(name), m_problems.listing()});
 }
 
 PostingResult ScaleFileReading::result(const std::string& fileName) const {
@@ -168,18 +154,12 @@ std::string ScaleFileReading::warning(const std::string& fileName) const {
   return m_rows == 0 ? std::string() : report(fileName);
 }
 
-std::string scaleRowsRemainingText(const std::string& english, int massless) {
-  const std::string count = std::to_string(massless);
-  if (userReadsAfrikaans()) {
-    std::string text = "Die diere wat oor is kon nie gekry word nie";
-    if (massless > 0)
-      text += "|" + count + " daarvan het geen massa nie: 'n massa moet meer as 0 kg wees.";
+std::string scaleRowsRemainingText(const std::string& text, int massless) {
+  if (massless == 0)
     return text;
-  }
-  std::string text = english;
-  if (massless > 0)
-    text += "|" + count + " of them have no mass: a mass must be more than 0 kg.";
-  return text;
+  return text + "|" +
+         userText("%1 of them have no mass: a mass must be more than 0 kg.",
+                  {std::to_string(massless)});
 }
 
 } // namespace ptl

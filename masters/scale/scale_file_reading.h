@@ -106,10 +106,10 @@ private:
   int m_rows = 0;
 };
 
-// The warning after an update that left rows of an import in the work file, in the user's language
-// (Afrikaans when the language number is 2): `english` is the import's own first line. When
-// `massless` of the rows were left because their mass is not more than 0 kg, which is never
-// posted, a second line says so. The window shows it (warnScaleRowsRemaining).
-std::string scaleRowsRemainingText(const std::string& english, int massless);
+// The warning after an update that left rows of an import in the work file, in the user's language:
+// `text` is the import's own first line (in that language). When `massless` of the rows were left
+// because their mass is not more than 0 kg, which is never posted, a second line says so. The
+// window shows it (warnScaleRowsRemaining).
+std::string scaleRowsRemainingText(const std::string& text, int massless);
 
 } // namespace ptl

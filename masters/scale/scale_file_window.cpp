@@ -3,6 +3,7 @@
 
 #include "data/posting_runner.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/base/store_files.h"
 #include "platform/framework/session.h"
@@ -111,7 +112,7 @@ std::string ScaleFileWindow::fileFilter(const FLW90& program) {
   const bool af = userReadsAfrikaans();
   std::string ext = program.FileExt.str();
   if (ext.empty())
-    return af ? "Tekslêers (*.*)" : "Txt Files (*.*)";
+    return userText("Txt Files (*.*)");
   return ext + (af ? "-lêers (*." : " Files (*.") + ext + ")";
 }
 
@@ -129,9 +130,8 @@ bool ScaleFileWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScaleFileWindow::lookUpFile() {
-  std::string chosen = chooseFile(userReadsAfrikaans() ? "Kies asseblief die massalêer ..."
-                                                       : "Select the Mass File please ...",
-                                  fileFilter(m_program));
+  std::string chosen =
+      chooseFile(userText("Select the Mass File please ..."), fileFilter(m_program));
   if (chosen.empty())
     return;
   m_fileName->setText(QString::fromStdString(chosen.substr(0, 129)));
@@ -343,11 +343,8 @@ bool refuseImportedRowInsert(Session& session, UserPort* port) {
     return false;
   session.GLOBALREQUEST = NoRequest;
   if (port)
-    port->message(userReadsAfrikaans()
-                      ? "Hierdie vorm kan nie gebruik word om 'n rekord by te voeg nie"
-                      : "This form cannot be used to insert a record",
-                  userReadsAfrikaans() ? "Ongeldige versoek" : "Invalid Request", Icon::Exclamation,
-                  ButtonOk, ButtonOk);
+    port->message(userText("This form cannot be used to insert a record"),
+                  userText("Invalid Request"), Icon::Exclamation, ButtonOk, ButtonOk);
   session.GLOBALRESPONSE = RequestCancelled;
   return true;
 }
@@ -364,8 +361,7 @@ void setRunningImportMark(Session& session, const char* slot, const std::string&
 void warnScaleRowsRemaining(UserPort* port, const std::string& text) {
   if (!port || text.empty())
     return;
-  port->message(text, userReadsAfrikaans() ? "Waarskuwing!" : "Warning!", Icon::Exclamation,
-                ButtonOk, ButtonOk);
+  port->message(text, userText("Warning!"), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 } // namespace ptl

@@ -1,9 +1,9 @@
 #include "masters/tables/accounts_windows.h"
-#include "platform/base/user_language.h"
 
 #include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "masters/figures/line_totals_window.h"
+#include "platform/base/message_texts.h"
 #include "platform/windows/column_strips.h"
 #include "platform/windows/list_columns.h"
 
@@ -180,8 +180,8 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   // Postings look accounts up by their code: one without a code could never be chosen.
   form->checkRecord(
       [](const void* r) {
-        return refusalText(refusedBlank(static_cast<const FLA10*>(r)->AccCode.view(),
-                                        "Account Code", "Rekeningkode"));
+        return refusalText(
+            refusedBlank(static_cast<const FLA10*>(r)->AccCode.view(), userText("Account Code")));
       },
       d.fieldIndex("AccCode"));
   form->addEntry("Description :", "?A10:Description", d.fieldIndex("Description"), "@s25",
@@ -193,17 +193,14 @@ std::unique_ptr<UpdateForm> makeEditAccountsForm(Session& session) {
   type->setInsertPolicy(QComboBox::NoInsert);
   // A typed type must be one of the list's: the types are the yard's rows, none is made here.
   form->setUnlistedMessage(type,
-                           userReadsAfrikaans()
-                               ? "\"%1\" is nie 'n rekeningtipe nie.|Kies een van die "
-                                 "tipes in die lys."
-                               : "\"%1\" is not an account type.|Choose one of the types "
-                                 "in the list.",
+                           userText("\"%1\" is not an account type.|Choose one of the types "
+                                    "in the list."),
                            productTitle());
   // An account of no type belongs to no group of the account reports.
   form->checkRecord(
       [](const void* r) {
-        return refusalText(refusedUnchosen(static_cast<const FLA10*>(r)->AccType != 0,
-                                           "Account Type", "Rekeningtipe"));
+        return refusalText(
+            refusedUnchosen(static_cast<const FLA10*>(r)->AccType != 0, userText("Account Type")));
       },
       d.fieldIndex("AccType"));
   type->setToolTip(QString("A description"));

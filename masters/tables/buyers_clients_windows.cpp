@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/input_checks.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/windows/browse_window.h"
@@ -166,10 +167,9 @@ std::unique_ptr<UpdateForm> makePartyForm(Session& session, const PartyTable& t)
   form->checkRecord(
       [code, english](const void* r) {
         const std::string typed = fieldText(R::desc(), r, code);
-        return refusalText(refusedBlank(typed, english.c_str(),
-                                        std::string_view(english).starts_with("Buyer")
-                                            ? "Koperkode"
-                                            : "Kliëntkode"));
+        return refusalText(refusedBlank(typed, std::string_view(english).starts_with("Buyer")
+                                                   ? userText("Buyer code")
+                                                   : userText("Client code")));
       },
       code);
   return form;

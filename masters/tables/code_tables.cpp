@@ -2,6 +2,7 @@
 
 #include "data/input_checks.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 
 #include <string_view>
 
@@ -25,7 +26,7 @@ bool gradeComplete(const FLG01& grade) {
 }
 
 PostingResult gradeRefusal(const FLG01& grade) {
-  return refusedBelowZero(grade.SalesUnitPrice.value(), "Sales Unit Price", "Verkoopeenheidsprys");
+  return refusedBelowZero(grade.SalesUnitPrice.value(), userText("Sales Unit Price"));
 }
 
 bool leftHerdReasonComplete(const FLO01& reason) {

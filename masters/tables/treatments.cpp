@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/input_checks.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/plain_number.h"
 
 #include <cmath>
@@ -34,15 +35,15 @@ bool treatmentComplete(const FLV01& treatment) {
 }
 
 PostingResult treatmentRefusal(const FLV01& treatment) {
-  if (PostingResult r = refusedBelowZero(Number(treatment.Cost).rounded(2), "Cost", "Koste"); !r)
+  if (PostingResult r = refusedBelowZero(Number(treatment.Cost).rounded(2), userText("Cost")); !r)
     return r;
-  return refusedBelowZero(typedDecimal(treatment.Units).rounded(1), "Units", "Eenhede", true);
+  return refusedBelowZero(typedDecimal(treatment.Units).rounded(1), userText("Units"), true);
 }
 
 PostingResult processRefusal(const FLP01& process) {
-  if (PostingResult r = refusedBlank(process.ProcessCode.view(), "Code", "Kode"); !r)
+  if (PostingResult r = refusedBlank(process.ProcessCode.view(), userText("Code")); !r)
     return r;
-  return refusedBelowZero(process.Cost.value(), "Cost per animal", "Koste per dier");
+  return refusedBelowZero(process.Cost.value(), userText("Cost per animal"));
 }
 
 } // namespace ptl

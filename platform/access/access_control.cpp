@@ -1,5 +1,6 @@
 #include "platform/access/access_control.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/user_language.h"
 
 #include "platform/access/access_records.h"
 #include "platform/access/access_texts.h"
@@ -84,10 +85,8 @@ void AccessControl::ds_SetDefaultFont(std::string face, int, int size, int, int,
   m_font = {std::move(face), size, weight};
 }
 
-void AccessControl::ds_SetLanguage(std::string file) {
-  std::lock_guard lock(m_mutex);
-  m_afrikaans = lowerAscii(std::filesystem::path(file).filename().string()).starts_with("afrik");
-  m_languageFile = std::move(file);
+bool AccessControl::afrikaans() const {
+  return userReadsAfrikaans();
 }
 
 std::shared_ptr<Database> AccessControl::storeLocked(DbResult* why) {
@@ -97,7 +96,7 @@ std::shared_ptr<Database> AccessControl::storeLocked(DbResult* why) {
   std::string dir = m_programDir.empty() ? executableDir() : m_programDir;
   auto db = Database::open(dir, &r);
   if (db)
-    r = ensureAccessTables(db, m_afrikaans);
+    r = ensureAccessTables(db, afrikaans());
   if (!db || !r) {
     if (why)
       *why = r;
@@ -149,26 +148,26 @@ AccessControl::FirstStart AccessControl::createFirstSupervisor(const std::string
                                                                LONG* handle, std::string* problem) {
   std::string_view n = trimmedName(name);
   if (n.empty() || n.size() > kUserNameWidth || password.empty()) {
-    *problem = n.size() > kUserNameWidth ? accessErrorText(AccessError::NameTooLong, m_afrikaans)
-                                         : accessText(AccessText::NeedNameAndPassword, m_afrikaans);
+    *problem = n.size() > kUserNameWidth ? accessErrorText(AccessError::NameTooLong, afrikaans())
+                                         : accessText(AccessText::NeedNameAndPassword, afrikaans());
     return FirstStart::Refused;
   }
   std::optional<std::string> hash = hashPassword(password);
   if (!hash) {
-    *problem = accessErrorText(AccessError::HashFailed, m_afrikaans);
+    *problem = accessErrorText(AccessError::HashFailed, afrikaans());
     return FirstStart::Refused;
   }
   std::lock_guard lock(m_mutex);
   DbResult r;
   auto db = storeLocked(&r);
   if (!db) {
-    *problem = accessText(AccessText::StoreFailed, m_afrikaans) + r.text;
+    *problem = accessText(AccessText::StoreFailed, afrikaans()) + r.text;
     return FirstStart::Refused;
   }
   Table users = usersTable(db);
   Transaction tx(*db);
   if (!tx.began()) {
-    *problem = accessText(AccessText::StoreFailed, m_afrikaans) + tx.began().text;
+    *problem = accessText(AccessText::StoreFailed, afrikaans()) + tx.began().text;
     return FirstStart::Refused;
   }
   // Another workstation may have set up the installation while this one was asking.
@@ -180,7 +179,7 @@ AccessControl::FirstStart AccessControl::createFirstSupervisor(const std::string
   u.PassHash = *hash;
   u.Supervisor = 1;
   if (!(r = users.insert(&u)) || !(r = tx.commit())) {
-    *problem = accessText(AccessText::StoreFailed, m_afrikaans) + r.text;
+    *problem = accessText(AccessText::StoreFailed, afrikaans()) + r.text;
     return FirstStart::Refused;
   }
   *handle = openSessionLocked(u.UserName.str());
@@ -189,7 +188,7 @@ AccessControl::FirstStart AccessControl::createFirstSupervisor(const std::string
 
 void AccessControl::showProblem(const std::string& text) {
   if (UserPort* port = m_port)
-    port->message(text, accessText(AccessText::Caption, m_afrikaans), Icon::Exclamation);
+    port->message(text, accessText(AccessText::Caption, afrikaans()), Icon::Exclamation);
 }
 
 LONG AccessControl::ds_LoginText(std::string title, std::string, std::string, int tries) {
@@ -200,7 +199,7 @@ LONG AccessControl::ds_LoginText(std::string title, std::string, std::string, in
   DbResult why;
   bool empty = usersEmpty(&why);
   if (!why) {
-    showProblem(accessText(AccessText::StoreFailed, m_afrikaans) + why.text);
+    showProblem(accessText(AccessText::StoreFailed, afrikaans()) + why.text);
     return 0;
   }
   if (empty) {
@@ -306,7 +305,7 @@ LONG AccessControl::ds_GetOldAllowed(std::string accessText) {
 
 void AccessControl::ds_SecwinMessage(std::string key) {
   UserPort* port = m_port;
-  bool af = m_afrikaans;
+  bool af = afrikaans();
   std::string app;
   {
     std::lock_guard lock(m_mutex);

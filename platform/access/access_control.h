@@ -74,9 +74,6 @@ public:
   // names the folder itself; empty texts change nothing. The numbers are not used.
   void ds_SetPath(std::string a, std::string b, std::string c, int n1, int n2, int n3);
   void ds_SetDefaultFont(std::string face, int, int size, int, int, int, int weight, int);
-  // A file name whose name starts with "Afrik" (any case) selects Afrikaans texts; anything else
-  // English.
-  void ds_SetLanguage(std::string file);
 
   // Asks for a log-in up to `tries` times (at least once). Returns a non-zero handle for the user
   // logged in, or 0 when the user cancels, every try fails or the tables cannot be opened. With no
@@ -106,8 +103,8 @@ public:
   bool isSupervisor(LONG handle);
 
   const std::string& appName() const { return m_appName; }
-  const std::string& languageFile() const { return m_languageFile; }
-  bool afrikaans() const { return m_afrikaans; }
+  // The component speaks the user's language (userLanguage()), as it is at each text.
+  bool afrikaans() const;
   const AccessFont& defaultFont() const { return m_font; }
 
   static constexpr std::size_t kAccessTextSize = 256;
@@ -134,9 +131,7 @@ private:
   // Read without the lock: windows are called with the lock released.
   std::atomic<AccessPrompter*> m_prompter = nullptr;
   std::atomic<UserPort*> m_port = nullptr;
-  std::atomic<bool> m_afrikaans = false;
   std::string m_appName;
-  std::string m_languageFile;
   AccessFont m_font;
 };
 

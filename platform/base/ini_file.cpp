@@ -1,6 +1,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/fixed_string.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
 #include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
@@ -387,11 +388,9 @@ std::optional<std::string> settingsUnreadable(const std::string& path) {
     why = std::generic_category().message(read.error);
   } else if (const std::optional<GateRefusal> refused = gateRefusal(path);
              refused && refused->kind == GateRefusal::Kind::StoreFile) {
-    why = af ? "dit behoort aan 'n stoor van rekords wat die programme oop hou"
-             : "it belongs to a store of records that the programs keep open";
+    why = userText("it belongs to a store of records that the programs keep open");
   } else {
-    why = af ? "dit is nie 'n lêer nie, maar 'n vouer, 'n pyp of 'n toestel"
-             : "it is no file, but a folder, a pipe or a device";
+    why = userText("it is no file, but a folder, a pipe or a device");
   }
   return af ? "Die instellingslêer " + path + " kan nie gelees word nie: " + why + "."
             : "The settings file " + path + " cannot be read: " + why + ".";

@@ -1,5 +1,6 @@
 #include "platform/base/process.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include <cerrno>
@@ -25,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The system's words for an error, in the user's language for those a start meets; the system
-// speaks English only.
+// speaks English only. The English is the system's own (its words may differ between systems),
+// so these stay pairs here rather than messages looked up by their English.
 std::string errorText(int error) {
   if (userReadsAfrikaans()) {
     switch (error) {
@@ -49,9 +51,7 @@ std::string errorText(int error) {
 }
 
 std::string cannotStart(const std::string& path, int error) {
-  return (userReadsAfrikaans() ? "kan nie " + path + " begin nie: "
-                               : "cannot start " + path + ": ") +
-         errorText(error);
+  return userText("cannot start %1: %2", {path, errorText(error)});
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -86,17 +86,15 @@ struct Target {
 
 Target resolve(const std::string& program, const RunOptions& options) {
   if (program.empty())
-    return {{}, userReadsAfrikaans() ? "geen program gegee nie" : "no program given"};
+    return {{}, userText("no program given")};
   if (!options.workingDir.empty() && !fs::is_directory(options.workingDir))
-    return {{}, (userReadsAfrikaans() ? "werkgids nie gevind nie: " : "working directory not found: ") +
-                    options.workingDir};
+    return {{}, userText("working directory not found: %1", {options.workingDir})};
   // A path is not looked up; whether it exists and may be executed the start itself reports.
   if (program.find('/') != std::string::npos)
     return {absolutePath(program), {}};
   auto path = findProgram(program, options.programDir);
   if (path.empty())
-    return {{}, (userReadsAfrikaans() ? "program nie gevind nie: " : "program not found: ") +
-                    program};
+    return {{}, userText("program not found: %1", {program})};
   return {path, {}};
 }
 
@@ -400,9 +398,8 @@ RunResult startDetached(const std::string& program, const std::vector<std::strin
   StartFailure failure{};
   report.copy(reinterpret_cast<char*>(&failure), sizeof failure);
   if (failure.stage == kStageDirectory)
-    result.error = (userReadsAfrikaans() ? "kan nie na " + options.workingDir + " gaan nie: "
-                                         : "cannot change to " + options.workingDir + ": ") +
-                   errorText(failure.error);
+    result.error =
+        userText("cannot change to %1: %2", {options.workingDir, errorText(failure.error)});
   else
     result.error = cannotStart(target.path, failure.error);
   return result;

@@ -1,7 +1,7 @@
 #include "platform/base/store_files.h"
 
 #include "platform/base/data_set_lock.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,29 +134,23 @@ bool isStoreFile(const std::string& path) {
                   (!ec && isStoreIn(target.parent_path(), *file)));
 }
 
-std::string notAFileRefusal(const std::string& path, bool afrikaans) {
-  if (afrikaans)
-    return path + " is nie 'n lêer wat gelees of geskryf kan word nie: dit is 'n vouer, 'n pyp of "
-                  "'n toestel.|Kies 'n ander lêer.";
-  return path + " is not a file that can be read or written: it is a folder, a pipe or a device.|"
-                "Choose another file.";
+std::string notAFileRefusal(const std::string& path) {
+  return userText("%1 is not a file that can be read or written: it is a folder, a pipe or a "
+                  "device.|Choose another file.",
+                  {path});
 }
 
-std::string storeFileRefusal(const std::string& path, bool afrikaans) {
-  if (afrikaans)
-    return path + " behoort aan 'n stoor van rekords wat die programme oop hou.|Kies 'n ander "
-                  "lêer.";
-  return path + " belongs to a store of records that the programs keep open.|Choose another file.";
+std::string storeFileRefusal(const std::string& path) {
+  return userText("%1 belongs to a store of records that the programs keep open.|Choose another "
+                  "file.",
+                  {path});
 }
 
-std::string notOwnRefusal(const std::string& path, bool afrikaans) {
-  if (afrikaans)
-    return path + " is nie 'n lêer wat die programme vir hulself gemaak het nie: dit is 'n skakel, "
-                  "'n pyp, 'n vouer of 'n lêer wat ook 'n ander naam het.|Verwyder dit, of vra wie "
-                  "dit daar gesit het.";
-  return path + " is not a file the programs made for themselves: it is a link, a pipe, a folder "
-                "or a file that has another name as well.|Take it away, or ask whoever put it "
-                "there.";
+std::string notOwnRefusal(const std::string& path) {
+  return userText("%1 is not a file the programs made for themselves: it is a link, a pipe, a "
+                  "folder or a file that has another name as well.|Take it away, or ask whoever "
+                  "put it there.",
+                  {path});
 }
 
 // Descriptors of a store's file opened by a race between the gate and the open: closing one would
@@ -227,10 +221,10 @@ int readyForUse(int fd, bool truncate) {
 std::optional<GateRefusal> gateRefusal(const std::string& path) {
   using Kind = GateRefusal::Kind;
   if (isStoreFile(path))
-    return GateRefusal{Kind::StoreFile, storeFileRefusal(path, userReadsAfrikaans())};
+    return GateRefusal{Kind::StoreFile, storeFileRefusal(path)};
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return GateRefusal{Kind::NotAFile, notAFileRefusal(path, userReadsAfrikaans())};
+    return GateRefusal{Kind::NotAFile, notAFileRefusal(path)};
   return std::nullopt;
 }
 
@@ -256,27 +250,27 @@ GatedFile GatedFile::open(const std::string& path, int flags, mode_t mode) {
   }
   if (isHeld(Identity{st.st_dev, st.st_ino})) {
     keepOpen(fd);
-    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusal = storeFileRefusal(path);
     file.m_refusedAs = GateRefusal::Kind::StoreFile;
     return file;
   }
   // Made a link to its folder's store between the gate and the open: no lock of ours is on it.
   if (isStoreIn(std::filesystem::path(path).parent_path(), Identity{st.st_dev, st.st_ino})) {
     ::close(fd);
-    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusal = storeFileRefusal(path);
     file.m_refusedAs = GateRefusal::Kind::StoreFile;
     return file;
   }
   // Written into, another program's store reached through a hard link would be damaged under it.
   if ((flags & O_ACCMODE) != O_RDONLY && S_ISREG(st.st_mode) && isLinkedStore(path, st)) {
     ::close(fd);
-    file.m_refusal = storeFileRefusal(path, userReadsAfrikaans());
+    file.m_refusal = storeFileRefusal(path);
     file.m_refusedAs = GateRefusal::Kind::StoreFile;
     return file;
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    file.m_refusal = notAFileRefusal(path, userReadsAfrikaans());
+    file.m_refusal = notAFileRefusal(path);
     file.m_refusedAs = GateRefusal::Kind::NotAFile;
     return file;
   }
@@ -292,9 +286,8 @@ GatedFile GatedFile::openOwn(const std::string& path, int flags, mode_t mode) {
   GatedFile file;
   auto refuse = [&](GateRefusal::Kind kind) {
     file.m_refusedAs = kind;
-    file.m_refusal = kind == GateRefusal::Kind::StoreFile
-                         ? storeFileRefusal(path, userReadsAfrikaans())
-                         : notOwnRefusal(path, userReadsAfrikaans());
+    file.m_refusal =
+        kind == GateRefusal::Kind::StoreFile ? storeFileRefusal(path) : notOwnRefusal(path);
   };
   // Looked at before anything is opened: what the programs never make under their own names is
   // left as it is, and a store's file of this process's is not opened at all.

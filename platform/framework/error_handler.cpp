@@ -2,6 +2,7 @@
 
 #include "platform/base/user_language.h"
 #include "platform/framework/file_names.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/held_up.h"
 #include "platform/framework/product_title.h"
 #include "platform/records/server_store.h"
@@ -284,11 +285,8 @@ bool ErrorHandler::carriedUnasked() {
 }
 
 std::string heldUpByAnotherText() {
-  return userReadsAfrikaans()
-             ? "Niks is gepos of verander nie: 'n ander gebruiker het na die datastel geskryf en "
-               "was nie betyds klaar nie.|Probeer oor 'n oomblik weer."
-             : "Nothing was posted or changed: another user was writing to the data set and had "
-               "not finished in time.|Try again in a moment.";
+  return userText("Nothing was posted or changed: another user was writing to the data set and had "
+                  "not finished in time.|Try again in a moment.");
 }
 
 // Beside the handler, which knows when the program acts unasked.

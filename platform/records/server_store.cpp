@@ -1,6 +1,7 @@
 #include "platform/records/server_store.h"
 
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 #include "platform/records/driver.h"
 #include "platform/records/postgres/connection.h"
@@ -64,7 +65,7 @@ void recordServerSchemaOpened(const std::string& folder, const ServerStore& stor
 std::optional<std::string> unfitSchemaName(const std::string& schema) {
   const bool af = userReadsAfrikaans();
   if (schema.empty())
-    return af ? "die skema het geen naam nie" : "the schema has no name";
+    return userText("the schema has no name");
   if (schema.size() > 63)
     return af ? "die skema se naam " + schema + " is langer as 63 karakters"
               : "the schema's name " + schema + " is longer than 63 characters";

@@ -1,5 +1,6 @@
 #include "platform/records/set_replace.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
@@ -106,8 +107,7 @@ bool restoresOwnFile(const std::string& name) {
 // restore's own, empty where it cannot be read as a restore's record at all.
 std::string foreignMarker(const std::string& name) {
   const bool af = userReadsAfrikaans();
-  std::string why = af ? "dit is nie 'n rekord wat hierdie program se herstelle skryf nie"
-                       : "it is not a record that this program's restores write";
+  std::string why = userText("it is not a record that this program's restores write");
   if (!name.empty())
     why += af ? ": \"" + name +
                     "\" is nie 'n herstel se eie vouer in hierdie vouer of een van die datastel "

@@ -1,3 +1,4 @@
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 #include "platform/windows/browse_window.h"
@@ -375,11 +376,10 @@ bool BrowseWindow::leaveEditToClose() {
     cancelEdit();
     return true;
   }
-  const bool af = userReadsAfrikaans();
   UserPort* port = session().userPort();
   const Button answer =
-      port ? port->message(af ? "Stoor die veranderinge?" : "Save the changes?", productTitle(),
-                           Icon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonYes)
+      port ? port->message(userText("Save the changes?"), productTitle(), Icon::Question,
+                           ButtonYes | ButtonNo | ButtonCancel, ButtonYes)
            : ButtonYes;
   if (answer == ButtonCancel) {
     stayInCell();
@@ -599,8 +599,7 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
       value = trimmed(shownText(column, fieldText(m_file.desc(), row, field)));
   }
   if (value.empty())
-    return heading + (af ? ": die ry word nie daarsonder gestoor nie."
-                         : ": the row is not saved without it.");
+    return heading + userText(": the row is not saved without it.");
   if (field >= 0) {
     const FieldValue v = getField(m_file.desc(), row, field);
     const auto* whole = std::get_if<std::int64_t>(&v);
@@ -608,7 +607,7 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
     if ((whole && *whole < 0) || (real && *real < 0.0))
       return heading + ": " + value + (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
   }
-  return heading + ": \"" + value + (af ? "\" kan nie gestoor word nie." : "\" cannot be saved.");
+  return heading + ": \"" + value + userText("\" cannot be saved.");
 }
 
 void BrowseWindow::cancelEdit() {

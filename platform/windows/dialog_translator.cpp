@@ -1,5 +1,6 @@
 #include "platform/windows/dialog_translator.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include <QCoreApplication>
@@ -19,28 +20,13 @@ QString key(const QString& context, const QString& english) {
   return context + QLatin1Char('\n') + english;
 }
 
-QString unescaped(QString text) {
-  return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-}
-
 } // namespace
 
 QHash<QString, QString> DialogTranslator::parse(const QString& source) {
   QHash<QString, QString> out;
-  QString context;
-  for (const QString& raw : source.split(QLatin1Char('\n'))) {
-    const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-      continue;
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      context = line.mid(1, line.size() - 2).trimmed();
-      continue;
-    }
-    const qsizetype bar = line.indexOf(QLatin1String(" | "));
-    if (bar < 0 || context.isEmpty())
-      continue;
-    out.insert(key(context, unescaped(line.left(bar))), unescaped(line.mid(bar + 3)));
-  }
+  for (const EnglishAfrikaans& pair : parseEnglishAfrikaans(source.toStdString()))
+    out.insert(key(QString::fromStdString(pair.section), QString::fromStdString(pair.english)),
+               QString::fromStdString(pair.afrikaans));
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/windows/guarded_application.h"
 
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/qt_user_port.h"
@@ -29,11 +29,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 std::string GuardedApplication::lostActionText() {
-  return userReadsAfrikaans()
-             ? "'n Onverwagte fout het gekeer wat u besig was om te doen: niks daarvan is "
-               "gestoor nie.|Die program gaan voort; u kan dit weer probeer."
-             : "An unexpected error stopped what you were doing: nothing of it has been saved.|"
-               "The program goes on; you can try it again.";
+  return userText("An unexpected error stopped what you were doing: nothing of it has been saved.|"
+                  "The program goes on; you can try it again.");
 }
 
 void GuardedApplication::tell(const char* what) {

@@ -2,6 +2,7 @@
 #include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/session.h"
@@ -104,7 +105,7 @@ std::string animalViewHeading(Session& session, const AnimalViewChoice& choice) 
     return (af ? "Vir kamp - " : "For camp - ") + name;
   }
   }
-  return af ? "Vir alle aktiewe diere" : "For all active animals";
+  return userText("For all active animals");
 }
 
 namespace {
@@ -408,7 +409,7 @@ int PRINTANIMALVIEW(Session& session, ULONG purchaseGroup, LONG salesGroup,
     return kReportCancelled;
   }
   if (!*any) {
-    tell(session, "No records to print", "Geen rekords om te druk", Icon::Exclamation);
+    tell(session, userText("No records to print"), Icon::Exclamation);
     session.GLOBALRESPONSE = kReportCancelled;
     return kReportCancelled;
   }

@@ -1,5 +1,6 @@
 #include "reports/launchers/launcher_print.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include "data/animal_selection.h"
@@ -313,16 +314,12 @@ ReportArguments reportArguments(LauncherKind kind, const LauncherChoices& c, con
 std::optional<std::string> criteriaRefusal(const LauncherChoices& c) {
   const Number most = *Number::parse(kMostMass);
   const Number least = Number() - most;
-  const bool af = userReadsAfrikaans();
   if (c.leastMass && (*c.leastMass < Number() || *c.leastMass > most))
-    return af ? "Die massa moet tussen 0 en 9 999,99 kg wees."
-              : "The mass must lie between 0 and 9,999.99 kg.";
+    return userText("The mass must lie between 0 and 9,999.99 kg.");
   if (c.leastGain && (*c.leastGain < least || *c.leastGain > most))
-    return af ? "Die massatoename moet tussen -9 999,99 en 9 999,99 kg wees."
-              : "The weight gain must lie between -9,999.99 and 9,999.99 kg.";
+    return userText("The weight gain must lie between -9,999.99 and 9,999.99 kg.");
   if (c.highestAdg && (*c.highestAdg < least || *c.highestAdg > most))
-    return af ? "Die GDT moet tussen -9 999,99 en 9 999,99 kg wees."
-              : "The ADG must lie between -9,999.99 and 9,999.99 kg.";
+    return userText("The ADG must lie between -9,999.99 and 9,999.99 kg.");
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/launchers/launcher_windows.h"
 
 #include "data/dictionary.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
@@ -405,8 +406,7 @@ PostingResult SelectedAnimalsLauncher::readChoices(LauncherChoices& c) {
   if (days) {
     if (*days < Number() || *days > Number(65535)) {
       m_days.entry->setFocus();
-      return PostingResult::refused("The days must lie between 0 and 65,535.",
-                                    "Die dae moet tussen 0 en 65 535 wees.");
+      return PostingResult::refused(userText("The days must lie between 0 and 65,535."));
     }
     c.leastDays = static_cast<USHORT>(days->toDouble());
   }

@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "platform/access/access_control.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/wait_cursor.h"
@@ -135,9 +135,8 @@ void CheckPasswordWindow::acceptEntry() {
   }
   m_closing = true;
   if (UserPort* port = session().userPort()) {
-    const bool af = userReadsAfrikaans();
-    port->message(af ? "Die wagwoord is nie reg nie ..." : "The password is incorrect ...",
-                  af ? "Waarskuwing!" : "Warning!", Icon::Information);
+    port->message(userText("The password is incorrect ..."), userText("Warning!"),
+                  Icon::Information);
   }
   // Every further attempt starts again from the menu.
   QTimer::singleShot(0, this, [this] { finish(RequestCancelled); });
@@ -180,12 +179,9 @@ void CheckPasswordWindow::changeCode() {
 bool CheckPasswordWindow::setFirstCode(AccessControl& access, LONG handle) {
   if (!access.isSupervisor(handle)) {
     if (UserPort* port = session().userPort()) {
-      const bool af = userReadsAfrikaans();
-      port->message(af ? "Die toegangskode van die tabelblaaier is nog nie gestel nie.|Die "
-                         "toesighouer moet dit eers stel."
-                       : "The access code of the table browser has not been set yet.|The "
-                         "supervisor must set it first.",
-                    af ? "Blaai deur enige tabel" : "Browse Any Table", Icon::Information);
+      port->message(userText("The access code of the table browser has not been set yet.|The "
+                             "supervisor must set it first."),
+                    userText("Browse Any Table"), Icon::Information);
     }
     return false;
   }

@@ -2,6 +2,7 @@
 #include "platform/base/user_language.h"
 
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
 #include "platform/windows/file_dialog.h"
@@ -276,9 +277,8 @@ void TableExportWindow::exportNow() {
     return;
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty()) {
-    m_port->message(
-        blankMessage(userReadsAfrikaans() ? "Uitvoerlêer" : "Export file", userReadsAfrikaans()),
-        "Export", Icon::Exclamation);
+    m_port->message(blankMessage(userText("Export file"), userReadsAfrikaans()), "Export",
+                    Icon::Exclamation);
     m_fileName->setFocus();
     return;
   }

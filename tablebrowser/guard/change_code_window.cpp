@@ -1,6 +1,7 @@
 #include "tablebrowser/guard/change_code_window.h"
 
 #include "platform/access/password_hash.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/ok_cancel_row.h"
@@ -95,9 +96,7 @@ void ChangeCodeWindow::save() {
   wipe(repeated);
   if (!same) {
     wipe(typed);
-    say(userReadsAfrikaans() ? "Die twee nuwe kodes verskil.|Tik die nuwe kode weer."
-                             : "The two new codes differ.|Type the new code again.",
-        true);
+    say(userText("The two new codes differ.|Type the new code again."), true);
     m_new->clear();
     m_repeat->clear();
     m_new->setFocus();
@@ -121,12 +120,9 @@ void ChangeCodeWindow::save() {
   m_new->clear();
   m_repeat->clear();
   if (m_current)
-    say(userReadsAfrikaans() ? "Die toegangskode is verander."
-                             : "The access code has been changed.",
-        false);
+    say(userText("The access code has been changed."), false);
   else
-    say(userReadsAfrikaans() ? "Die toegangskode is gestel." : "The access code has been set.",
-        false);
+    say(userText("The access code has been set."), false);
   finish(RequestCompleted);
 }
 

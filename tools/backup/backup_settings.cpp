@@ -4,6 +4,7 @@
 #include "data/language_number.h"
 #include "platform/base/host.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/process.h"
 #include "platform/records/set_replace.h"
 #include "tools/backup/job_helpers.h"
@@ -143,18 +144,7 @@ std::string BackupWords::operator()(std::string_view name,
       if (name == t.name)
         text = t.english;
   }
-  // One pass, so that a value holding "%2" stays as it is.
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : 9;
-    if (text[i] == '%' && n < 9 && n < values.size()) {
-      out += values[n];
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return fillValues(text, values);
 }
 
 int runBackupCommand(const std::vector<std::string>& command, const std::string& workingDir) {

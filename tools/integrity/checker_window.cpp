@@ -1,5 +1,6 @@
 #include "tools/integrity/checker_window.h"
 
+#include "platform/base/message_texts.h"
 #include "tools/integrity/integrity_checker.h"
 
 #include <QHBoxLayout>
@@ -24,15 +25,14 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
                                                const std::string& checkedSet) {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("Main");
-  window->setWindowTitle(QString::fromStdString(
-      say(language, "Pastrel File Integrity Checker", "Velmoraan Lêer-integriteitstoetser")));
+  window->setWindowTitle(
+      QString::fromStdString(textIn(language, "Pastrel File Integrity Checker")));
   std::string text;
   for (const auto& line : report)
     text += line + "\n";
   const bool allWell = ok && text.empty();
   if (text.empty())
-    text = say(language, "Every data file is in its current layout.",
-               "Elke datalêer is in sy huidige uitleg.");
+    text = textIn(language, "Every data file is in its current layout.");
 
   auto* central = new QWidget(window.get());
   auto* layout = new QVBoxLayout(central);
@@ -67,12 +67,10 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
   window->setCentralWidget(central);
   window->statusBar()->addWidget(new QLabel(
       QString::fromStdString(
-          ok ? say(language, "Done", "Klaar")
+          ok ? textIn(language, "Done")
           : serverAway
-              ? say(language, "The data set's server cannot be reached",
-                    "Die datastel se bediener kan nie bereik word nie")
-              : say(language, "Some data files are damaged or could not be brought up to date",
-                    "Sommige datalêers is beskadig of kon nie bygewerk word nie")),
+              ? textIn(language, "The data set's server cannot be reached")
+              : textIn(language, "Some data files are damaged or could not be brought up to date")),
       window.get()));
 
   QMainWindow* w = window.get();
@@ -89,7 +87,7 @@ std::unique_ptr<QMainWindow> makeCheckerWindow(const std::vector<std::string>& r
   // What was found stays until the user has read it.
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* close = new QPushButton(QString::fromStdString(say(language, "&Close", "&Sluit")), central);
+  auto* close = new QPushButton(QString::fromStdString(textIn(language, "&Close")), central);
   close->setObjectName("?Close");
   close->setDefault(true);
   row->addWidget(close);

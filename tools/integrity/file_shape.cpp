@@ -1,5 +1,7 @@
 #include "tools/integrity/file_shape.h"
 
+#include "platform/base/message_texts.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -54,15 +56,15 @@ void mendKeyIndex(Database& db, const StoreTable& file, const TableShape& stored
 std::string kindText(ColumnKind kind, int language) {
   switch (kind) {
   case ColumnKind::Text:
-    return say(language, "text", "teks");
+    return textIn(language, "text");
   case ColumnKind::Integer:
-    return say(language, "whole numbers", "heelgetalle");
+    return textIn(language, "whole numbers");
   case ColumnKind::Real:
-    return say(language, "numbers", "getalle");
+    return textIn(language, "numbers");
   case ColumnKind::Other:
     break;
   }
-  return say(language, "values of any kind", "waardes van enige soort");
+  return textIn(language, "values of any kind");
 }
 
 ColumnKind kindOfField(const FileDesc& desc, int field) {
@@ -122,11 +124,9 @@ std::string mendText(const ShapeFinding& f, const std::string& failed, int langu
   if (f.mendFailure.status == DbStatus::Duplicate)
     return say(language, "; it cannot be built again while records share the values of the key: ",
                "; dit kan nie weer gebou word nie solank rekords die sleutel se waardes deel: ") +
-           sharedText(f.shared, language) +
-           say(language, ". Nothing has been deleted.", ". Niks is geskrap nie.");
+           sharedText(f.shared, language) + textIn(language, ". Nothing has been deleted.");
   if (f.mendFailure.status == DbStatus::Missing)
-    return say(language, "; it cannot be built again without its fields",
-               "; dit kan nie sonder sy velde weer gebou word nie");
+    return textIn(language, "; it cannot be built again without its fields");
   return failed + f.mendFailure.text;
 }
 
@@ -204,8 +204,7 @@ std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) 
   const std::string field = f.field >= 0 ? desc.fieldLabel(f.field) : "";
   switch (f.kind) {
   case ShapeFinding::Kind::NoPositions:
-    return file + say(language, "the file has lost its record positions",
-                      "die lêer het sy rekordposisies verloor");
+    return file + textIn(language, "the file has lost its record positions");
   case ShapeFinding::Kind::MissingField:
     return file + say(language, "the field " + field + " is missing from the file",
                       "die veld " + field + " ontbreek in die lêer");
@@ -221,7 +220,7 @@ std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) 
                       "die lêer het 'n kolom " + f.name + " wat nie een van sy velde is nie");
   case ShapeFinding::Kind::KeyIndex:
     return file + faultText(f.indexFault, desc.keys[f.key].label, language) +
-           (f.mended ? say(language, "; it has been built again", "; dit is weer gebou")
+           (f.mended ? textIn(language, "; it has been built again")
                      : mendText(f,
                                 say(language, "; it could not be built again: ",
                                     "; dit kon nie weer gebou word nie: "),
@@ -230,9 +229,9 @@ std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) 
     return file +
            say(language, "an index " + f.name + " that no key has refused duplicate values",
                "'n indeks " + f.name + " wat geen sleutel het nie, het duplikaatwaardes geweier") +
-           (f.mended ? say(language, "; it has been removed", "; dit is verwyder")
+           (f.mended ? textIn(language, "; it has been removed")
             : f.mendFailure
-                ? say(language, "; it has been left as it is", "; dit is gelaat soos dit is")
+                ? textIn(language, "; it has been left as it is")
                 : say(language,
                       "; it could not be removed: ", "; dit kon nie verwyder word nie: ") +
                       f.mendFailure.text);
@@ -243,8 +242,7 @@ std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) 
   return file +
          say(language, "the field " + field + " holds something other than ",
              "die veld " + field + " hou iets anders as ") +
-         (whole ? say(language, "a whole number", "'n heelgetal")
-                : say(language, "a number", "'n getal")) +
+         (whole ? textIn(language, "a whole number") : textIn(language, "a number")) +
          say(language, " in ", " in ") + records(f.count, language) +
          say(language, " (the first is record ", " (die eerste is rekord ") +
          std::to_string(f.first) + ")";

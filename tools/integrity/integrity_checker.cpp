@@ -3,6 +3,7 @@
 #include "data/data_set_folder.h"
 #include "data/dictionary.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/ini_manager.h"
 #include "platform/records/server_store.h"
 
@@ -63,22 +64,17 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
   if (found.away()) {
     // Only away: the data is as it was, and is checked once the server is back.
     m_serverAway = true;
-    m_problems.push_back(say(m_language, "The data set's server cannot be reached:",
-                             "Die datastel se bediener kan nie bereik word nie:"));
+    m_problems.push_back(textIn(m_language, "The data set's server cannot be reached:"));
     m_problems.push_back(*found.unreachable);
     // The main program ran the checker on choosing the set and records the set's version only
     // after a check that succeeded: it runs it again when the set is next chosen, and it connects
     // to the server again by itself, without a restart.
-    m_problems.push_back(say(m_language, "Nothing has been checked or changed.",
-                             "Niks is nagegaan of verander nie."));
-    m_problems.push_back(say(
+    m_problems.push_back(textIn(m_language, "Nothing has been checked or changed."));
+    m_problems.push_back(textIn(
         m_language,
         "The main program need not be started again: it connects to the server again by itself "
         "once the server can be reached, and runs this check again when the data set is next "
-        "chosen there.",
-        "Die hoofprogram hoef nie weer begin te word nie: dit koppel self weer aan die bediener "
-        "sodra dit bereik kan word, en laat hierdie toets weer loop wanneer die datastel daar "
-        "weer gekies word."));
+        "chosen there."));
     return false;
   }
   if (found.damaged() || found.newer()) {
@@ -86,12 +82,11 @@ bool IntegrityChecker::checkStoreOf(const std::string& dir, const std::vector<St
       addProblemLines(line);
     m_problems.push_back(
         found.damaged()
-            ? say(m_language, "Nothing in it has been changed: restore a backup of the data set.",
-                  "Niks daarin is verander nie: herstel 'n rugsteun van die datastel.")
-            : say(m_language,
-                  "It is left as it is: open the data set with the newer version of the program.",
-                  "Dit word gelaat soos dit is: maak die datastel oop met die nuwer weergawe van "
-                  "die program."));
+            ? textIn(m_language,
+                     "Nothing in it has been changed: restore a backup of the data set.")
+            : textIn(
+                  m_language,
+                  "It is left as it is: open the data set with the newer version of the program."));
     return false;
   }
   // A data set that has lost its store gets no empty one beside its backups.
@@ -196,8 +191,7 @@ bool IntegrityChecker::run() {
 
 bool IntegrityChecker::refuse(const std::string& why) {
   m_files.clear();
-  m_problems = {
-      why, say(m_language, "Nothing has been checked or made.", "Niks is nagegaan of gemaak nie.")};
+  m_problems = {why, textIn(m_language, "Nothing has been checked or made.")};
   m_serverAway = false;
   return false;
 }
@@ -211,37 +205,27 @@ std::vector<std::string> IntegrityChecker::report() const {
       left = true;
     } else if (!f.foundAs.empty()) {
       lines.push_back(
-          fileHeading(f.label, m_language) +
-          say(m_language, ": the file is missing under its own name; the table ",
-              ": die lêer ontbreek onder sy eie naam; die tabel ") +
-          f.foundAs + say(m_language, " holds its fields (", " hou sy velde (") +
-          std::to_string(f.foundRecords) +
-          say(m_language,
-              " records): it may be the file under another name. Nothing has been "
-              "made or changed.",
-              " rekords): dit is dalk die lêer onder 'n ander naam. Niks is gemaak of verander "
-              "nie."));
+          textIn(m_language,
+                 "%1: the file is missing under its own name; the table %2 holds its "
+                 "fields (%3 records): it may be the file under another name. Nothing "
+                 "has been made or changed.",
+                 {fileHeading(f.label, m_language), f.foundAs, std::to_string(f.foundRecords)}));
       left = true;
     } else if (f.recreated) {
       lines.push_back(fileHeading(f.label, m_language) +
-                      say(m_language,
-                          ": the file was missing; it has been made again, empty: its "
-                          "records are lost",
-                          ": die lêer het ontbreek; dit is weer gemaak, leeg: sy "
-                          "rekords is verlore"));
+                      textIn(m_language,
+                             ": the file was missing; it has been made again, empty: its "
+                             "records are lost"));
       left = true;
     } else if (f.lostBefore) {
       lines.push_back(fileHeading(f.label, m_language) +
-                      say(m_language,
-                          ": the file went missing before and was made again, empty: "
-                          "its records are still lost",
-                          ": die lêer het vantevore ontbreek en is weer gemaak, leeg: "
-                          "sy rekords is steeds verlore"));
+                      textIn(m_language,
+                             ": the file went missing before and was made again, empty: "
+                             "its records are still lost"));
       left = true;
     } else if (f.converted) {
-      lines.push_back(fileHeading(f.label, m_language) + say(m_language,
-                                                             ": brought to the current layout",
-                                                             ": na die huidige uitleg gebring"));
+      lines.push_back(fileHeading(f.label, m_language) +
+                      textIn(m_language, ": brought to the current layout"));
     }
     for (const ShapeFinding& finding : f.findings) {
       lines.push_back(describe(finding, *f.desc, m_language));
@@ -249,18 +233,16 @@ std::vector<std::string> IntegrityChecker::report() const {
     }
   }
   if (left)
-    lines.push_back(say(m_language,
-                        "Restore a backup of the data set, or have the files named above put "
-                        "right, before working in it.",
-                        "Herstel 'n rugsteun van die datastel, of laat die lêers hierbo "
-                        "regmaak, voordat daarin gewerk word."));
+    lines.push_back(textIn(m_language,
+                           "Restore a backup of the data set, or have the files named above put "
+                           "right, before working in it."));
   return lines;
 }
 
 std::string IntegrityChecker::checkedSet() const {
   const std::string name = IniFile(settingsFileIn(m_dataDir)).get("SPECS", "User", "");
-  return say(m_language, "Data set checked: ", "Datastel nagegaan: ") +
-         (name.empty() ? m_dataDir : name + say(m_language, ", in ", ", in ") + m_dataDir);
+  return name.empty() ? textIn(m_language, "Data set checked: %1", {m_dataDir})
+                      : textIn(m_language, "Data set checked: %1, in %2", {name, m_dataDir});
 }
 
 CheckerFolders checkerFolders(const std::string& currentDir) {
@@ -275,9 +257,9 @@ CheckerFolders checkerFolders(const std::string& currentDir) {
   f.programDir = path.empty() ? currentDir : path;
   // Started in a data set's folder (by the main program, or by hand), it checks that set, not
   // the one the main program chose last.
-  f.dataDir = !path.empty() ? currentDir
-                            : IniFile(settingsFileIn(f.programDir)).get("USER", "Datadrive",
-                                                                        currentDir);
+  f.dataDir = !path.empty()
+                  ? currentDir
+                  : IniFile(settingsFileIn(f.programDir)).get("USER", "Datadrive", currentDir);
   return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/file_names.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/inspect.h"
 #include "platform/records/server_store.h"
 #include "platform/records/store.h"
@@ -131,23 +132,18 @@ std::vector<std::string> StoreCheck::problems() const {
   for (const TableCheck& t : tables) {
     const std::string label = fileHeading(t.file.desc->label, language);
     if (t.state == TableState::Newer) {
-      std::string why =
-          t.storedVersion > t.file.desc->layoutVersion
-              ? layoutText(t.storedVersion, language) +
-                    say(language, "; this program knows ", "; hierdie program ken ") +
-                    layoutText(t.file.desc->layoutVersion, language)
-              : say(language,
-                    "fields this program does not know:", "velde wat hierdie program nie ken nie:");
+      std::string why = t.storedVersion > t.file.desc->layoutVersion
+                            ? layoutText(t.storedVersion, language) +
+                                  say(language, "; this program knows ", "; hierdie program ken ") +
+                                  layoutText(t.file.desc->layoutVersion, language)
+                            : textIn(language, "fields this program does not know:");
       if (t.storedVersion <= t.file.desc->layoutVersion)
         for (std::size_t i = 0; i < t.unknownColumns.size(); ++i)
           why += (i ? ", " : " ") + t.unknownColumns[i];
-      lines.push_back(label +
-                      say(language, ": written by a newer version of the program (",
-                          ": deur 'n nuwer weergawe van die program geskryf (") +
+      lines.push_back(label + textIn(language, ": written by a newer version of the program (") +
                       why + ")");
     } else if (t.state == TableState::Lost) {
-      lines.push_back(label + say(language, ": the file is missing from the store",
-                                  ": die lêer ontbreek in die stoor"));
+      lines.push_back(label + textIn(language, ": the file is missing from the store"));
     }
   }
   return lines;

@@ -5,6 +5,7 @@
 #include "data/input_checks.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -47,41 +48,30 @@ std::string dateText(LONG date) {
 }
 
 std::string alreadyThereText(const std::string& animal) {
-  if (userReadsAfrikaans())
-    return "Dier : " + animal + " alreeds in daardie kamp. Geen transaksie.";
-  return "Animal : " + animal + " already in that camp. No transaction.";
+  return userText("Animal : %1 already in that camp. No transaction.", {animal});
 }
 
 std::string laterLineText(const std::string& animal, LONG date) {
-  if (userReadsAfrikaans())
-    return "Transaksies op/na " + dateText(date) + " op dier " +
-           "| Geen kamp verandering vir: " + animal;
-  return "Transactions on/after " + dateText(date) + " on animal " +
-         "| No camp change for: " + animal;
+  return userText("Transactions on/after %1 on animal | No camp change for: %2",
+                  {dateText(date), animal});
 }
 
 std::string boughtLaterText(const std::string& animal, LONG bought) {
-  if (userReadsAfrikaans())
-    return "Dier " + animal + " is eers op " + dateText(bought) +
-           " gekoop: dit kan nie voor daardie datum van kamp verander nie.";
-  return "Animal " + animal + " was bought on " + dateText(bought) +
-         ": it cannot change camp before that date.";
+  return userText("Animal %1 was bought on %2: it cannot change camp before that date.",
+                  {animal, dateText(bought)});
 }
 
 // The same reasons for the one message of a group: the animals are named after them.
 std::string alreadyThereReason() {
-  return userReadsAfrikaans() ? "Alreeds in daardie kamp, geen transaksie"
-                     : "Already in that camp, no transaction";
+  return userText("Already in that camp, no transaction");
 }
 
 std::string laterLineReason(LONG date) {
-  return userReadsAfrikaans() ? "Transaksies op/na " + dateText(date) + ", geen kamp verandering"
-                     : "Transactions on/after " + dateText(date) + ", no camp change";
+  return userText("Transactions on/after %1, no camp change", {dateText(date)});
 }
 
 std::string boughtLaterReason(LONG date) {
-  return userReadsAfrikaans() ? "Gekoop na " + dateText(date) + ", geen kamp verandering"
-                              : "Bought after " + dateText(date) + ", no camp change";
+  return userText("Bought after %1, no camp change", {dateText(date)});
 }
 
 // Notes an animal the posting passed over: the single form's own message, with the field to
@@ -265,14 +255,13 @@ PostingResult groupCampChangeResult(const CampChangeResult& outcome) {
   if (!outcome.posting)
     return outcome.posting;
   if (outcome.moved == 0)
-    return PostingResult::refused(kNothingMovedText, kNothingMovedTextAf);
+    return PostingResult::refused(userText(kNothingMovedText)); // the texts: messageEnglish
   return PostingResult::posted(groupCampChangePostedText(outcome.moved));
 }
 
 std::string groupCampChangePostedText(int moved) {
-  const std::string n = animalsText(static_cast<std::size_t>(std::max(moved, 0)));
-  return userReadsAfrikaans() ? "Kampverandering gepos vir " + n + "."
-                              : "Camp change posted for " + n + ".";
+  return userText("Camp change posted for %1.",
+                  {animalsText(static_cast<std::size_t>(std::max(moved, 0)))});
 }
 
 } // namespace ptl

@@ -12,6 +12,7 @@
 
 #include "data/passed_over.h"
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 #include "transactions/posting/chosen_animals.h"
 
 #include <string>
@@ -66,8 +67,7 @@ inline constexpr const char* kLinesAfterCampChangeText =
     "Transactions posted after camp change.|Can not delete!";
 inline constexpr const char* kLinesAfterCampChangeTextAf =
     "Transaksies is ná die kampverandering gepos.|Kan nie skrap nie!";
-inline constexpr const char* kNothingMovedText = "No animals selected/changed";
-inline constexpr const char* kNothingMovedTextAf = "Geen diere gekies/verander nie";
+inline constexpr const char* kNothingMovedText = messageEnglish("No animals selected/changed");
 
 // What the user is told once a group of animals has moved camp: how many, in the user's language.
 std::string groupCampChangePostedText(int moved);

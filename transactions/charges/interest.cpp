@@ -1,13 +1,12 @@
 #include "transactions/charges/interest.h"
 
-#include "platform/base/user_language.h"
-
 #include "data/animal_lines.h"
 #include "data/animal_selection.h"
 #include "data/input_checks.h"
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -33,23 +32,18 @@ using Money = PTL_DEC(7, 2);
 // Why an animal is passed over, a reason of the posting's one message. An animal charged up to a
 // date is not charged for it again: the check is whether the date is after its last interest date.
 std::string lastDateReason() {
-  return userReadsAfrikaans()
-             ? "Transaksie datum nie na dier se laaste rente datum nie, geen transaksie gepos"
-             : "Transaction date not after the animal's last interest date, no "
-               "transaction posted";
+  return userText("Transaction date not after the animal's last interest date, no transaction "
+                  "posted");
 }
 
 // An animal bought on or after the date has no interest to pay up to it: said so, rather than
 // that its last interest date (its purchase date) is not before it.
 std::string boughtAfterReason() {
-  return userReadsAfrikaans()
-             ? "Dier op of na die transaksie datum gekoop, geen transaksie gepos"
-             : "Animal bought on or after the transaction date, no transaction posted";
+  return userText("Animal bought on or after the transaction date, no transaction posted");
 }
 
 std::string tooLargeReason() {
-  return userReadsAfrikaans() ? "Die rente is te groot om te pos, geen transaksie gepos"
-                     : "The interest is too large to post, no transaction posted";
+  return userText("The interest is too large to post, no transaction posted");
 }
 
 // What an animal's lines say of its interest: the sum charged and the date it was last charged
@@ -165,14 +159,10 @@ DbResult laterInterest(Table& t10, const std::vector<FLT10>& lines, FLT10& later
 }
 
 std::string laterInterestText(const FLT10& later, ULONG trNumber) {
-  const std::string code = later.AnimalCode.str();
-  const std::string date = formatDate("@d06", later.Date);
-  const std::string number = std::to_string(trNumber);
-  if (userReadsAfrikaans())
-    return "Dier " + code + " is weer rente gehef op " + date + " (transaksie " + number +
-           ").|Skrap eers die latere een.";
-  return "Animal " + code + " was charged interest again on " + date + " (transaction " + number +
-         ").|Delete the later one first.";
+  return userText(
+      "Animal %1 was charged interest again on %2 (transaction %3).|Delete the later "
+      "one first.",
+      {later.AnimalCode.str(), formatDate("@d06", later.Date), std::to_string(trNumber)});
 }
 
 } // namespace
@@ -199,8 +189,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
     out.posting = refusedLacking("Date", "Datum", Lack::Date);
     return out;
   }
-  if (PostingResult rate = refusedBelowZero(posting.rate, "Percentage", "Persentasie", true);
-      !rate) {
+  if (PostingResult rate = refusedBelowZero(posting.rate, userText("Percentage"), true); !rate) {
     out.field = InterestField::Percentage;
     out.posting = rate;
     return out;

@@ -14,6 +14,7 @@
 #include "data/passed_over.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/document_delete.h"
@@ -83,7 +84,7 @@ DocumentBackOut interestBackOut();
 // A failure comes back Failed with its text; nothing was written.
 PostingResult recalculateInterest(Session& session);
 
-inline constexpr const char* kNoAnimalsChargedText = "No animals selected. No transaction posted!";
-inline constexpr const char* kNoAnimalsChargedTextAf = "Geen diere gekies. Geen transaksie gepos!";
+inline constexpr const char* kNoAnimalsChargedText =
+    messageEnglish("No animals selected. No transaction posted!");
 
 } // namespace ptl

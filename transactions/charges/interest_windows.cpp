@@ -6,6 +6,7 @@
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
@@ -366,8 +367,8 @@ void InterestForm::post() {
   }
   // What was charged and what was passed over, in one message.
   if (outcome.charged < 1) {
-    showPostingResult(session().userPort(), outcome.passedOver,
-                      PostingResult::refused(kNoAnimalsChargedText, kNoAnimalsChargedTextAf));
+    const std::string none = userText(kNoAnimalsChargedText); // the texts: messageEnglish
+    showPostingResult(session().userPort(), outcome.passedOver, PostingResult::refused(none));
     return; // stays open; nothing was written
   }
   m_documentNumber = outcome.documentNumber;

@@ -1,5 +1,4 @@
 #include "transactions/feeding/feeding.h"
-#include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
 #include "data/animal_lines.h"
@@ -9,6 +8,7 @@
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
@@ -48,8 +48,8 @@ Number work(const Number& n) {
 PostingResult daysInOrder(LONG start, LONG end) {
   if (feedingDayCount(start, end) >= 1)
     return PostingResult::posted();
-  return PostingResult::refused("End date before start date. Please change! ",
-                                "Eind datum voor begin datum. Verander asb! ");
+  // The trailing space is the text's own, as it has always been shown.
+  return PostingResult::refused(userText("End date before start date. Please change!") + " ");
 }
 
 // The lines that say an animal's mass (its weighings and purchase), their dates and masses, read
@@ -655,9 +655,7 @@ FeedingCalculation calculateFeeding(Session& session, const FeedingInput& in) {
     out.dayKgs = (out.periodKgs / Number(days)).rounded(2);
 
   if (out.count == 0)
-    out.posting =
-        PostingResult::postedNothing(userReadsAfrikaans() ? "Geen diere gekies, geen berekening."
-                                                 : "No animals selected, no calculation.");
+    out.posting = PostingResult::postedNothing(userText("No animals selected, no calculation."));
   return out;
 }
 
@@ -673,8 +671,8 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   for (const auto& [field, date] : {std::pair{FeedingField::StartDate, in.startDate},
                                     std::pair{FeedingField::EndDate, in.endDate}}) {
     const bool start = field == FeedingField::StartDate;
-    if (PostingResult open = refusedInClosedYear(session, date, start ? "Start date" : "End date",
-                                                 start ? "Begindatum" : "Einddatum");
+    if (PostingResult open = refusedInClosedYear(
+            session, date, start ? userText("Start date") : userText("End date"));
         !open) {
       out.posting = open;
       out.field = field;
@@ -718,8 +716,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
     ration.clear();
   }
   if (ration.RationCostPerTon.value() <= Number(0)) {
-    out.posting =
-        PostingResult::refused("No cost per ton for ration!", "Geen koste per ton vir rantsoen!");
+    out.posting = PostingResult::refused(userText("No cost per ton for ration!"));
     out.field = FeedingField::RationCost;
     return out;
   }
@@ -736,8 +733,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   }
   if (byMass && !chosen.empty() && out.totalMass == 0) {
     out.posting = PostingResult::refused(
-        "The chosen animals have no mass on the start date. Nothing is posted.",
-        "Die gekose diere het geen massa op die begin datum nie. Niks is gepos nie.");
+        userText("The chosen animals have no mass on the start date. Nothing is posted."));
     return out;
   }
 
@@ -786,8 +782,7 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
   out.totalKg = writer.totals().kg;
   out.totalCost = writer.totals().cost;
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(
-        userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    out.posting = PostingResult::postedNothing(userText("Warning! No animals selected"));
     return out;
   }
   out.documentNumber = writer.documentNumber();

@@ -1,5 +1,4 @@
 #include "transactions/out/animals_out.h"
-#include "platform/base/user_language.h"
 
 #include "data/amount_split.h"
 #include "data/animal_lines.h"
@@ -10,6 +9,7 @@
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -204,8 +204,7 @@ public:
     }
     m_g.SalesGroup = GETS10NUMBER(m_session);
     if (m_g.SalesGroup <= 0)
-      return failedWrite(userReadsAfrikaans() ? "Geen nommer is oor vir 'n nuwe uitgroep nie."
-                                              : "No number is left for a new out group.");
+      return failedWrite(userText("No number is left for a new out group."));
     return {};
   }
 
@@ -558,19 +557,13 @@ DbResult salesGroupAnimals(Session& session, LONG salesGroup, std::vector<std::s
 }
 
 std::string notInHerdText(const std::string& animalCode, ULONG outGroup) {
-  const std::string animal(clipped(animalCode));
-  const std::string group = std::to_string(outGroup);
-  if (userReadsAfrikaans())
-    return outGroup != 0 ? "Dier " + animal +
-                               " is nie meer in die kudde nie: 'n ander gebruiker "
-                               "het dit in uitgroep " +
-                               group + " uitgeboek. Niks is gepos nie."
-                         : "Dier " + animal + " is nie meer in die kudde nie. Niks is gepos nie.";
-  return outGroup != 0 ? "Animal " + animal +
-                             " is no longer in the herd: another user booked it "
-                             "out in out group " +
-                             group + ". Nothing was posted."
-                       : "Animal " + animal + " is no longer in the herd. Nothing was posted.";
+  const std::vector<std::string> values = {std::string(clipped(animalCode)),
+                                           std::to_string(outGroup)};
+  return outGroup != 0
+             ? userText("Animal %1 is no longer in the herd: another user booked it out "
+                        "in out group %2. Nothing was posted.",
+                        values)
+             : userText("Animal %1 is no longer in the herd. Nothing was posted.", values);
 }
 
 ULONG wholeKilograms(const Number& mass) {
@@ -613,9 +606,7 @@ std::string outRefusalReason(LONG outDate) {
   const Ymd d = ymdFromDate(outDate);
   const std::string date =
       std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
-  if (userReadsAfrikaans())
-    return "Transaksies gepos na " + date + ", dier kan nie uit gaan nie";
-  return "Transactions posted after " + date + ", animal can not be moved out";
+  return userText("Transactions posted after %1, animal can not be moved out", {date});
 }
 
 std::string saleDescription(int bookedOut, LONG salesGroup) {
@@ -624,14 +615,13 @@ std::string saleDescription(int bookedOut, LONG salesGroup) {
 }
 
 std::string animalsOutPostedText(const AnimalsOutResult& posted) {
-  const bool af = userReadsAfrikaans();
-  const std::string group = std::to_string(posted.group.SalesGroup);
-  const std::string count = animalsText(static_cast<std::size_t>(posted.bookedOut));
-  std::string text = af ? "Uitgroep " + group + " gepos vir " + count + ". "
-                        : "Out group " + group + " posted for " + count + ". ";
+  const std::vector<std::string> values = {std::to_string(posted.group.SalesGroup),
+                                           animalsText(static_cast<std::size_t>(posted.bookedOut)),
+                                           moneyText(posted.income)};
   if (posted.group.OutType == kOutSold)
-    text += (af ? "|Inkomste : R" : "|Income : R") + moneyText(posted.income);
-  return text;
+    return userText("Out group %1 posted for %2. |Income : R%3", values);
+  // The text ends in a space, as it always has.
+  return userText("Out group %1 posted for %2.", values) + " ";
 }
 
 AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
@@ -685,16 +675,14 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
     // An animal of the list deleted by another user meanwhile: refused, naming it.
     out.posting =
         listed.read.status == DbStatus::NotFound && !listed.read.text.empty()
-            ? PostingResult::refused(listed.read.text + (userReadsAfrikaans()
-                                                             ? " Niks is gepos nie."
-                                                             : " Nothing was posted."))
+            ? PostingResult::refused(userText("%1 Nothing was posted.", {listed.read.text}))
             : PostingResult::failed(failureText(listed.read, "The animals could not be read"));
     return out;
   }
   out.listed = listed.count();
   out.totalMass = listed.totalMass;
   if (listed.count() == 0) {
-    out.posting = PostingResult::refused("No animals selected!", "Geen diere gekies!");
+    out.posting = PostingResult::refused(userText("No animals selected!"));
     return out;
   }
   // Told before any price is asked; the transaction checks again as it books each one out.
@@ -718,8 +706,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   const bool sold = g.OutType == kOutSold;
   if (sold && g.PricePer == 1 && g.PriceSplit == 1 && listed.totalMass == 0) {
     out.posting = PostingResult::refused(
-        "The chosen animals have no mass. The price cannot be split by mass.",
-        "Die gekose diere het geen massa nie. Die prys kan nie volgens massa verdeel word nie.");
+        userText("The chosen animals have no mass. The price cannot be split by mass."));
     out.field = AnimalsOutField::PriceSplit;
     return out;
   }
@@ -747,8 +734,8 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
       out.refused.push_back(l.code);
     } else if (sold && g.PricePer == 2 && in.askPrice) {
       plan.price = in.askPrice(l.code);
-      if (std::optional<std::string> below = belowZeroRefusal(
-              plan.price, (userReadsAfrikaans() ? "Prys van " : "Price of ") + l.code)) {
+      if (std::optional<std::string> below =
+              belowZeroRefusal(plan.price, userText("Price of %1", {l.code}))) {
         out.posting = PostingResult::refused(*below);
         out.field = AnimalsOutField::Price;
         return out;
@@ -861,11 +848,8 @@ DocumentDeleteResult deleteSalesGroup(Session& session, LONG salesGroup) {
       if (!got && got.status != DbStatus::NotFound)
         return got;
       if (got && g.AnimOutCount > 0)
-        return refusedWrite(userReadsAfrikaans()
-                                ? "Verkoopgroep " + std::to_string(salesGroup) +
-                                      " is gegradeer en kan nie geskrap word nie."
-                                : "Sales group " + std::to_string(salesGroup) +
-                                      " is graded and cannot be deleted.");
+        return refusedWrite(userText("Sales group %1 is graded and cannot be deleted.",
+                                     {std::to_string(salesGroup)}));
     }
     DbResult r = deletePreviousInside(animals, lines, documents, salesGroup, interestGone, gone);
     if (r && interestGone)

@@ -79,7 +79,9 @@ public:
       return;
     LONG day = *date;
     if (day != 0 && day < outDate()) {
-      tell(session(), kFillDateBeforeOutText, kFillDateBeforeOutAfrikaans);
+      // A pair kept in grading.h: the help's check of its quotations reads both.
+      tell(session(),
+           userReadsAfrikaans() ? kFillDateBeforeOutAfrikaans : kFillDateBeforeOutText);
       m_dateEntry->setFocus();
       return;
     }

@@ -5,6 +5,7 @@
 #include "data/input_checks.h"
 #include "data/transaction_codes.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
@@ -129,9 +130,9 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
   // Below 0 the grading would book a cost as the animal's income.
   const FileDesc& d = FLA01::desc();
   for (const auto& [checked, field] :
-       {std::pair{refusedBelowZero(in.pricePerKg, "Price/kg", "Prys/kg"),
+       {std::pair{refusedBelowZero(in.pricePerKg, userText("Price/kg")),
                   d.fieldIndex("SalesUnitPrice")},
-        std::pair{refusedBelowZero(in.slaughterMass, "Slaughtered", "Geslag"),
+        std::pair{refusedBelowZero(in.slaughterMass, userText("Slaughtered")),
                   d.fieldIndex("SlaughterMass")},
         std::pair{refusedInClosedYear(session, in.gradeDate), d.fieldIndex("GradeDate")}})
     if (!checked) {

@@ -160,7 +160,9 @@ protected:
       // A date before the out date is told, and stays as typed to be put right.
       LONG date = static_cast<LONG>(std::atol(text.c_str()));
       if (date != 0 && date < m_outDate && how != Leave::Backward) {
-        tell(session(), kGradeDateBeforeOutText, kGradeDateBeforeOutAfrikaans);
+        // A pair kept in grading.h: the help's check of its quotations reads both.
+        tell(session(),
+             userReadsAfrikaans() ? kGradeDateBeforeOutAfrikaans : kGradeDateBeforeOutText);
         return false;
       }
       return true;

@@ -1,6 +1,7 @@
 #include "transactions/posting/posting_refusals.h"
 
 #include "data/input_checks.h"
+#include "platform/base/message_texts.h"
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/user_language.h"
@@ -13,22 +14,18 @@
 namespace ptl {
 
 PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
-  const bool af = userReadsAfrikaans();
-  std::string text = af ? afrikaansName : english;
+  const std::string field = userReadsAfrikaans() ? afrikaansName : english;
   switch (what) {
   case Lack::Date:
-    text += af ? ": tik 'n datum." : ": type a date.";
-    break;
+    return PostingResult::refused(userText("%1: type a date.", {field}));
   case Lack::AboveZero:
-    text += af ? ": tik 'n waarde groter as 0." : ": type a value above 0.";
-    break;
+    return PostingResult::refused(userText("%1: type a value above 0.", {field}));
   case Lack::Choice:
-    return refusedUnchosen(false, english, afrikaansName);
+    return refusedUnchosen(false, field);
   case Lack::Text:
-    text += af ? ": dit mag nie leeg wees nie." : ": it cannot be blank.";
     break;
   }
-  return PostingResult::refused(std::move(text));
+  return PostingResult::refused(userText("%1: it cannot be blank.", {field}));
 }
 
 PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view code,

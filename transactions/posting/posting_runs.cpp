@@ -1,5 +1,6 @@
 #include "transactions/posting/posting_runs.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 
 namespace ptl {
@@ -13,8 +14,7 @@ PostingResult postOnFiles(std::initializer_list<FileManager*> files,
 }
 
 PostingResult cancelledPosting() {
-  return PostingResult::refused("The posting was cancelled. Nothing was posted.",
-                                "Die posting is gekanselleer. Niks is gepos nie.");
+  return PostingResult::refused(userText("The posting was cancelled. Nothing was posted."));
 }
 
 } // namespace ptl

@@ -4,7 +4,7 @@
 #include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/store.h"
 #include "transactions/posting/chosen_animals.h"
 #include "transactions/posting/field_codes.h"
@@ -15,7 +15,7 @@
 namespace ptl {
 
 std::string notInHerdReason() {
-  return userReadsAfrikaans() ? "Nie meer in die kudde nie" : "No longer in the herd";
+  return userText("No longer in the herd");
 }
 
 std::optional<std::string> checkRowDate(Session& session, std::string_view animalCode, LONG date,

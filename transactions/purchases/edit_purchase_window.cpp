@@ -2,8 +2,8 @@
 
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
@@ -235,8 +235,7 @@ void EditPurchaseForm::fieldAccepted(int field) {
   if (field == d.fieldIndex("PricePer") && g.PricePer != 1)
     g.PriceSplit = "2";
   if (field == d.fieldIndex("AutoStartNumber") && g.AutoStartNumber < m_lowestStart) {
-    tell(session(), "Number is smaller than last animal number with this prefix",
-         "Die nommer is kleiner as die laaste diernommer met hierdie voorvoegsel");
+    tell(session(), userText("Number is smaller than last animal number with this prefix"));
     QTimer::singleShot(0, m_start, [start = m_start] { start->setFocus(); });
   }
   applyFlags();
@@ -344,8 +343,7 @@ void EditPurchaseForm::okPressed() {
       }
       std::string code = purchaseAnimalCode(a->NumberPrefix.view(), a->AnimalNumber);
       if (!codes.insert(code).second) {
-        note(s, userReadsAfrikaans() ? "U het daardie nommer reeds ingevoer"
-                                     : "You already entered that number");
+        note(s, userText("You already entered that number"));
         --i; // the same animal is asked again
         continue;
       }

@@ -3,6 +3,7 @@
 
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
@@ -115,11 +116,10 @@ void PurchaseFormBase::refuseLacking(QWidget* field, Lacks what) {
     refuseAt(field, aboveZeroMessage(nameOfField(field), af));
     break;
   case Lacks::Text:
-    refuseAt(field,
-             nameOfField(field) + (af ? ": dit mag nie leeg wees nie." : ": it cannot be blank."));
+    refuseAt(field, userText("%1: it cannot be blank.", {nameOfField(field)}));
     break;
   case Lacks::Choice:
-    refuseAt(field, nameOfField(field) + (af ? ": kies een." : ": choose one."));
+    refuseAt(field, userText("%1: choose one.", {nameOfField(field)}));
     break;
   }
 }

@@ -9,6 +9,7 @@
 #include "data/transaction_codes.h"
 #include "masters/figures/purchase_share.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/not_on_file.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -78,31 +79,24 @@ DbResult laterLines(Table& lines, const std::string& code, ULONG purchaseDocumen
 // The refusal of a camp typed for an animal that has moved camp since its purchase: a purchase
 // cannot move it, only a camp change can.
 std::string movedSinceText(const std::string& code) {
-  return userReadsAfrikaans() ? "Dier " + code +
-                           " het sedert sy aankoop van kamp verander: sy kamp kan nie hier "
-                           "verander nie.|Gebruik 'n kampverandering."
-                     : "Animal " + code +
-                           " has moved camp since its purchase: its camp cannot change "
-                           "here.|Use a camp change.";
+  return userText("Animal %1 has moved camp since its purchase: its camp cannot change "
+                  "here.|Use a camp change.",
+                  {code});
 }
 
 // The refusal of a change to a group some of whose animals have left the herd: what they were
 // bought for is what they were sold with.
 std::string animalsOutText(ULONG group) {
-  const std::string number = std::to_string(group);
-  return userReadsAfrikaans()
-             ? "Diere van aankoopgroep " + number +
-                   " het die kudde verlaat: die aankoop kan nie meer verander word nie."
-             : "Animals of purchase group " + number +
-                   " have left the herd: the purchase can no longer be changed.";
+  return userText(
+      "Animals of purchase group %1 have left the herd: the purchase can no longer be changed.",
+      {std::to_string(group)});
 }
 
 // The camp field of an animal as the refusals name it: the group's camp, or the animal's own.
 std::string campFieldName(bool groupCamp, const std::string& code) {
-  const bool af = userReadsAfrikaans();
   if (groupCamp)
-    return af ? "Kamp" : "Camp";
-  return (af ? "Kamp van dier " : "Camp of animal ") + code;
+    return userText("Camp");
+  return userText("Camp of animal %1", {code});
 }
 
 bool isLetter(char c) {
@@ -177,23 +171,21 @@ namespace {
 // The text of an amount below 0, naming its field as the purchase forms show it.
 PurchaseAmountRefusal belowZero(PurchaseAmount amount, const Number& value,
                                 std::string_view animal) {
-  const bool af = userReadsAfrikaans();
-  std::string field;
+  const std::vector<std::string> values = {plainNumber(value), std::string(clipped(animal))};
+  const bool ofGroup = animal.empty();
   switch (amount) {
   case PurchaseAmount::Mass:
-    field = af ? "Massa" : "Mass";
-    break;
+    return {amount, ofGroup ? userText("Mass: %1 cannot be below 0.", values)
+                            : userText("Mass of animal %2: %1 cannot be below 0.", values)};
   case PurchaseAmount::Price:
-    field = af ? "Prys" : "Price";
-    break;
+    return {amount, ofGroup ? userText("Price: %1 cannot be below 0.", values)
+                            : userText("Price of animal %2: %1 cannot be below 0.", values)};
   case PurchaseAmount::AddCosts:
-    field = af ? "Addisionele koste" : "Additional costs";
     break;
   }
-  if (!animal.empty())
-    field += (af ? " van dier " : " of animal ") + std::string(clipped(animal));
-  return {amount, field + ": " + plainNumber(value) +
-                      (af ? " kan nie onder 0 wees nie." : " cannot be below 0.")};
+  return {amount, ofGroup
+                      ? userText("Additional costs: %1 cannot be below 0.", values)
+                      : userText("Additional costs of animal %2: %1 cannot be below 0.", values)};
 }
 
 } // namespace
@@ -245,31 +237,26 @@ std::optional<PurchaseAmountRefusal> groupMassUnfit(const FLB10& g) {
       Number::scaled(cents / n + (cents % n != 0 ? 1 : 0), decltype(FLB10::GroupMass)::kPlaces);
   if (fitsAnimalMass(largest))
     return std::nullopt;
-  const bool af = userReadsAfrikaans();
-  const std::string animals = std::to_string(n) + (af ? (n == 1 ? " dier" : " diere")
-                                                      : (n == 1 ? " animal" : " animals"));
-  const std::string most = plainNumber(mostAnimalMass());
+  const std::vector<std::string> values = {plainNumber(g.GroupMass.value()), std::to_string(n),
+                                           plainNumber(mostAnimalMass())};
   return PurchaseAmountRefusal{
       PurchaseAmount::Mass,
-      af ? "Massa: " + plainNumber(g.GroupMass.value()) + " kg vir " + animals +
-               " is meer as wat 'n dier se massa kan hou: hoogstens " + most + " kg per dier."
-         : "Mass: " + plainNumber(g.GroupMass.value()) + " kg for " + animals +
-               " is more than an animal's mass holds: at most " + most + " kg an animal."};
+      n == 1 ? userText("Mass: %1 kg for %2 animal is more than an animal's mass holds: at most "
+                        "%3 kg an animal.",
+                        values)
+             : userText("Mass: %1 kg for %2 animals is more than an animal's mass holds: at most "
+                        "%3 kg an animal.",
+                        values)};
 }
 
 std::optional<PurchaseAmountRefusal> animalMassUnfit(const FLB10& g, const Number& mass,
                                                      std::string_view code) {
   if (g.MassPer == 1 || fitsAnimalMass(mass))
     return std::nullopt;
-  const bool af = userReadsAfrikaans();
-  const std::string most = plainNumber(mostAnimalMass());
-  const std::string animal(clipped(code));
   return PurchaseAmountRefusal{
       PurchaseAmount::Mass,
-      af ? "Massa van dier " + animal + ": " + plainNumber(mass) +
-               " kg is meer as wat 'n dier se massa kan hou: hoogstens " + most + " kg."
-         : "Mass of animal " + animal + ": " + plainNumber(mass) +
-               " kg is more than an animal's mass holds: at most " + most + " kg."};
+      userText("Mass of animal %1: %2 kg is more than an animal's mass holds: at most %3 kg.",
+               {std::string(clipped(code)), plainNumber(mass), plainNumber(mostAnimalMass())})};
 }
 
 namespace {
@@ -299,7 +286,7 @@ Numbered numbered(const PurchasePosting& posting, std::size_t i) {
 std::optional<std::string> purchaseDateMissing(const FLB10& group) {
   if (group.PurchaseDate != kNoDate)
     return std::nullopt;
-  return userReadsAfrikaans() ? "Aankoopdatum: tik 'n datum." : "Purchase date: type a date.";
+  return userText("Purchase date: type a date.");
 }
 
 namespace {
@@ -309,14 +296,12 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   const std::size_t n = animalCount(posting.group);
   // Without an animal the group's price and costs would be booked on no line.
   if (n == 0)
-    return userReadsAfrikaans() ? "'n Aankoopgroep moet ten minste een dier hê"
-                       : "A purchase group needs at least one animal";
+    return userText("A purchase group needs at least one animal");
   if (auto missing = purchaseDateMissing(posting.group))
     return missing;
   const bool whole = wholeGroupEntry(posting.group);
   if (!whole && posting.animals.size() != n)
-    return userReadsAfrikaans() ? "Elke dier van die groep moet ingevoer word"
-                                : "Every animal of the group must be entered";
+    return userText("Every animal of the group must be entered");
   if (auto refused = groupAmountBelowZero(posting.group))
     return refused->text;
   if (auto refused = groupMassUnfit(posting.group))
@@ -334,8 +319,7 @@ std::optional<std::string> refusalOf(const PurchasePosting& posting) {
   for (std::size_t i = 0; i < n; ++i) {
     const Numbered id = numbered(posting, i);
     if (!seen.insert(purchaseAnimalCode(id.prefix, id.number)).second)
-      return userReadsAfrikaans() ? "U het daardie nommer reeds ingevoer"
-                                  : "You already entered that number";
+      return userText("You already entered that number");
   }
   return std::nullopt;
 }
@@ -475,9 +459,7 @@ public:
     }
     m_group.PurchaseGroup = GETB10NUMBER(m_session);
     if (m_group.PurchaseGroup == 0)
-      return failedWrite(userReadsAfrikaans()
-                             ? "Geen nommer is oor vir 'n nuwe aankoopgroep nie."
-                             : "No number is left for a new purchase group.");
+      return failedWrite(userText("No number is left for a new purchase group."));
     return {};
   }
 
@@ -493,9 +475,7 @@ public:
     if (!found && found.status != DbStatus::NotFound)
       return found; // a read that failed is no animal missing
     if (found && m_newGroup) {
-      m_refusal = (userReadsAfrikaans() ? "Daardie nommer bestaan reeds! "
-                                        : "That number already exists! ") +
-                  row.code;
+      m_refusal = userText("That number already exists! %1", {row.code});
       return failedWrite(*m_refusal);
     }
     // Rewritten, a sold animal's price and purchase line would no longer be what it was sold
@@ -616,8 +596,7 @@ public:
       return {};
     const std::string field = campFieldName(m_group.CampPer == 1, row.code);
     if (camp.empty()) {
-      m_refusal =
-          field + (userReadsAfrikaans() ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+      m_refusal = userText("%1: it cannot be blank.", {field});
       return failedWrite(*m_refusal);
     }
     DbResult failure;
@@ -699,8 +678,8 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
     res.posting = account;
     return res;
   }
-  if (PostingResult open = refusedInClosedYear(session, posting.group.PurchaseDate,
-                                               "Purchase date", "Aankoopdatum");
+  if (PostingResult open =
+          refusedInClosedYear(session, posting.group.PurchaseDate, userText("Purchase date"));
       !open) {
     res.posting = open;
     return res;
@@ -831,9 +810,7 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
         ++count;
       if (r && count > 1) {
         res.posting =
-            PostingResult::refused(userReadsAfrikaans()
-                                       ? "Transaksies op dier " + code + "! Kan nie skrap nie."
-                                       : "Transactions on animal " + code + " ! Can not delete.");
+            PostingResult::refused(userText("Transactions on animal %1 ! Can not delete.", {code}));
         res.animal = code;
         quiet = true;
         return failedWrite(""); // rolled back: it wrote nothing
@@ -875,13 +852,9 @@ PurchaseDeleteResult deletePurchaseGroup(Session& session, ULONG purchaseGroup) 
 }
 
 std::string purchasePostedText(const PurchaseResult& posted) {
-  const std::string group = std::to_string(posted.group.PurchaseGroup);
-  const std::string count = animalsText(posted.animals.size());
-  const std::string cost = moneyText(posted.debit);
-  return userReadsAfrikaans() ? "Aankoopgroep " + group + " gepos vir " + count + ". " +
-                           "|Totale koste : R" + cost
-                     : "Purchase group " + group + " posted for " + count + ". " +
-                           "|Total cost : R" + cost;
+  return userText("Purchase group %1 posted for %2. |Total cost : R%3",
+                  {std::to_string(posted.group.PurchaseGroup), animalsText(posted.animals.size()),
+                   moneyText(posted.debit)});
 }
 
 } // namespace ptl

@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/input_checks.h"
+#include "platform/base/message_texts.h"
 
 namespace ptl {
 
@@ -29,23 +30,22 @@ PostingResult feedRefusal(const FLF01& feed, int* field) {
   struct Checked {
     Number value;
     const char* name;
-    const char* english;
-    const char* afrikaansName;
+    std::string field;
     bool percentage;
   };
   const Checked checked[] = {
-      {feed.ProteinPerc.value(), "ProteinPerc", "Protein Perc", "Proteïen%", true},
-      {feed.CalciumPerc.value(), "CalciumPerc", "Calcium%", "Kalsium%", true},
-      {feed.PhosphatePerc.value(), "PhosphatePerc", "Phosphate%", "Fosfaat%", true},
-      {feed.FibrePerc.value(), "FibrePerc", "Fibre%", "Vesel%", true},
-      {feed.MoisturePerc.value(), "MoisturePerc", "Moisture", "Vog", true},
-      {feed.MegaJoules.value(), "MegaJoules", "Mega Joules", "Megajoule", false},
-      {feed.CostPerUnit.value(), "CostPerUnit", "Cost Per Unit", "Koste per eenheid", false},
+      {feed.ProteinPerc.value(), "ProteinPerc", userText("Protein Perc"), true},
+      {feed.CalciumPerc.value(), "CalciumPerc", userText("Calcium%"), true},
+      {feed.PhosphatePerc.value(), "PhosphatePerc", userText("Phosphate%"), true},
+      {feed.FibrePerc.value(), "FibrePerc", userText("Fibre%"), true},
+      {feed.MoisturePerc.value(), "MoisturePerc", userText("Moisture"), true},
+      {feed.MegaJoules.value(), "MegaJoules", userText("Mega Joules"), false},
+      {feed.CostPerUnit.value(), "CostPerUnit", userText("Cost Per Unit"), false},
   };
   for (const Checked& c : checked) {
-    PostingResult r = refusedBelowZero(c.value, c.english, c.afrikaansName);
+    PostingResult r = refusedBelowZero(c.value, c.field);
     if (r && c.percentage)
-      r = refusedAbove(c.value, Number(100), c.english, c.afrikaansName);
+      r = refusedAbove(c.value, Number(100), c.field);
     if (!r) {
       if (field)
         *field = FLF01::desc().fieldIndex(c.name);

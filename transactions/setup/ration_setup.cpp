@@ -1,9 +1,9 @@
 #include "transactions/setup/ration_setup.h"
-#include "platform/base/user_language.h"
 
 #include "data/file_failure.h"
 #include "data/posting_runner.h"
 #include "masters/tables/rations.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
 
@@ -219,20 +219,19 @@ std::string rationIncompleteText() {
 }
 
 std::string feedsInRationText() {
-  return userReadsAfrikaans() ? "Voere in rantsoen! Kan nie samestelling tipe verander."
-                     : "Feeds in ration! Can not change composition type.";
+  return userText("Feeds in ration! Can not change composition type.");
 }
 
 std::string percentageOverMaximumText() {
-  return userReadsAfrikaans() ? "Persentasie is meer as die maximum! "
-                     : "Percentage is more than the maximum! ";
+  // The text ends in a space, as it always has.
+  return userText("Percentage is more than the maximum!") + " ";
 }
 
 std::string rationLineCaption(std::string_view feedCode) {
   std::string code(clipped(feedCode));
   if (code.empty())
-    return userReadsAfrikaans() ? "Voeg nuwe voer in" : "Insert new feed";
-  return (userReadsAfrikaans() ? "Wysig voer " : "Edit feed ") + code;
+    return userText("Insert new feed");
+  return userText("Edit feed %1", {code});
 }
 
 } // namespace ptl

@@ -1,11 +1,11 @@
 #include "transactions/treatments/mix_postings.h"
-#include "platform/base/user_language.h"
 
 #include "data/check_date.h"
 #include "data/input_checks.h"
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
@@ -241,8 +241,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   out.animalsPosted = writer.count();
   out.linesWritten = writer.lineCount();
   if (out.animalsPosted == 0) {
-    out.posting = PostingResult::postedNothing(
-        userReadsAfrikaans() ? "Waarskuwing! Geen diere gekies" : "Warning! No animals selected");
+    out.posting = PostingResult::postedNothing(userText("Warning! No animals selected"));
     return out;
   }
   out.documentNumber = writer.documentNumber();

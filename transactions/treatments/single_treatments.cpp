@@ -6,6 +6,7 @@
 #include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
 #include "transactions/posting/posting_refusals.h"
@@ -102,9 +103,9 @@ std::optional<std::string> lackingRefusal(const TreatmentRow& row) {
   PostingResult lacking =
       row.date == 0 ? refusedLacking("Date", "Datum", Lack::Date) : PostingResult::posted();
   if (lacking)
-    lacking = refusedBlank(row.accountCode, "Account", "Rekening");
+    lacking = refusedBlank(row.accountCode, userText("Account"));
   if (lacking)
-    lacking = refusedBelowZero(row.dosage, "Dosage", "Dosis", true);
+    lacking = refusedBelowZero(row.dosage, userText("Dosage"), true);
   return refusalText(lacking);
 }
 
@@ -136,8 +137,7 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
     if (codes) {
       const std::string code(clipped(row.treatmentCode));
       codes = refusedBelowZero(treatmentUnitCost(session, code),
-                               ("Unit cost of treatment " + code).c_str(),
-                               ("Eenheidskoste van behandeling " + code).c_str());
+                               userText("Unit cost of treatment %1", {code}));
     }
     if (!codes) {
       RowResult refused;

@@ -1,6 +1,6 @@
 #include "transactions/weighing/group_weighing.h"
 #include "platform/base/date_time.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 #include "data/amount_split.h"
 #include "data/animal_selection.h"
@@ -69,22 +69,14 @@ DbResult storedAsListed(Table& lines, LONG date, const GroupListRow& row, FLT10&
   const Ymd d = ymdFromDate(date);
   const std::string day =
       std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
-  const bool af = userReadsAfrikaans();
   if (!found)
-    return refusedWrite(af ? "Die weging van dier " + row.code + " op " + day +
-                                 " is nie meer op lêer nie: 'n ander gebruiker het die "
-                                 "groepweging voltooi of verander. " +
-                                 nothing
-                           : "The weighing of animal " + row.code + " on " + day +
-                                 " is no longer on file: another user finished or changed the "
-                                 "group weighing. " +
-                                 nothing);
+    return refusedWrite(userText("The weighing of animal %1 on %2 is no longer on file: another "
+                                 "user finished or changed the group weighing. %3",
+                                 {row.code, day, nothing}));
   if (!(line.Weight.value() == row.weight))
-    return refusedWrite(
-        af ? "Die weging van dier " + row.code + " op " + day +
-                 " is deur 'n ander gebruiker verander nadat u lys gelees is. " + nothing
-           : "The weighing of animal " + row.code + " on " + day +
-                 " was changed by another user since your list was read. " + nothing);
+    return refusedWrite(userText("The weighing of animal %1 on %2 was changed by another user "
+                                 "since your list was read. %3",
+                                 {row.code, day, nothing}));
   return {};
 }
 
@@ -107,7 +99,7 @@ std::optional<Number> animalLastMass(Table& animals, const std::string& code) {
 // ---- the steps ----
 
 std::string couldntZeroReason() {
-  return userReadsAfrikaans() ? "Kon nie nul maak nie" : "Couldnt zero";
+  return userText("Couldnt zero");
 }
 
 namespace {
@@ -254,8 +246,7 @@ DbResult groupListTotalMass(Session& session, LONG date, Number& total) {
 GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, const Number& total,
                                  const GroupList* list) {
   GroupSplitResult out;
-  if (std::optional<std::string> refusal =
-          massBelowZeroRefusal(total, userReadsAfrikaans() ? "Totaal" : "Total")) {
+  if (std::optional<std::string> refusal = massBelowZeroRefusal(total, userText("Total"))) {
     out.posting = PostingResult::refused(std::move(*refusal));
     return out;
   }
@@ -281,7 +272,7 @@ GroupSplitResult splitGroupTotal(Session& session, bool allAnimals, LONG date, c
     for (std::size_t i = 0; list && r && i < list->size(); ++i) {
       Share s{0, {}, {}};
       r = storedAsListed(t10.table(), date, (*list)[i], s.line, s.position,
-                         userReadsAfrikaans() ? "Niks is verdeel nie." : "Nothing was split.");
+                         userText("Nothing was split."));
       FLA01 a;
       if (r)
         r = fetchAnimal(a01.table(), (*list)[i].code, a);
@@ -361,8 +352,7 @@ GroupZeroResult zeroGroupWeighing(Session& session, bool allAnimals, LONG date,
         FLT10 line;
         std::int64_t at = 0;
         r = storedAsListed(t10.table(), date, (*list)[i], line, at,
-                           userReadsAfrikaans() ? "Niks is nul gemaak nie."
-                                                : "Nothing was zeroed.");
+                           userText("Nothing was zeroed."));
         if (r && !line.Weight.isZero()) {
           line.Weight = Number(0);
           r = t10.table().update(at, &line);

@@ -3,6 +3,7 @@
 #include "data/transaction_codes.h"
 #include "masters/scale/scale_file_reading.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
@@ -259,7 +260,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
 }
 
 std::string noSuchAnimalReason() {
-  return userReadsAfrikaans() ? "Geen dier met hierdie kode nie" : "No animal with this code";
+  return userText("No animal with this code");
 }
 
 std::string scaleWeighingsPostedText(int animals) {

@@ -3,6 +3,7 @@
 
 #include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -110,8 +111,7 @@ protected:
         refusal =
             notADateMessage("", Picture::parse("@d17"), userReadsAfrikaans(), nameOfField(m_date));
       else if (field == m_massField + 1 && row.SoldMass == 0)
-        refusal = userReadsAfrikaans() ? "'n Massa moet meer as 0 kg wees."
-                                       : "A mass must be more than 0 kg.";
+        refusal = userText("A mass must be more than 0 kg.");
       if (refusal.empty())
         return Level::Benign;
       if (UserPort* port = session().userPort())

@@ -5,6 +5,7 @@
 #include "data/input_checks.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
@@ -137,7 +138,7 @@ GainWalkResult walkWeighingGains(Session& session, std::string_view animalCode,
 // ---- posting a weighing row ----
 
 std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::string& field) {
-  return belowZeroRefusal(mass, !field.empty() ? field : userReadsAfrikaans() ? "Massa" : "Mass");
+  return belowZeroRefusal(mass, !field.empty() ? field : userText("Mass"));
 }
 
 std::string noDateOrWeightText() {
@@ -152,7 +153,7 @@ namespace {
 std::optional<std::string> lackingRefusal(const WeighingRow& row) {
   if (row.date == 0)
     return refusalText(refusedLacking("Date", "Datum", Lack::Date));
-  return refusalText(refusedBelowZero(row.mass, "Mass", "Massa", true));
+  return refusalText(refusedBelowZero(row.mass, userText("Mass"), true));
 }
 
 } // namespace

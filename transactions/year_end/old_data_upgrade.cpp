@@ -2,7 +2,7 @@
 
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
@@ -72,10 +72,8 @@ PostingResult convertOldAnimals(Session& session,
     // set with lines is not upgraded (again), or its animals would be counted twice.
     if (t10.table().count() > 0)
       return refusedWrite(
-          userReadsAfrikaans()
-              ? "Die datastel bevat reeds transaksielyne: sy diere word nie weer opgegradeer nie."
-              : "The data set holds transaction lines already: its animals are not upgraded "
-                "again.");
+          userText("The data set holds transaction lines already: its animals are not upgraded "
+                   "again."));
     Cursor c(a01.table(), FLA01::AnimalCodeKey);
     FLA01 a;
     while (r && readNext(c, &a, r)) {

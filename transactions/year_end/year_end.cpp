@@ -1,5 +1,5 @@
 #include "transactions/year_end/year_end.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
@@ -424,8 +424,7 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
   if (period.EndDate == kNoDate)
     return refusedLacking("End date", "Einddatum", Lack::Date);
   if (period.StartDate > period.EndDate)
-    return PostingResult::refused("End date must be after start date!",
-                                  "Eind-datum moet na begin-datum wees!");
+    return PostingResult::refused(userText("End date must be after start date!"));
   auto& h01 = session.access<FLH01>();
   auto& t10 = session.access<FLT10>();
   OpenFiles files{&h01, &t10};
@@ -440,8 +439,7 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
       if (other.YearEndNumber != period.YearEndNumber && other.StartDate <= period.EndDate &&
           period.StartDate <= other.EndDate)
         return PostingResult::refused(
-            userReadsAfrikaans() ? "Die datums oorvleuel jaareinde " + periodText(other) + "."
-                        : "The dates overlap year-end " + periodText(other) + ".");
+            userText("The dates overlap year-end %1.", {periodText(other)}));
   }
   if (!r)
     return PostingResult::failed(r);
@@ -452,105 +450,69 @@ PostingResult checkYearEndDates(Session& session, const FLH01& period) {
   c.readOnly({FLT10::desc().fieldIndex("Date")});
   c.seek(&line);
   if (readPrevious(c, &line, r))
-    return PostingResult::refused(kYearEndLinesBeforeStart,
-                                  "Transaksies voor begin-datum. Ongeldige begin-datum!");
+    return PostingResult::refused(yearEndText(kYearEndLinesBeforeStart));
   return r ? PostingResult::posted() : PostingResult::failed(r);
 }
 
 std::string yearEndText(const char* english) {
-  if (!userReadsAfrikaans())
-    return english;
-  const std::string_view e(english);
-  if (e == kYearEndBackupFirst)
-    return "Maak asseblief 'n rugsteun van u data voordat u voortgaan!";
-  if (e == kYearEndLinesBeforeStart)
-    return "Transaksies voor begin-datum. Ongeldige begin-datum!";
-  if (e == kYearEndActiveAnimals)
-    return "Nog aktiewe diere met transaksies tussen die datums!";
-  if (e == kYearEndNotGraded)
-    return "Daar is diere wat nog nie gegradeer is nie!";
-  if (e == kYearEndNotMoved)
-    return "Elke geslagte dier van die tydperk is gegradeer, maar nie elke verkoopgroep is al na "
-           "geskiedenis geskuif nie.|Verlig in Transaksies > Gradering elke gegradeerde groep en "
-           "druk \"Skuif na geskiedenis\", en sluit dan weer af.";
-  if (e == kYearEndPurgeQuestion)
-    return "Alle transaksies sal uit die geskiedenis geskrap word en die diere in die geskiedenis "
-           "verwyder word.|Is u seker u wil die jaareinde skrap?";
-  return english;
+  return userText(english); // the texts: messageEnglish in year_end.h
 }
 
 std::string yearEndPurgeCaption() {
-  return userReadsAfrikaans() ? "Bevestig skrapping" : "Confirm delete";
+  return userText("Confirm delete");
 }
 
 namespace {
 
-// "1 record", "1,250 records"; in Afrikaans "1 rekord", "1,250 rekords".
-std::string countText(std::int64_t n, const char* one, const char* many) {
-  return numberText("@n15", Number(static_cast<long long>(n)), 0) + " " + (n == 1 ? one : many);
+// A count of records as the messages show it: "1", "1,250".
+std::string countText(std::int64_t n) {
+  return numberText("@n15", Number(static_cast<long long>(n)), 0);
 }
 
 } // namespace
 
 std::string closedOffText(const FLH01& period, std::int64_t moved) {
-  if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) +
-           " is afgesluit: " + countText(moved, "rekord", "rekords") +
-           " na die geskiedenislêers geskuif.";
-  return "Year-end " + periodText(period) +
-         " is closed off: " + countText(moved, "record", "records") +
-         " moved to the history files.";
+  const std::vector<std::string> values = {periodText(period), countText(moved)};
+  return moved == 1
+             ? userText("Year-end %1 is closed off: %2 record moved to the history files.", values)
+             : userText("Year-end %1 is closed off: %2 records moved to the history files.",
+                        values);
 }
 
 std::string recalledText(const FLH01& period, std::int64_t moved) {
-  if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) +
-           " is herroep: " + countText(moved, "rekord", "rekords") +
-           " terug na die huidige lêers geskuif.";
-  return "Year-end " + periodText(period) +
-         " is recalled: " + countText(moved, "record", "records") +
-         " moved back into the current files.";
+  const std::vector<std::string> values = {periodText(period), countText(moved)};
+  return moved == 1
+             ? userText("Year-end %1 is recalled: %2 record moved back into the current files.",
+                        values)
+             : userText("Year-end %1 is recalled: %2 records moved back into the current files.",
+                        values);
 }
 
 std::string purgedText(const FLH01& period, std::int64_t deleted) {
-  if (userReadsAfrikaans())
-    return "Jaareinde " + periodText(period) +
-           " is geskrap: " + countText(deleted, "geskiedenisrekord", "geskiedenisrekords") +
-           " geskrap.";
-  return "Year-end " + periodText(period) +
-         " is purged: " + countText(deleted, "history record", "history records") + " deleted.";
+  const std::vector<std::string> values = {periodText(period), countText(deleted)};
+  return deleted == 1 ? userText("Year-end %1 is purged: %2 history record deleted.", values)
+                      : userText("Year-end %1 is purged: %2 history records deleted.", values);
 }
 
 std::string yearEndInUseText() {
-  if (userReadsAfrikaans())
-    return "'n Ander program het hierdie datastel oop.|Die jaareinde het dit alleen nodig: maak "
-           "dit daar toe en probeer dan weer.";
-  return "Another program has this data set open.|The year end needs it alone: close it there, "
-         "then try again.";
+  return userText("Another program has this data set open.|The year end needs it alone: close it "
+                  "there, then try again.");
 }
 
 std::string yearEndCancelledText() {
-  return userReadsAfrikaans() ? "Die afsluiting is gekanselleer: niks is geskuif nie."
-                     : "The close-off was cancelled: nothing has been moved.";
+  return userText("The close-off was cancelled: nothing has been moved.");
 }
 
 std::string closeOffQuestion(const FLH01& period) {
-  const std::string end = formatDate("@d06", period.EndDate);
-  if (userReadsAfrikaans())
-    return "Sluit jaareinde " + periodText(period) + " af?|Elke aankoopgroep, verkoopgroep, " +
-           "transaksie en transaksielyn tot " + end + " skuif na die geskiedenislêers.";
-  return "Close off year-end " + periodText(period) + "?|Every purchase group, sales group, " +
-         "transaction and transaction line dated up to " + end + " moves to the history files.";
+  return userText("Close off year-end %1?|Every purchase group, sales group, transaction and "
+                  "transaction line dated up to %2 moves to the history files.",
+                  {periodText(period), formatDate("@d06", period.EndDate)});
 }
 
 std::string recallQuestion(const FLH01& period) {
-  if (userReadsAfrikaans())
-    return "Herroep jaareinde " + periodText(period) + "?|Sy aankoopgroepe, verkoopgroepe, " +
-           "transaksies en transaksielyne skuif uit die geskiedenislêers terug na die huidige " +
-           "lêers.";
-  return "Recall year-end " + periodText(period) + "?|Its purchase groups, sales groups, " +
-         "transactions and transaction lines move from the history files back into the current " +
-         "files.";
+  return userText("Recall year-end %1?|Its purchase groups, sales groups, transactions and "
+                  "transaction lines move from the history files back into the current files.",
+                  {periodText(period)});
 }
 
 YearEndResult closeOffYearEnd(Session& session, ULONG number, const YearEndProgress& progress) {

@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,20 +22,21 @@ class Session;
 
 // The messages of the closing window, in English; yearEndText gives each in the user's language.
 inline constexpr const char* kYearEndBackupFirst =
-    "Please make a back-up of your data before continuing!";
+    messageEnglish("Please make a back-up of your data before continuing!");
 inline constexpr const char* kYearEndLinesBeforeStart =
-    "Transactions before start date. Invalid start date!";
+    messageEnglish("Transactions before start date. Invalid start date!");
 inline constexpr const char* kYearEndActiveAnimals =
-    "Still active animals with transactions between dates!";
-inline constexpr const char* kYearEndNotGraded = "There are animals that are not graded yet!";
+    messageEnglish("Still active animals with transactions between dates!");
+inline constexpr const char* kYearEndNotGraded =
+    messageEnglish("There are animals that are not graded yet!");
 // Every slaughtered animal of the period is graded, but a sales group waits to be moved to history.
 inline constexpr const char* kYearEndNotMoved =
-    "Every slaughtered animal of the period is graded, but not every sales group is moved to "
-    "history yet.|In Transactions > Grading highlight each graded group and press \"Move to "
-    "Historic\", then close off again.";
+    messageEnglish("Every slaughtered animal of the period is graded, but not every sales group is "
+                   "moved to history yet.|In Transactions > Grading highlight each graded group "
+                   "and press \"Move to Historic\", then close off again.");
 inline constexpr const char* kYearEndPurgeQuestion =
-    "All transactions will be deleted from historic and animals in historic removed.|Are you sure "
-    "you want to delete the year-end?";
+    messageEnglish("All transactions will be deleted from historic and animals in historic "
+                   "removed.|Are you sure you want to delete the year-end?");
 
 // One of the closing window's messages above in the user's language.
 std::string yearEndText(const char* english);

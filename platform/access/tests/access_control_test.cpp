@@ -1,6 +1,7 @@
 #include "platform/access/access_control.h"
 #include "platform/access/access_records.h"
 #include "platform/base/testing/temp_dir.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/scripted_user_port.h"
 #include "platform/records/testing/store_edits.h"
 #include "platform/records/testing/test_stores.h"
@@ -294,20 +295,21 @@ TEST_F(AccessControlTest, OnlySupervisorsOpenTheRightsEditor) {
 
   struct Case {
     LONG handle;
-    const char* language;
+    int language;
     bool editor;
     const char* text;
     const char* caption;
   };
   const Case cases[] = {
-      {clerk, "", false, "You do not have access to this option.", "Access Restricted"},
-      {gone, "", false, "You do not have access to this option.", "Access Restricted"},
-      {clerk, "Afrik.Irf", false, "U het nie toegang tot hierdie opsie nie.", "Toegang Beperk"},
-      {boss, "", true, "", ""},
+      {clerk, kEnglish, false, "You do not have access to this option.", "Access Restricted"},
+      {gone, kEnglish, false, "You do not have access to this option.", "Access Restricted"},
+      {clerk, kAfrikaans, false, "U het nie toegang tot hierdie opsie nie.", "Toegang Beperk"},
+      {boss, kEnglish, true, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    access->ds_SetLanguage(c.language);
+    // The component speaks the user's language as it is when it speaks.
+    tellUserLanguage(c.language);
     prompter.editorCalls = 0;
     port.shown.clear();
     access->ds_SetAccess(c.handle, "", "Camps");
@@ -411,13 +413,11 @@ protected:
     EXPECT_EQ(skip, "");
     return folder.string();
   }
-  std::unique_ptr<AccessControl> makeControl(const std::string& folder,
-                                             const std::string& language = "") {
+  std::unique_ptr<AccessControl> makeControl(const std::string& folder) {
     auto a = std::make_unique<AccessControl>();
     a->setProgramDir(folder);
     a->setPrompter(&prompter);
     a->setUserPort(&port);
-    a->ds_SetLanguage(language);
     return a;
   }
 
@@ -437,15 +437,15 @@ TEST_P(AccessStoresTest, ATableGoneFromTheSetIsToldAndTheSetIsNotTakenForNew) {
     GTEST_SKIP() << *test::ServerSchema::unavailable();
   struct Case {
     const char* table;
-    const char* language;
+    int language;
     const char* told;
   };
   const Case cases[] = {
-      {kUsersTable, "",
+      {kUsersTable, kEnglish,
        "The access tables could not be used: the table SECUSERS is missing from "
        "the store in the program folder, so its records are lost: restore a "
        "backup of the program folder"},
-      {kRightsTable, "afrikaans.lng",
+      {kRightsTable, kAfrikaans,
        "Die toegangslêers kon nie gebruik word nie: die tabel SECRIGHTS ontbreek uit die stoor in "
        "die programvouer, dus is sy rekords verlore: herstel 'n rugsteun van die programvouer"},
   };
@@ -467,8 +467,10 @@ TEST_P(AccessStoresTest, ATableGoneFromTheSetIsToldAndTheSetIsNotTakenForNew) {
     prompter.supervisors.push_back(std::make_pair("Intruder", "in-pass"));
     prompter.logins.push_back(std::make_pair("Clerk", "cl3rk-pass"));
     port.shown.clear();
-    auto access = makeControl(set, c.language);
+    auto access = makeControl(set);
+    tellUserLanguage(c.language);
     EXPECT_EQ(access->ds_LoginText("Yard | Main", "", "", 3), 0);
+    tellUserLanguage(kEnglish);
     EXPECT_EQ(prompter.setUpCalls, 0) << "not a first start";
     ASSERT_EQ(port.shown.size(), 1u);
     EXPECT_EQ(port.shown[0].text, c.told);

@@ -1,5 +1,6 @@
 #include "platform/records/sqlite/connection.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/records/sqlite/write_faults.h"
 
 #include <sys/stat.h>
@@ -200,9 +201,7 @@ DbResult SqliteConnection::lastError() const {
     // Opened read-only, or a file beside it that cannot be written: the write cannot be made.
     return {DbStatus::ReadOnly,
             sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED
-                ? (userReadsAfrikaans()
-                       ? "die datastel se stoorlêer is geskuif of geskrap terwyl dit oop was"
-                       : "the data set's store file was moved or deleted while it was open")
+                ? userText("the data set's store file was moved or deleted while it was open")
                 : readOnlyText(),
             sqlite3_extended_errcode(m_db)};
   else if (code == SQLITE_IOERR)

@@ -128,12 +128,12 @@ TEST_F(PostingModelTest, APostingLandsWholeOrNotAtAllAndTellsHowItEnded) {
   // the way (an empty stop box after the file's own message would tell it twice).
   setLanguage(2);
   ScriptedUserPort port;
-  showPostingResult(&port, PostingResult::refused("No animals!", "Geen diere!"));
+  showPostingResult(&port, PostingResult::refused("Geen diere!"));
   showPostingResult(&port, PostingResult::posted("Gepos."));
   showPostingResult(&port, PostingResult::stopped());
   showPostingResult(&port, PostingResult::failedQuietly());
   showPostingResult(&port, PostingResult::refusedQuietly());
-  showPostingResult(nullptr, PostingResult::refused("No animals!", "Geen diere!"));
+  showPostingResult(nullptr, PostingResult::refused("Geen diere!"));
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0].text, "Geen diere!");
   EXPECT_EQ(port.shown[0].caption, "Velmoraan");
