@@ -4,6 +4,7 @@
 #include "data/posting_runner.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
 #include "platform/reporting/column_table.h"
@@ -70,11 +71,7 @@ std::optional<bool> anyAnimalChosen(Session& session, const AnimalViewChoice& ch
   if (readNext(c, &animal, failed))
     return true;
   if (!failed) {
-    ErrorHandler::Context context;
-    context.file = animals.name();
-    context.errorText = failed.text;
-    context.errorCode = failed.code;
-    animals.errors().report(Msg::GetFailed, context);
+    reportReadFailure(animals, failed);
     return std::nullopt;
   }
   return false;
