@@ -6,6 +6,7 @@
 #include "data/data_version.h"
 #include "data/files_codes.h"
 #include "data/globals.h"
+#include "platform/base/decimal.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/message_texts.h"
@@ -126,7 +127,14 @@ std::string proposeFolder(const std::string& programDir, int count,
 }
 
 bool isOldVersion(const std::string& versionText) {
-  return plainDouble(clipped(versionText)) <= 2.0;
+  // The number the version starts with: "2.0b" and "2.0.3" are 2.0, no number at all the oldest.
+  std::string_view text = clipped(versionText);
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
+  std::size_t end = text.find_first_not_of("0123456789");
+  if (end != std::string_view::npos && text[end] == '.')
+    end = text.find_first_not_of("0123456789", end + 1);
+  const std::optional<Number> v = Number::parse(text.substr(0, end));
+  return !v || *v <= Number(2);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "data/posting_runner.h"
 #include "platform/base/message_texts.h"
+#include "platform/base/typed_number.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/product_title.h"
@@ -140,7 +141,8 @@ std::optional<std::string> scaleNumberRefusal(const FLW90& scale, int field,
     return std::nullopt;
   std::string value = fieldText(FLW90::desc(), &scale, field);
   std::erase(value, ' ');
-  const long n = std::stol("0" + value);
+  // A value that is no number (or none that fits) is refused as 0 is.
+  const long long n = plainWholeNumber(value).value_or(0);
   if (n >= range->low && n <= range->high)
     return std::nullopt;
   const std::string named = name.empty() ? std::string() : name + ": ";

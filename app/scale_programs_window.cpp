@@ -4,6 +4,7 @@
 #include "data/files_control.h"
 #include "data/globals.h"
 #include "data/library_start_stop.h"
+#include "platform/base/typed_number.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/product_title.h"
@@ -88,7 +89,7 @@ void ScaleProgramsWindow::protectSeededRows() {
     stored.clear();
     std::string number = fieldText(FLW90::desc(), old.data(), field("ProgNumber"));
     std::erase(number, ' ');
-    stored.ProgNumber = static_cast<USHORT>(std::stoi("0" + number));
+    stored.ProgNumber = static_cast<USHORT>(plainWholeNumber(number).value_or(0));
     return isProtectedScaleProgram(stored) ? Level::Cancel : Level::Benign;
   });
 }

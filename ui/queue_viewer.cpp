@@ -1,9 +1,10 @@
 #include "ui/queue_viewer.h"
 
 #include "platform/base/date_time.h"
-#include "platform/base/plain_number.h"
+#include "platform/base/decimal.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
+#include "platform/base/typed_number.h"
 #include "platform/framework/queue.h"
 
 #include <algorithm>
@@ -86,10 +87,10 @@ std::string headerOf(std::string_view label) {
 bool isDateNumber(std::string_view number) {
   if (!isNumber(number))
     return false;
-  static const double kFirst = dateFromYmd(1950, 1, 1);
-  static const double kLast = dateFromYmd(2049, 12, 31);
-  const double v = plainDouble(clipped(number));
-  return v >= kFirst && v <= kLast;
+  static const Number kFirst(dateFromYmd(1950, 1, 1));
+  static const Number kLast(dateFromYmd(2049, 12, 31));
+  const std::optional<Number> v = Number::parse(clipped(number));
+  return v && *v >= kFirst && *v <= kLast;
 }
 
 std::vector<ViewColumn> columnsOf(const ViewedFields& q, std::string* refusal) {
@@ -201,7 +202,8 @@ std::vector<RecordRow> recordRows(const ViewedFields& record, bool stripPrefixes
       row.value = std::string(clipped(record.value(0, n, e)));
       if (isDateNumber(row.value) && row.value.find('.') == std::string::npos)
         row.value += " (" +
-                     formatDate(kDatePicture, static_cast<int32_t>(std::atol(row.value.c_str()))) +
+                     formatDate(kDatePicture,
+                                static_cast<int32_t>(plainWholeNumber(row.value).value_or(0))) +
                      ")";
       rows.push_back(std::move(row));
     }

@@ -252,9 +252,9 @@ TEST_F(DataSetsTest, ANewSetIsNeverOfferedAFolderThatHoldsFiles) {
 }
 
 TEST_F(DataSetsTest, OldVersionsAreTwoOrLess) {
-  for (const char* v : {"1", "2", "2.0", "2.0b", "2.0c", "", "1.9z"})
+  for (const char* v : {"1", "2", "2.0", "2.0b", "2.0c", "", "1.9z", "2.0.3", "x3"})
     EXPECT_TRUE(isOldVersion(v)) << v;
-  for (const char* v : {"2.1", "3", "10.0"})
+  for (const char* v : {"2.1", "3", "10.0", " 3", "2.1.5", "99999999999999999999999"})
     EXPECT_FALSE(isOldVersion(v)) << v;
 }
 

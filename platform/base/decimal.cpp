@@ -152,44 +152,19 @@ Number Number::scaled(int128 mantissa, int places) {
 }
 
 // A ',' is a thousands mark only between groups of three digits before the point (wholeDigits):
-// "0,5" and "1,5000" are no numbers.
+// "0,5" and "1,5000" are no numbers. The sign stands in front only: "5-" and "(5)", which a
+// picture may show, are numbers of a clerk's entry (parseNumber), not of plain text.
 std::optional<Number> Number::parse(std::string_view text) {
-  auto b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos)
+  const std::optional<DecimalText> d = readDecimal(text, '.', ',', NumberForms::Plain);
+  if (!d || d->scale > kMaxPow)
     return std::nullopt;
-  text = text.substr(b, text.find_last_not_of(' ') - b + 1);
-  bool neg = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    neg = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  const std::size_t point = text.find('.');
-  const std::optional<std::string> whole = wholeDigits(text.substr(0, point), ",");
-  if (!whole)
-    return std::nullopt;
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   int128 m = 0;
-  int places = 0;
-  bool digit = false;
-  const auto take = [&](char c) {
-    digit = true;
+  for (char c : d->digits) {
     if (m > pow10i(36))
-      return false;
+      return std::nullopt;
     m = m * 10 + (c - '0');
-    return true;
-  };
-  for (char c : *whole)
-    if (!take(c))
-      return std::nullopt;
-  for (char c : fraction) {
-    if (c < '0' || c > '9' || !take(c))
-      return std::nullopt;
-    ++places;
   }
-  if (!digit || places > kMaxPow)
-    return std::nullopt;
-  return scaled(neg ? -m : m, places);
+  return scaled(d->negative ? -m : m, d->scale);
 }
 
 Number Number::rounded(int places) const {

@@ -89,13 +89,6 @@ std::string padded(int v, int width, char pad) {
   return buf;
 }
 
-// An exact decimal: digits / 10^scale.
-struct DecimalText {
-  bool negative = false;
-  std::string digits = "0";
-  int scale = 0;
-};
-
 bool isZero(const DecimalText& d) {
   return d.digits.find_first_not_of('0') == std::string::npos;
 }
@@ -196,47 +189,6 @@ std::optional<int32_t> toInt32(DecimalText d) {
   if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   return static_cast<int32_t>(*v);
-}
-
-// A plain number as typed: sign in front, behind or parentheses; thousands marks (the
-// picture's, or ',' for the usual point) only between groups of three digits before the point
-// (wholeDigits). A blank text is 0.
-std::optional<DecimalText> readDecimal(std::string_view text, char point, char grouping) {
-  std::string_view s = trim(text);
-  while (!s.empty() && s.front() == '*')
-    s.remove_prefix(1);
-  s = trim(s);
-  DecimalText d;
-  if (s.empty()) return d;
-  bool hasSign = false;
-  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
-    d.negative = hasSign = true;
-    s = trim(s.substr(1, s.size() - 2));
-  }
-  if (!hasSign && !s.empty() && (s.front() == '-' || s.front() == '+')) {
-    d.negative = s.front() == '-';
-    hasSign = true;
-    s = trim(s.substr(1));
-  }
-  if (!hasSign && !s.empty() && (s.back() == '-' || s.back() == '+')) {
-    d.negative = s.back() == '-';
-    s = trim(s.substr(0, s.size() - 1));
-  }
-  std::string marks(1, point == ',' ? '.' : ',');
-  if (grouping != '\0' && grouping != point) marks += grouping;
-  const size_t at = s.find(point);
-  std::optional<std::string> whole = wholeDigits(s.substr(0, at), marks);
-  if (!whole) return std::nullopt;
-  d.digits = std::move(*whole);
-  if (at != std::string_view::npos) {
-    for (char c : s.substr(at + 1)) {
-      if (!isDigit(c)) return std::nullopt;
-      d.digits += c;
-      ++d.scale;
-    }
-  }
-  if (d.digits.empty()) return std::nullopt;
-  return d;
 }
 
 // The digits of a text shown through a pattern, skipping the pattern's own characters.
@@ -575,7 +527,7 @@ int windowedYear(int yy) {
 }
 
 std::optional<int32_t> readPlainInt(std::string_view text) {
-  const auto d = readDecimal(text, '.', ',');
+  const auto d = readDecimal(text, '.', ',', NumberForms::Typed);
   if (!d) return std::nullopt;
   return toInt32(*d);
 }
@@ -858,7 +810,8 @@ int Picture::width() const {
 std::string formatText(const Picture& picture, std::string_view text) {
   if (picture.kind == Picture::Kind::Text)
     return picture.size > 0 ? cutChars(text, static_cast<size_t>(picture.size)) : std::string(text);
-  if (auto d = readDecimal(text, '.', ',')) return formatDecimal(picture, std::move(*d));
+  if (auto d = readDecimal(text, '.', ',', NumberForms::Typed))
+    return formatDecimal(picture, std::move(*d));
   const int width = picture.width();
   return width > 0 ? cutChars(text, static_cast<size_t>(width)) : std::string(text);
 }
@@ -922,7 +875,7 @@ std::optional<int64_t> parseNumber(const Picture& picture, std::string_view text
     break;
   case Picture::Kind::Number:
   case Picture::Kind::Text:
-    d = readDecimal(text, picture.point, picture.grouping);
+    d = readDecimal(text, picture.point, picture.grouping, NumberForms::Typed);
     break;
   }
   if (!d) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/base/typed_number.h"
 
+#include <limits>
+
 namespace ptl {
 
 namespace {
@@ -40,6 +42,84 @@ std::optional<std::string> wholeDigits(std::string_view whole, std::string_view 
   if (mark != '\0' && group != 3)
     return std::nullopt;
   return digits;
+}
+
+std::optional<DecimalText> readDecimal(std::string_view text, char point, char grouping,
+                                       NumberForms forms) {
+  const bool typed = forms == NumberForms::Typed;
+  std::string_view s = text;
+  if (typed) {
+    s = trimmedSpaces(s);
+    while (!s.empty() && s.front() == '*')
+      s.remove_prefix(1);
+    s = trimmedSpaces(s);
+  } else {
+    while (!s.empty() && s.front() == ' ')
+      s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+      s.remove_suffix(1);
+  }
+  DecimalText d;
+  if (s.empty()) {
+    if (typed)
+      return d;
+    return std::nullopt;
+  }
+  bool hasSign = false;
+  if (typed && s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    d.negative = hasSign = true;
+    s = trimmedSpaces(s.substr(1, s.size() - 2));
+  }
+  if (!hasSign && !s.empty() && (s.front() == '-' || s.front() == '+')) {
+    d.negative = s.front() == '-';
+    hasSign = true;
+    s.remove_prefix(1);
+    if (typed)
+      s = trimmedSpaces(s);
+  }
+  if (typed && !hasSign && !s.empty() && (s.back() == '-' || s.back() == '+')) {
+    d.negative = s.back() == '-';
+    s = trimmedSpaces(s.substr(0, s.size() - 1));
+  }
+  std::string marks(1, point == ',' ? '.' : ',');
+  if (grouping != '\0' && grouping != point)
+    marks += grouping;
+  const std::size_t at = s.find(point);
+  std::optional<std::string> whole = wholeDigits(s.substr(0, at), marks);
+  if (!whole)
+    return std::nullopt;
+  d.digits = std::move(*whole);
+  if (at != std::string_view::npos) {
+    for (char c : s.substr(at + 1)) {
+      if (!isDigit(c))
+        return std::nullopt;
+      d.digits += c;
+      ++d.scale;
+    }
+  }
+  if (d.digits.empty())
+    return std::nullopt;
+  return d;
+}
+
+std::optional<std::int64_t> plainWholeNumber(std::string_view text) {
+  const std::optional<DecimalText> d = readDecimal(text, '.', ',', NumberForms::Plain);
+  if (!d || d->scale != 0)
+    return std::nullopt;
+  // Built on the negative side, which reaches one further than the positive.
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  std::int64_t v = 0;
+  for (char c : d->digits) {
+    const int digit = c - '0';
+    if (v < (kLeast + digit) / 10)
+      return std::nullopt;
+    v = v * 10 - digit;
+  }
+  if (d->negative)
+    return v;
+  if (v == kLeast)
+    return std::nullopt;
+  return -v;
 }
 
 std::string pointExample(const Picture& picture, std::string_view text) {

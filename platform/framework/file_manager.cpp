@@ -4,6 +4,7 @@
 #include "platform/base/user_language.h"
 
 #include "platform/framework/held_up.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 
@@ -109,6 +110,14 @@ ErrorHandler::Context storeFailure(std::string file, const DbResult& r) {
   c.errorCode = r.code;
   c.serverAway = r.status == DbStatus::Unreachable;
   return c;
+}
+
+Level reportReadFailure(ErrorHandler& errors, std::string file, const DbResult& r) {
+  return errors.report(Msg::GetFailed, storeFailure(std::move(file), r));
+}
+
+Level reportReadFailure(FileManager& file, const DbResult& r) {
+  return reportReadFailure(file.errors(), file.name(), r);
 }
 
 Level FileManager::report(int msg, const DbResult& r, const std::string& message) {

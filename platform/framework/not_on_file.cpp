@@ -1,6 +1,7 @@
 #include "platform/framework/not_on_file.h"
 
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 
 #include <vector>
 
@@ -29,7 +30,7 @@ CodeFound findCode(FileManager& file, int key, std::string_view code, DbResult* 
   if (failure)
     *failure = r;
   else
-    file.errors().report(Msg::GetFailed, storeFailure(file.name(), r));
+    reportReadFailure(file, r);
   return CodeFound::Unread;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/framework/relations.h"
 
+#include "platform/framework/read_failure.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
 
@@ -208,7 +209,7 @@ Level IntegrityRun::children(const Relation& r, const void* parentRecord, std::v
     if (got.status == DbStatus::NotFound)
       return Level::Benign;
     if (!got) {
-      Level l = m_errors.report(Msg::GetFailed, storeFailure(r.child->messageName, got));
+      Level l = reportReadFailure(m_errors, r.child->messageName, got);
       return l == Level::Benign || l == Level::Notify ? Level::Program : l;
     }
     if (!sameValue(linkValue(*r.child, rec.data(), r.childField), want))

@@ -141,6 +141,24 @@ DbResult readServerSetting(detail::PgConnection& c, const char* name,
   return s.ok() ? DbResult::ok() : c.lastError();
 }
 
+// Writes the setting `name` inside the caller's transaction, making the settings table where a
+// set older than it lacks it: `replace` writes over a value stored; otherwise one stored stays.
+DbResult writeServerSetting(detail::PgConnection& c, const char* name, const std::string& value,
+                            bool replace) {
+  if (DbResult r = c.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
+                          detail::kServerSettingsShape);
+      !r)
+    return r;
+  Statement& s = c.prepare(std::string("INSERT INTO ") + kServerSettings +
+                           "(name, value) VALUES(?, ?) ON CONFLICT (name) DO " +
+                           (replace ? "UPDATE SET value = excluded.value" : "NOTHING"));
+  Statement::Scope scope(s);
+  s.bind(1, std::string(name));
+  s.bind(2, value);
+  c.stepWrite(s);
+  return s.ok() ? DbResult::ok() : c.lastError();
+}
+
 } // namespace
 
 DbResult otherProgramsOnServer(Database& db, bool& others) {
@@ -166,19 +184,8 @@ DbResult recordServerVersion(Database& db, const std::string& version) {
   Transaction tx(db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = c->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
-                           detail::kServerSettingsShape);
-      !r)
+  if (DbResult r = writeServerSetting(*c, kVersionSetting, version, true); !r)
     return r;
-  Statement& s = c->prepare(std::string("INSERT INTO ") + kServerSettings +
-                            "(name, value) VALUES(?, ?) ON CONFLICT (name) DO UPDATE SET value = "
-                            "excluded.value");
-  Statement::Scope scope(s);
-  s.bind(1, std::string(kVersionSetting));
-  s.bind(2, version);
-  c->stepWrite(s);
-  if (!s.ok())
-    return c->lastError();
   return tx.commit();
 }
 
@@ -199,20 +206,10 @@ DbResult serverSetIdentity(Database& db, std::string& identity, bool make) {
   Transaction tx(db);
   if (!tx.began())
     return tx.began();
-  if (DbResult r = c->exec(std::string("CREATE TABLE IF NOT EXISTS ") + kServerSettings +
-                           detail::kServerSettingsShape);
+  if (DbResult r =
+          writeServerSetting(*c, detail::kSetIdentitySetting, detail::newSetIdentity(), false);
       !r)
     return r;
-  Statement& s = c->prepare(std::string("INSERT INTO ") + kServerSettings +
-                            "(name, value) VALUES(?, ?) ON CONFLICT (name) DO NOTHING");
-  {
-    Statement::Scope scope(s);
-    s.bind(1, std::string(detail::kSetIdentitySetting));
-    s.bind(2, detail::newSetIdentity());
-    c->stepWrite(s);
-    if (!s.ok())
-      return c->lastError();
-  }
   if (DbResult r = tx.commit(); !r)
     return r;
   return read();

@@ -65,6 +65,21 @@ template <class Sql> Statement& cached(detail::Connection& c, Statement*& slot, 
   return s;
 }
 
+// Runs `s`, which writes `n` records of `table` as `kind`, one row each: a record no longer there
+// fails it as not found; each one written is noted as changed, at its position `positionAt(i)`.
+template <class PositionAt, class Failed>
+DbResult wroteEach(detail::Connection& c, Statement& s, const std::string& table,
+                   RecordChange::Kind kind, std::size_t n, PositionAt positionAt, Failed failed) {
+  c.stepWrite(s);
+  if (!s.ok())
+    return failed();
+  if (c.changes() != static_cast<std::int64_t>(n))
+    return {DbStatus::NotFound, "the record is no longer there", 0};
+  for (std::size_t i = 0; i < n; ++i)
+    c.noteChange({table, kind, positionAt(i)});
+  return DbResult::ok();
+}
+
 } // namespace
 
 DbResult Table::fail(DbStatus st) const {
@@ -383,13 +398,9 @@ DbResult Table::update(std::int64_t position, const void* record) {
   Statement::Scope scope(s);
   bindRecord(s, record);
   s.bind(static_cast<int>(m_desc->fields.size()) + 1, position);
-  connection().stepWrite(s);
-  if (!s.ok())
-    return fail();
-  if (connection().changes() == 0)
-    return {DbStatus::NotFound, "the record is no longer there", 0};
-  connection().noteChange({m_name, RecordChange::Kind::Written, position});
-  return DbResult::ok();
+  return wroteEach(
+      connection(), s, m_name, RecordChange::Kind::Written, 1,
+      [&](std::size_t) { return position; }, [this] { return fail(); });
 }
 
 DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>>& records) {
@@ -456,13 +467,11 @@ DbResult Table::updateAll(const std::vector<std::pair<std::int64_t, const void*>
       s.bind(first, records[at + i].first);
       bindRecord(s, records[at + i].second, first + 1);
     }
-    c.stepWrite(s);
-    if (!s.ok())
-      return fail();
-    if (c.changes() != static_cast<std::int64_t>(n))
-      return {DbStatus::NotFound, "the record is no longer there", 0};
-    for (std::size_t i = 0; i < n; ++i)
-      c.noteChange({m_name, RecordChange::Kind::Written, records[at + i].first});
+    if (DbResult r = wroteEach(
+            c, s, m_name, RecordChange::Kind::Written, n,
+            [&](std::size_t i) { return records[at + i].first; }, [this] { return fail(); });
+        !r)
+      return r;
   }
   return whole ? whole->commit() : DbResult::ok();
 }
@@ -472,13 +481,9 @@ DbResult Table::remove(std::int64_t position) {
       cached(connection(), m_remove, [&] { return "DELETE FROM " + m_quoted + " WHERE _pos=?"; });
   Statement::Scope scope(s);
   s.bind(1, position);
-  connection().stepWrite(s);
-  if (!s.ok())
-    return fail();
-  if (connection().changes() == 0)
-    return {DbStatus::NotFound, "the record is no longer there", 0};
-  connection().noteChange({m_name, RecordChange::Kind::Deleted, position});
-  return DbResult::ok();
+  return wroteEach(
+      connection(), s, m_name, RecordChange::Kind::Deleted, 1,
+      [&](std::size_t) { return position; }, [this] { return fail(); });
 }
 
 DbResult Table::remove(const std::vector<std::int64_t>& positions) {
@@ -506,13 +511,11 @@ DbResult Table::remove(const std::vector<std::int64_t>& positions) {
     Statement::Scope scope(s);
     for (std::size_t i = 0; i < n; ++i)
       s.bind(1 + static_cast<int>(i), positions[at + i]);
-    c.stepWrite(s);
-    if (!s.ok())
-      return fail();
-    if (c.changes() != static_cast<std::int64_t>(n))
-      return {DbStatus::NotFound, "the record is no longer there", 0};
-    for (std::size_t i = 0; i < n; ++i)
-      c.noteChange({m_name, RecordChange::Kind::Deleted, positions[at + i]});
+    if (DbResult r = wroteEach(
+            c, s, m_name, RecordChange::Kind::Deleted, n,
+            [&](std::size_t i) { return positions[at + i]; }, [this] { return fail(); });
+        !r)
+      return r;
   }
   return whole ? whole->commit() : DbResult::ok();
 }

@@ -114,9 +114,7 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
     return detail::readServerTableShape(*server, table, result);
   detail::SqliteConnection* lite = detail::sqliteOf(db);
   if (!lite) {
-    if (result)
-      *result = notAFileStore();
-    return std::nullopt;
+    return detail::shapeNotRead(result, notAFileStore());
   }
   detail::SqliteConnection& c = *lite;
   TableShape shape;
@@ -144,15 +142,11 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
       shape.columns.push_back(std::move(column));
     }
     if (!s.ok()) {
-      if (result)
-        *result = failed(c);
-      return std::nullopt;
+      return detail::shapeNotRead(result, failed(c));
     }
   }
   if (!found) {
-    if (result)
-      *result = {DbStatus::Missing, "no table " + table, 0};
-    return std::nullopt;
+    return detail::shapeNotRead(result, {DbStatus::Missing, "no table " + table, 0});
   }
   {
     Statement& s = c.prepare("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)");
@@ -162,9 +156,7 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
       shape.indexes.push_back(
           {s.columnText(0), s.columnInt(1) != 0, s.columnInt(3) != 0, s.columnText(2) == "c", {}});
     if (!s.ok()) {
-      if (result)
-        *result = failed(c);
-      return std::nullopt;
+      return detail::shapeNotRead(result, failed(c));
     }
   }
   for (IndexShape& index : shape.indexes) {
@@ -178,9 +170,7 @@ std::optional<TableShape> readTableShape(Database& db, const std::string& table,
       index.columns.push_back({s.columnText(0), orderOf(coll), s.columnInt(1) != 0});
     }
     if (!s.ok()) {
-      if (result)
-        *result = failed(c);
-      return std::nullopt;
+      return detail::shapeNotRead(result, failed(c));
     }
   }
   return shape;

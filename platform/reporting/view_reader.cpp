@@ -3,6 +3,7 @@
 
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/session.h"
 #include "platform/records/member_bytes.h"
 #include "platform/records/store.h"
@@ -257,7 +258,7 @@ int ViewReader::percent() const {
 }
 
 bool ViewReader::readFailed(const Node& node, const DbResult& failure) {
-  node.manager->errors().report(Msg::GetFailed, storeFailure(node.manager->name(), failure));
+  reportReadFailure(*node.manager, failure);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/windows/browse_window.h"
 
+#include "platform/framework/read_failure.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/shown_text.h"
 
@@ -227,7 +228,7 @@ bool BrowseWindow::forEachInView(const std::function<void(const void* record)>& 
   QApplication::restoreOverrideCursor();
   if (r.status == DbStatus::NotFound)
     return true;
-  m_file.errors().report(Msg::GetFailed, storeFailure(m_file.name(), r));
+  reportReadFailure(m_file, r);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/picture.h"
 
 #include "platform/framework/error_handler.h"
+#include "platform/framework/read_failure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,7 @@ void RecordListModel::tellReading(bool failed) {
   if (m_failureTold)
     return;
   m_failureTold = true;
-  m_file.errors().report(Msg::GetFailed, storeFailure(m_file.name(), m_readFailure));
+  reportReadFailure(m_file, m_readFailure);
 }
 
 Cursor viewCursor(Table& table, const SortOrder& order) {

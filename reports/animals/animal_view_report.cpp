@@ -5,6 +5,7 @@
 #include "platform/base/message_texts.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
 #include "platform/reporting/column_table.h"
@@ -71,11 +72,7 @@ std::optional<bool> anyAnimalChosen(Session& session, const AnimalViewChoice& ch
   if (readNext(c, &animal, failed))
     return true;
   if (!failed) {
-    ErrorHandler::Context context;
-    context.file = animals.name();
-    context.errorText = failed.text;
-    context.errorCode = failed.code;
-    animals.errors().report(Msg::GetFailed, context);
+    reportReadFailure(animals, failed);
     return std::nullopt;
   }
   return false;

@@ -3,6 +3,7 @@
 #include "data/dictionary.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/procedure_registry.h"
+#include "platform/framework/read_failure.h"
 #include "platform/records/store.h"
 #include "platform/windows/list_columns.h"
 #include "platform/windows/window_registry.h"
@@ -245,11 +246,7 @@ void GraphWindow::resetGraph() {
                         result);
     if (!result) {
       // What was read is shown; the user is told that it is not all.
-      ErrorHandler::Context context;
-      context.file = lines.name();
-      context.errorText = result.text;
-      context.errorCode = result.code;
-      lines.errors().report(Msg::GetFailed, context);
+      reportReadFailure(lines, result);
     }
     sets = {std::move(g.weight), std::move(g.feed)};
     break;

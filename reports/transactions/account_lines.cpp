@@ -5,6 +5,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/records/cursor.h"
 #include "platform/records/table.h"
 
@@ -58,11 +59,7 @@ DbResult accountLinesWithoutDocument(Session& session, std::vector<LineSum>& out
     ++sum.animals;
   }
   if (!r) {
-    ErrorHandler::Context context;
-    context.file = t10.name();
-    context.errorText = r.text;
-    context.errorCode = r.code;
-    t10.errors().report(Msg::GetFailed, context);
+    reportReadFailure(t10, r);
     return r;
   }
   out.reserve(taken.size());

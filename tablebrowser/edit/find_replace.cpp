@@ -3,6 +3,7 @@
 #include "platform/base/fixed_string.h"
 #include "platform/base/picture.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
@@ -147,11 +148,7 @@ static bool eachMatch(FileManager& file, const ViewCursor& view, std::int64_t fr
     if (r.status == DbStatus::NotFound)
       return true;
     if (!r) {
-      ErrorHandler::Context context;
-      context.file = desc.messageName;
-      context.errorText = r.text;
-      context.errorCode = r.code;
-      file.errors().report(Msg::GetFailed, context);
+      reportReadFailure(file, r);
       return false;
     }
     if (test(rec.data()) && !found(c.position()))

@@ -5,6 +5,7 @@
 #include "platform/base/picture.h"
 #include "platform/base/typed_number.h"
 #include "platform/framework/file_manager.h"
+#include "platform/framework/read_failure.h"
 #include "platform/framework/relations.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -65,11 +66,7 @@ Level findByField(FileManager& file, ErrorHandler& errors, int field, const std:
     if (got.status == DbStatus::NotFound)
       return Level::Benign;
     if (!got) {
-      ErrorHandler::Context context;
-      context.file = d.messageName;
-      context.errorText = got.text;
-      context.errorCode = got.code;
-      Level l = errors.report(Msg::GetFailed, context);
+      Level l = reportReadFailure(errors, d.messageName, got);
       return l == Level::Benign || l == Level::Notify ? Level::Program : l;
     }
     // A key that ignores case finds values that differ in case: they are other values.

@@ -243,7 +243,7 @@ std::optional<int> count(const std::string& text) {
   if (text.empty() || text.size() > 6 ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
-  return std::stoi(text);
+  return static_cast<int>(*plainWholeNumber(text));
 }
 
 } // namespace

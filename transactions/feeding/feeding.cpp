@@ -225,16 +225,17 @@ struct Totals {
 };
 
 // What one posting writes, inside its transaction.
-class FeedingWriter {
+class FeedingWriter : public AnimalsBatchWriter {
 public:
   // `split` divides the group's kilograms (specifications 1 and 3); without it each animal eats
   // its percentage of its mass.
   FeedingWriter(Session& session, const FeedingInput& in, const std::vector<Plan>& plans,
                 LONG totalMass, const Number& costPerKg, const GroupSplit* split)
-      : m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
-        m_split(split), m_animals(session.access<FLA01>().table(), plans),
-        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()),
-        m_added(m_lines), m_campChanges(campChangeLines(m_lines, plans)) {}
+      : AnimalsBatchWriter(session.access<FLA01>().table(), session.access<FLT10>().table(), plans),
+        m_session(session), m_in(in), m_totalMass(totalMass), m_costPerKg(costPerKg),
+        m_split(split), m_lines(session.access<FLT10>().table()),
+        m_documents(session.access<FLT01>().table()),
+        m_campChanges(campChangeLines(m_lines, plans)) {}
 
   DbResult number() {
     if (m_in.mode == PostingMode::Add) {
@@ -331,17 +332,7 @@ public:
         return r;
     a.LastFeedDate = m_in.endDate;
     // The animal's camp is as stored: the date check's earlier camp went on the lines only.
-    if (DbResult r = m_animals.put(position, a); !r)
-      return r;
-    ++m_count;
-    return {};
-  }
-
-  // The lines and animals still held go in.
-  DbResult finish() {
-    if (DbResult r = m_added.flush(); !r)
-      return r;
-    return m_animals.flush();
+    return posted(position, a);
   }
 
   DbResult writeDocument() {
@@ -369,10 +360,7 @@ public:
                                          : m_documents.update(m_documentPosition, &d);
   }
 
-  int count() const { return m_count; }
   const Totals& totals() const { return m_totals; }
-  ULONG documentNumber() const { return m_documentNumber; }
-  ULONG trNumber() const { return m_trNumber; }
 
 private:
   // The document's lines of the animal on days it is no longer posted for (its camp answer
@@ -402,16 +390,11 @@ private:
   LONG m_totalMass;
   Number m_costPerKg;
   const GroupSplit* m_split;
-  PostedAnimals m_animals;
   Table& m_lines;
   Table& m_documents;
   FLT01 m_document;
   std::int64_t m_documentPosition = 0;
-  ULONG m_documentNumber = 0;
-  ULONG m_trNumber = 0;
   Totals m_totals;
-  int m_count = 0;
-  HeldLines m_added;               // new lines, of any animals
   AnimalsLinesAhead m_campChanges; // of the animals of the plans, by the plan's index
 };
 

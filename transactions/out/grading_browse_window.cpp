@@ -6,6 +6,7 @@
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/picture.h"
+#include "platform/base/typed_number.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
@@ -158,7 +159,7 @@ protected:
   bool leavingCell(int column, Leave& how, std::string& text) override {
     if (column == ADate) {
       // A date before the out date is told, and stays as typed to be put right.
-      LONG date = static_cast<LONG>(std::atol(text.c_str()));
+      const LONG date = static_cast<LONG>(plainWholeNumber(text).value_or(0));
       if (date != 0 && date < m_outDate && how != Leave::Backward) {
         // A pair kept in grading.h: the help's check of its quotations reads both.
         tell(session(),

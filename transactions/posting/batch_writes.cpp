@@ -59,4 +59,17 @@ DbResult HeldLines::flush() {
   return r;
 }
 
+DbResult AnimalsBatchWriter::finish() {
+  if (DbResult r = m_added.flush(); !r)
+    return r;
+  return m_animals.flush();
+}
+
+DbResult AnimalsBatchWriter::posted(std::int64_t position, const FLA01& a) {
+  if (DbResult r = m_animals.put(position, a); !r)
+    return r;
+  ++m_count;
+  return {};
+}
+
 } // namespace ptl

@@ -59,4 +59,32 @@ private:
   std::vector<FLT10> m_held;
 };
 
+// What every writer of a document over animals (postDocumentOverAnimals) holds between its
+// animals: the animals read and written back a batch at a time, its new lines held until a batch
+// has come, the document's numbers and how many animals it posted. The writer itself takes the
+// numbers, posts each animal and writes the document.
+class AnimalsBatchWriter {
+public:
+  template <class Plan>
+  AnimalsBatchWriter(Table& animals, Table& lines, const std::vector<Plan>& plans)
+      : m_animals(animals, plans), m_added(lines) {}
+
+  // The lines and animals still held go in.
+  DbResult finish();
+
+  int count() const { return m_count; }
+  ULONG documentNumber() const { return m_documentNumber; }
+  ULONG trNumber() const { return m_trNumber; }
+
+protected:
+  // Holds the posted animal to be written back over the one at `position`, and counts it.
+  DbResult posted(std::int64_t position, const FLA01& a);
+
+  PostedAnimals m_animals;
+  HeldLines m_added; // new lines, of any animals
+  ULONG m_documentNumber = 0;
+  ULONG m_trNumber = 0;
+  int m_count = 0;
+};
+
 } // namespace ptl

@@ -39,13 +39,13 @@ struct Plan {
 };
 
 // What one posting writes, inside its transaction.
-class MixWriter {
+class MixWriter : public AnimalsBatchWriter {
 public:
   MixWriter(Session& session, const MixPostingInput& in, const FLP01& mix,
             const std::vector<MixComponent>& components, const std::vector<Plan>& plans)
-      : m_session(session), m_in(in), m_mix(mix), m_components(components),
-        m_animals(session.access<FLA01>().table(), plans),
-        m_lines(session.access<FLT10>().table()), m_documents(session.access<FLT01>().table()) {
+      : AnimalsBatchWriter(session.access<FLA01>().table(), session.access<FLT10>().table(), plans),
+        m_session(session), m_in(in), m_mix(mix), m_components(components),
+        m_documents(session.access<FLT01>().table()) {
     // What an animal is charged is what its lines carry, whatever cost the mix has stored.
     for (const MixComponent& c : m_components)
       m_perAnimal += decltype(FLT10::Debit)(c.cost).value();
@@ -75,22 +75,12 @@ public:
       line.VetTreatCode = c.treatmentCode;
       line.Dosage = c.quantity;
       line.Debit = c.cost;
-      if (DbResult r = m_lines.add(line); !r)
+      if (DbResult r = m_added.add(line); !r)
         return r;
       ++m_lineCount;
     }
     a.AnimalVetCosts += m_perAnimal;
-    if (DbResult r = m_animals.put(position, a); !r)
-      return r;
-    ++m_count;
-    return {};
-  }
-
-  // The lines and animals still held go in.
-  DbResult finish() {
-    if (DbResult r = m_lines.flush(); !r)
-      return r;
-    return m_animals.flush();
+    return posted(position, a);
   }
 
   DbResult writeDocument() {
@@ -112,10 +102,7 @@ public:
     return m_documents.insert(&d);
   }
 
-  int count() const { return m_count; }
   int lineCount() const { return m_lineCount; }
-  ULONG documentNumber() const { return m_documentNumber; }
-  ULONG trNumber() const { return m_trNumber; }
   const Number& totalCost() const { return m_totalCost; }
 
 private:
@@ -123,12 +110,7 @@ private:
   const MixPostingInput& m_in;
   const FLP01& m_mix;
   const std::vector<MixComponent>& m_components;
-  PostedAnimals m_animals;
-  HeldLines m_lines;
   Table& m_documents;
-  ULONG m_documentNumber = 0;
-  ULONG m_trNumber = 0;
-  int m_count = 0;
   int m_lineCount = 0;
   Number m_perAnimal;
   Number m_totalCost;

@@ -391,6 +391,59 @@ TEST_F(PictureTest, ParsesTypedNumbers) {
   }
 }
 
+// One reader, two sets of forms: what a clerk types into a picture's entry takes every form a
+// picture may show (a sign behind, parentheses, '*' fill, a blank 0), so what a field shows reads
+// back; plain text (a file's, the store's, an expression's) takes the sign in front only. Whole
+// numbers of plain text refuse decimals and what lies outside int64, never throwing.
+TEST_F(PictureTest, TypedAndPlainNumbersAreReadByOneGrammar) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> typed; // parseNumber at 2 places through "@n-13.2"
+    const char* plain;            // Number::parse, as text; nullptr when refused
+    std::optional<int64_t> whole; // plainWholeNumber
+  };
+  const Case cases[] = {
+      {"12", 1200, "12", 12},
+      {" -12 ", -1200, "-12", -12},
+      {"+7", 700, "7", 7},
+      {"1,234.5", 123450, "1234.5", std::nullopt},
+      {"1,234", 123400, "1234", 1234},
+      {".5", 50, "0.5", std::nullopt},
+      {"5-", -500, nullptr, std::nullopt},
+      {"5+", 500, nullptr, std::nullopt},
+      {"(5)", -500, nullptr, std::nullopt},
+      {"( 5 )", -500, nullptr, std::nullopt},
+      {"- 5", -500, nullptr, std::nullopt},
+      {"**5", 500, nullptr, std::nullopt},
+      {"", 0, nullptr, std::nullopt},
+      {"   ", 0, nullptr, std::nullopt},
+      {"\t5", 500, nullptr, std::nullopt},
+      {"2,5", std::nullopt, nullptr, std::nullopt},
+      {"5--", std::nullopt, nullptr, std::nullopt},
+      {"-(5)", std::nullopt, nullptr, std::nullopt},
+      {"(5", std::nullopt, nullptr, std::nullopt},
+      {"1e3", std::nullopt, nullptr, std::nullopt},
+      {"0x10", std::nullopt, nullptr, std::nullopt},
+      {"12abc", std::nullopt, nullptr, std::nullopt},
+      {"-", std::nullopt, nullptr, std::nullopt},
+      {".", std::nullopt, nullptr, std::nullopt},
+      {"9223372036854775807", std::nullopt, "9223372036854775807",
+       std::numeric_limits<int64_t>::max()},
+      {"-9223372036854775808", std::nullopt, "-9223372036854775808", kInt64Min},
+      {"9223372036854775808", std::nullopt, "9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt, "-9223372036854775809", std::nullopt},
+  };
+  const Picture picture = Picture::parse("@n-13.2");
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseNumber(picture, c.text, 2), c.typed) << "'" << c.text << "'";
+    const std::optional<Number> plain = Number::parse(c.text);
+    EXPECT_EQ(plain ? plain->toString() : std::string("refused"),
+              c.plain ? std::string(c.plain) : std::string("refused"))
+        << "'" << c.text << "'";
+    EXPECT_EQ(plainWholeNumber(c.text), c.whole) << "'" << c.text << "'";
+  }
+}
+
 // A comma typed as the decimal point ("2,5", as South Africans write it) is never read ten-fold:
 // a thousands mark is taken only between groups of three digits, and any other text is refused
 // with the example of the number typed with the point the picture reads. The plain reader

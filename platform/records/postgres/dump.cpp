@@ -51,9 +51,11 @@ DbResult notOnServer(const std::string& folder) {
 }
 
 // Opens the set's store into `db` and finds its server connection `c`; the reason where the set
-// cannot be opened, or is not kept on a server.
+// cannot be opened, or is not kept on a server (then nothing is opened).
 DbResult openOnServer(const std::string& folder, std::shared_ptr<Database>& db,
                       detail::PgConnection*& c) {
+  if (!serverStoreOf(folder))
+    return notOnServer(folder);
   DbResult opened;
   db = Database::open(folder, &opened);
   if (!db)
@@ -298,8 +300,6 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
                          const std::function<void(const std::string& table)>& eachTable) {
   count = 0;
   identity.clear();
-  if (!serverStoreOf(folder))
-    return notOnServer(folder);
   std::shared_ptr<Database> db;
   detail::PgConnection* c = nullptr;
   if (DbResult r = openOnServer(folder, db, c); !r)
@@ -397,8 +397,6 @@ DbResult dumpServerStore(const std::string& folder, const std::string& file,
 }
 
 DbResult serverStoreFree(const std::string& folder) {
-  if (!serverStoreOf(folder))
-    return notOnServer(folder);
   std::shared_ptr<Database> db;
   detail::PgConnection* c = nullptr;
   if (DbResult r = openOnServer(folder, db, c); !r)

@@ -100,15 +100,11 @@ std::optional<TableShape> readServerTableShape(PgConnection& c, const std::strin
           {name, kind, kind == ColumnKind::Text ? orderOf(s.columnText(2)) : TextOrder::Exact});
     }
     if (!s.ok()) {
-      if (result)
-        *result = failed(c);
-      return std::nullopt;
+      return shapeNotRead(result, failed(c));
     }
   }
   if (!found) {
-    if (result)
-      *result = {DbStatus::Missing, "no table " + table, 0};
-    return std::nullopt;
+    return shapeNotRead(result, {DbStatus::Missing, "no table " + table, 0});
   }
   struct Found {
     IndexShape shape;
@@ -137,9 +133,7 @@ std::optional<TableShape> readServerTableShape(PgConnection& c, const std::strin
       indexes.back().descending.push_back(s.columnText(6) == "t");
     }
     if (!s.ok()) {
-      if (result)
-        *result = failed(c);
-      return std::nullopt;
+      return shapeNotRead(result, failed(c));
     }
   }
   for (Found& f : indexes) {

@@ -10,9 +10,18 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl::detail {
+
+// A read of a table's shape (on either store) that ends with `why`: told through `result` when
+// it is given, and no shape.
+inline std::optional<TableShape> shapeNotRead(DbResult* result, DbResult why) {
+  if (result)
+    *result = std::move(why);
+  return std::nullopt;
+}
 
 std::optional<TableShape> readServerTableShape(PgConnection& c, const std::string& table,
                                                DbResult* result);
