@@ -23,13 +23,17 @@ OrderedList::OrderedList(QWidget* window, FileManager& file, std::vector<ListCol
     : QObject(window), m_file(file), m_orders(std::move(orders)) {
   if (m_orders.empty())
     m_orders.push_back({});
-  m_tabs = new QTabBar(window);
-  m_tabs->setObjectName(tabsName);
   for (const auto& o : m_orders)
-    m_tabs->addTab(QString::fromStdString(o.tab));
-  // A single order is no choice to offer: its tab is not shown.
-  m_tabs->setVisible(m_orders.size() > 1);
-  connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { setOrder(tab); });
+    m_tabFilters.push_back(o.order.filter);
+  if (tabsName) {
+    m_tabs = new QTabBar(window);
+    m_tabs->setObjectName(tabsName);
+    for (const auto& o : m_orders)
+      m_tabs->addTab(QString::fromStdString(o.tab));
+    // A single order is no choice to offer: its tab is not shown.
+    m_tabs->setVisible(m_orders.size() > 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { setOrder(tab); });
+  }
 
   m_model = new RecordListModel(file, std::move(columns), window);
   m_view = new QTableView(window);
@@ -135,6 +139,10 @@ void OrderedList::readSortedBy(int column) {
     order.range = nullptr;
   }
   order.fields = {m_model->columns()[column].field};
+  if (m_orders[m_tab].keyBreaksTies && order.key >= 0)
+    for (int f : d.keys[order.key].components)
+      if (std::find(order.fields.begin(), order.fields.end(), f) == order.fields.end())
+        order.fields.push_back(f);
   m_sortColumn = column;
   m_locatorText.clear();
   m_model->setOrder(order);
@@ -161,10 +169,22 @@ void OrderedList::readFromTop() {
   } else if (m_sortColumn >= 0) {
     readInTabOrder(m_tab);
   } else {
+    // The order as the tab gives it now: a filter set since the last reading is in force.
+    m_model->setOrder(m_orders[m_tab].order);
     m_model->reload();
     selectRow(0);
   }
   emit reloaded();
+}
+
+void OrderedList::setFilter(std::function<bool(const void*)> filter) {
+  for (std::size_t t = 0; t < m_orders.size(); ++t) {
+    auto& own = m_tabFilters[t];
+    if (!filter || !own)
+      m_orders[t].order.filter = filter ? filter : own;
+    else
+      m_orders[t].order.filter = [own, filter](const void* rec) { return own(rec) && filter(rec); };
+  }
 }
 
 void OrderedList::locate(const std::string& text) {
@@ -175,15 +195,10 @@ void OrderedList::locate(const std::string& text) {
   if (field < 0 || (o.locator == LocatorKind::None && m_sortColumn < 0))
     return;
   // Within the tab's range, the search starts at its low bound.
-  std::vector<char> probe =
+  std::vector<char> from =
       m_sortColumn < 0 ? rangeBounds(m_file.desc(), o.order).low : std::vector<char>{};
-  if (probe.empty()) {
-    probe.resize(m_file.desc().recordSize);
-    clearRecord(m_file.desc(), probe.data());
-  }
-  setFieldText(m_file.desc(), probe.data(), field, text);
   emit aboutToReload();
-  selectRow(m_model->reloadAt(probe.data()));
+  selectRow(m_model->locate(field, text, std::move(from)));
   emit reloaded();
 }
 

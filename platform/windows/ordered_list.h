@@ -30,6 +30,9 @@ struct BrowseOrder {
   SortOrder order;
   int locatorField = -1;
   LocatorKind locator = LocatorKind::None;
+  // Re-sorted by a column, rows of equal values keep the order of the tab's key (else the order
+  // they were stored in).
+  bool keyBreaksTies = false;
 };
 
 // A tab of a list: its text, its key, its locator and the filter of the records it shows.
@@ -63,12 +66,13 @@ public:
   // Builds the tab bar (named `tabsName`, shown only when there are orders to choose from) and
   // then the view (named `listName`) as controls of `window`, in that order: the translator
   // numbers a window's controls by it. No order given is one untitled order. Nothing is read
-  // before setOrder().
+  // before setOrder(). Without `tabsName` there is no tab bar: a list of one order inside a form,
+  // where even a hidden bar would be one more control of the form.
   OrderedList(QWidget* window, FileManager& file, std::vector<ListColumn> columns,
               std::vector<BrowseOrder> orders, const char* tabsName = "?CurrentTab",
               const char* listName = "?List");
 
-  QTabBar* tabs() const { return m_tabs; }
+  QTabBar* tabs() const { return m_tabs; } // null without a tab bar
   QTableView* view() const { return m_view; }
   RecordListModel* model() const { return m_model; }
   ListFollower* follower() const { return m_follower; }
@@ -94,6 +98,9 @@ public:
   // Re-sorts the rows by a column (a click on its heading); the column sorted by gives the tab's
   // order back. Nothing for a computed column, or while busy.
   void sortByColumn(int column);
+  // Limits the records of every tab to those `filter` takes (besides each tab's own filter), from
+  // the next reading on: a list of the records a form chose.
+  void setFilter(std::function<bool(const void*)> filter);
   // Reads the rows again from the first, with the range the tab gives now: rows re-sorted by a
   // column keep that sort, over the new range.
   void readFromTop();
@@ -125,6 +132,8 @@ private:
 
   FileManager& m_file;
   std::vector<BrowseOrder> m_orders;
+  // Each tab's own filter, to which setFilter() adds.
+  std::vector<std::function<bool(const void*)>> m_tabFilters;
   QTabBar* m_tabs = nullptr;
   RecordListModel* m_model = nullptr;
   QTableView* m_view = nullptr;

@@ -177,6 +177,16 @@ int RecordListModel::reloadAt(const void* keyRecord, std::int64_t position) {
   return m_rows.empty() ? -1 : found;
 }
 
+int RecordListModel::locate(int field, const std::string& text, std::vector<char> from) {
+  const FileDesc& d = m_file.desc();
+  if (from.empty()) {
+    from.resize(d.recordSize);
+    clearRecord(d, from.data());
+  }
+  setFieldText(d, from.data(), field, text);
+  return reloadAt(from.data());
+}
+
 int RecordListModel::reloadAround(std::int64_t position) {
   std::vector<char> rec(m_file.desc().recordSize);
   if (position == 0 || m_file.useFile() != Level::Benign ||

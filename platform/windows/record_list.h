@@ -89,6 +89,10 @@ public:
   // Given the record's `position`, among records of equal key values (and in stored order, which
   // has no key values) the rows are read from that record on, not from the first of its values.
   int reloadAt(const void* keyRecord, std::int64_t position = 0);
+  // What every locator does with what was typed: reads the list afresh from the first row whose
+  // `field` is not below `text` (as reloadAt), searching from `from` (a range's low bound, with
+  // the text put in; a cleared record when empty).
+  int locate(int field, const std::string& text, std::vector<char> from = {});
   // Reads afresh around the record at `position` (after a write), returning its row or -1.
   int reloadAround(std::int64_t position);
 

@@ -127,11 +127,7 @@ bool TableBrowseList::setFilter(const std::string& filter, std::string* error) {
 int TableBrowseList::locate(const std::string& text) {
   if (m_locatorField < 0)
     return -1;
-  const FileDesc& d = *m_browser.FILE;
-  std::vector<char> probe(d.recordSize);
-  clearRecord(d, probe.data());
-  setFieldText(d, probe.data(), m_locatorField, text);
-  return m_model->reloadAt(probe.data());
+  return m_model->locate(m_locatorField, text);
 }
 
 std::string TableBrowseList::orderText() const {

@@ -375,6 +375,12 @@ void TableBrowseWindow::locate(const std::string& text) {
   updateStatus();
 }
 
+// The table browser keeps its own list rather than the windows' OrderedList: it browses any
+// file of a dictionary by whichever key the user picks at run time (the keys are not tabs known
+// when the window is built), reads the whole file or pages by the browser's count, ties a
+// column's sort by the key and then the browser's key, keeps its filters and its in-list editor on
+// the order in force, and locates from an entry field of its own, not from keys typed on the
+// list. The locating itself is the one every list uses (RecordListModel::locate).
 void TableBrowseWindow::sortByColumn(int column) {
   if (column < 0 || column >= static_cast<int>(m_list->columns().size()) || !leaveInListRow())
     return;

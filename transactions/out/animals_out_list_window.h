@@ -3,11 +3,11 @@
 // from the tags), in code order, the code and last mass of each. The list follows what any window
 // or program writes to those animals, the form's own steps as well as another program's, but
 // never takes in an animal another window or computer tags; a click on a column header sorts by
-// it and a second click restores the code order.
+// it (equal masses in code order) and a second click restores the code order.
 
 #include "platform/framework/session.h"
 
-#include <QTableView>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <set>
@@ -16,9 +16,10 @@
 
 namespace ptl {
 
+class OrderedList;
 class RecordListModel;
 
-class AnimalsOutList : public QTableView {
+class AnimalsOutList : public QWidget {
 public:
   // Told each time the list was read, with its number of animals and their total mass in whole
   // kilograms.
@@ -32,18 +33,13 @@ public:
   // the list should show it.
   void catchUp();
 
-  RecordListModel* model() const { return m_model; }
+  RecordListModel* model() const;
 
 private:
-  void sortBy(int column);
   void sum();
 
-  RecordListModel* m_model = nullptr;
+  OrderedList* m_list = nullptr;
   Read m_read;
-  // Each read's own set: a read under way keeps the set it began with.
-  std::shared_ptr<const std::set<std::string>> m_codes =
-      std::make_shared<const std::set<std::string>>();
-  int m_sortColumn = -1; // -1 for the code order
 };
 
 } // namespace ptl

@@ -9,6 +9,7 @@
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
 #include "platform/windows/number_entry.h"
+#include "platform/windows/ordered_list.h"
 #include "platform/windows/procedure_calls.h"
 #include "platform/windows/shown_text.h"
 #include "platform/windows/update_form.h"
@@ -483,9 +484,7 @@ private:
       return;
     const FLF02* ration = currentRation();
     m_code = ration ? ration->RationCode.str() : std::string();
-    m_linesModel->reload();
-    if (m_linesModel->rowCount() > 0)
-      m_lines->setCurrentIndex(m_linesModel->index(0, 0));
+    m_linesList->readFromTop();
     linesChanged();
   }
 
@@ -581,24 +580,16 @@ private:
         feed,
         {"%", "@N5.1B", d.fieldIndex("FeedPerc"), 26, Qt::AlignRight, {}},
         {"Cost", "@n15.2b", d.fieldIndex("FeedCost"), 44, Qt::AlignRight, {}}};
-    m_linesModel = new RecordListModel(s.access<FLF03>(), cols, this);
-    SortOrder order;
-    order.key = FLF03::RationCodeKey;
-    order.rangeComponents = 1;
-    order.range = [this](void* low, void* high) {
-      static_cast<FLF03*>(low)->RationCode = m_code;
-      static_cast<FLF03*>(high)->RationCode = m_code;
-    };
-    m_linesModel->setOrder(order);
-    m_lines = new QTableView(this);
-    m_lines->setObjectName("?List:2");
-    m_lines->setModel(m_linesModel);
-    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lines->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lines->verticalHeader()->hide();
-    m_lines->verticalHeader()->setDefaultSectionSize(m_lines->fontMetrics().height() + 4);
-    m_lines->horizontalHeader()->setStretchLastSection(true);
+    // The current ration's lines in feed order; no tab bar, which would be one more control of
+    // the window.
+    auto* lines = new OrderedList(
+        this, s.access<FLF03>(), cols,
+        {keyRange<FLF03>(tabOrder("", FLF03::RationCodeKey, LocatorKind::None, -1),
+                         [this](FLF03& l) { l.RationCode = m_code; })},
+        nullptr, "?List:2");
+    m_linesList = lines;
+    m_linesModel = lines->model();
+    m_lines = lines->view();
     int unit = m_lines->fontMetrics().averageCharWidth();
     for (std::size_t c = 0; c < cols.size(); ++c)
       m_lines->setColumnWidth(static_cast<int>(c), cols[c].width * unit / 4 + 12);
@@ -608,7 +599,7 @@ private:
             [this] { showLine(); });
     // The lines follow what is written to them, keeping the line the user is on; not while a
     // ration is edited (listReset() catches up).
-    auto* follower = new ListFollower(m_linesModel, m_lines);
+    ListFollower* follower = lines->follower();
     follower->setHold([this] { return editing(); });
     connect(follower, &ListFollower::readAgain, this, [this] { linesChanged(); });
     connect(m_lines, &QTableView::doubleClicked, this, [this] {
@@ -749,6 +740,7 @@ private:
   RationTotals m_totals;
   Number m_costPerTon;
   bool m_lineInsertAllowed = true; // a percentage ration at 100 % takes no more lines
+  OrderedList* m_linesList = nullptr;
   QTableView* m_lines = nullptr;
   RecordListModel* m_linesModel = nullptr;
   QPushButton* m_insertLine = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/windows/list_columns.h"
 #include "platform/windows/list_follower.h"
 #include "platform/windows/list_widths.h"
+#include "platform/windows/ordered_list.h"
 #include "platform/windows/record_list.h"
 #include "transactions/posting/camp_question_window.h"
 #include "transactions/posting/field_codes.h"
@@ -29,12 +30,6 @@ namespace ptl {
 // ---- the window shape of the single-animal postings ----
 
 namespace {
-
-bool sameValue(const FieldValue& a, const FieldValue& b) {
-  if (auto* s = std::get_if<std::string>(&a))
-    return compareNoCase(clipped(*s), clipped(std::get<std::string>(b))) == 0;
-  return a == b;
-}
 
 std::vector<BrowseOrder> lineOrders(AnimalLinesBrowse* window, BYTE trCode) {
   auto ofCode = [trCode](const void* r) { return static_cast<const FLT10*>(r)->TrCode == trCode; };
@@ -74,11 +69,22 @@ bool AnimalLinesBrowse::init() {
   auto* upperBox = new QVBoxLayout(upper);
   upperBox->setContentsMargins(0, 0, 0, 0);
   auto* tabRow = new QHBoxLayout;
-  m_animalTabBar = new QTabBar(upper);
-  m_animalTabBar->setObjectName("?SHEET1");
-  for (const AnimalTab& t : m_animalTabs)
-    m_animalTabBar->addTab(QString::fromStdString(t.tab));
-  tabRow->addWidget(m_animalTabBar);
+  // Animals in the herd, in the order of the tab: a tab with a picker holds the animals whose
+  // field equals what was picked last.
+  const FileDesc& d = FLA01::desc();
+  auto inHerd = [](const void* r) { return static_cast<const FLA01*>(r)->Status == kInHerd; };
+  std::vector<BrowseOrder> orders;
+  for (std::size_t i = 0; i < m_animalTabs.size(); ++i) {
+    const AnimalTab& t = m_animalTabs[i];
+    BrowseOrder o = tabOrder(t.tab, t.key, LocatorKind::Step, t.locatorField, inHerd);
+    if (t.rangeField >= 0)
+      o = keyRange<FLA01>(std::move(o), [this, &d, i, field = t.rangeField](FLA01& a) {
+        setFieldText(d, &a, field, m_rangeValues[i]);
+      });
+    orders.push_back(std::move(o));
+  }
+  m_animals = new OrderedList(upper, a01, m_animalColumns, std::move(orders), "?SHEET1", "?LIST");
+  tabRow->addWidget(m_animals->tabs());
   tabRow->addStretch(1);
   for (std::size_t i = 0; i < m_animalTabs.size(); ++i) {
     const AnimalTab& t = m_animalTabs[i];
@@ -94,31 +100,27 @@ bool AnimalLinesBrowse::init() {
     m_pickButtons.push_back(b);
   }
   upperBox->addLayout(tabRow);
+  for (std::size_t i = 1; i < m_pickButtons.size(); ++i)
+    if (m_pickButtons[i])
+      m_pickButtons[i]->setVisible(false);
 
-  m_animalModel = new RecordListModel(a01, m_animalColumns, this);
-  m_animals = new QTableView(upper);
-  m_animals->setObjectName("?LIST");
-  m_animals->setModel(m_animalModel);
-  m_animals->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_animals->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_animals->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_animals->verticalHeader()->hide();
-  m_animals->verticalHeader()->setDefaultSectionSize(m_animals->fontMetrics().height() + 4);
-  m_animals->horizontalHeader()->setStretchLastSection(true);
-  m_animals->installEventFilter(this);
-  int unit = m_animals->fontMetrics().averageCharWidth();
-  QFontMetrics header(m_animals->horizontalHeader()->font());
+  QTableView* animals = m_animals->view();
+  // The pick buttons are controls before the list, beside the tabs: the translator numbers
+  // controls in the order of their widgets.
+  animals->raise();
+  int unit = animals->fontMetrics().averageCharWidth();
+  QFontMetrics header(animals->horizontalHeader()->font());
   for (std::size_t c = 0; c < m_animalColumns.size(); ++c)
-    m_animals->setColumnWidth(
+    animals->setColumnWidth(
         static_cast<int>(c),
         std::max(m_animalColumns[c].width * unit / 4 + 8,
                  header.horizontalAdvance(QString::fromStdString(m_animalColumns[c].header)) + 16));
   // Never narrower than the headings and values, in the user's words and font.
-  keepColumnsWhole(m_animals);
+  keepColumnsWhole(animals);
   if (!m_animalGroups.empty())
-    upperBox->addWidget(new ColumnGroups(m_animals, m_animalGroups, upper));
-  upperBox->addWidget(m_animals, 1);
-  m_animalTotals = new ColumnFields(m_animals, upper);
+    upperBox->addWidget(new ColumnGroups(animals, m_animalGroups, upper));
+  upperBox->addWidget(animals, 1);
+  m_animalTotals = new ColumnFields(animals, upper);
   m_animalTotals->setObjectName("?AnimalTotals");
   m_animalTotals->hide();
   upperBox->addWidget(m_animalTotals);
@@ -130,98 +132,75 @@ bool AnimalLinesBrowse::init() {
   m_lineTotals->setObjectName("?LineTotals");
   m_lineTotals->hide();
 
-  connect(m_animalTabBar, &QTabBar::currentChanged, this, [this](int tab) { setAnimalTab(tab); });
-  connect(m_animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  // The tab's pick button shows with it.
+  connect(m_animals->tabs(), &QTabBar::currentChanged, this, [this](int tab) {
+    for (std::size_t i = 0; i < m_pickButtons.size(); ++i)
+      if (m_pickButtons[i])
+        m_pickButtons[i]->setVisible(static_cast<int>(i) == tab);
+  });
+  connect(animals->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) { showAnimal(now.isValid() ? now.row() : -1); });
+  // Read afresh in another order or range, the animals' figures are taken again; located, the
+  // animals are the same.
+  connect(m_animals, &OrderedList::reloaded, this, [this] {
+    const SummedView now{m_animals->tab(), m_animals->sortColumn(),
+                         m_rangeValues[static_cast<std::size_t>(m_animals->tab())]};
+    if (now != m_summed) {
+      m_summed = now;
+      animalsReset();
+    }
+    if (m_animals->model()->rowCount() == 0)
+      showAnimal(-1);
+  });
   // The animals follow what is written to them, keeping the animal and the line the user is on;
   // not while a line is edited (the next reading of the lines catches up).
-  auto* follower = new ListFollower(m_animalModel, m_animals);
+  ListFollower* follower = m_animals->follower();
   follower->setHold([this] { return editing(); });
   connect(follower, &ListFollower::readingAgain, this, [this] { m_keepLines = true; });
   connect(follower, &ListFollower::readAgain, this, [this] {
     m_keepLines = false;
     animalsReset();
-    if (m_animalModel->rowCount() == 0)
+    if (m_animals->model()->rowCount() == 0)
       showAnimal(-1);
   });
-  connect(m_animals->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int column) { animalOrder(m_animalTab, column == m_animalSort ? -1 : column); });
-  resize(std::max(width(), m_animals->horizontalHeader()->length() + 40), 560);
+  resize(std::max(width(), animals->horizontalHeader()->length() + 40), 560);
   setAnimalTab(0);
   return true;
+}
+
+QTableView* AnimalLinesBrowse::animalList() const {
+  return m_animals ? m_animals->view() : nullptr;
+}
+
+RecordListModel* AnimalLinesBrowse::animalModel() const {
+  return m_animals ? m_animals->model() : nullptr;
+}
+
+QTabBar* AnimalLinesBrowse::animalTabs() const {
+  return m_animals ? m_animals->tabs() : nullptr;
 }
 
 void AnimalLinesBrowse::setAnimalTab(int tab) {
   if (tab < 0 || tab >= static_cast<int>(m_animalTabs.size()))
     return;
-  if (m_animalTabBar->currentIndex() != tab) {
-    m_animalTabBar->setCurrentIndex(tab); // comes back here through the tab bar
-    return;
-  }
-  m_animalTab = tab;
-  for (std::size_t i = 0; i < m_pickButtons.size(); ++i)
-    if (m_pickButtons[i])
-      m_pickButtons[i]->setVisible(static_cast<int>(i) == tab);
-  animalOrder(tab, -1);
-}
-
-void AnimalLinesBrowse::animalOrder(int tab, int sortColumn) {
-  const AnimalTab& t = m_animalTabs[tab];
-  const FileDesc& d = FLA01::desc();
-  SortOrder order;
-  order.key = t.key;
-  auto inHerd = [](const void* r) { return static_cast<const FLA01*>(r)->Status == kInHerd; };
-  order.filter = inHerd;
-  if (t.rangeField >= 0) {
-    auto probe = std::make_shared<std::vector<char>>(d.recordSize);
-    clearRecord(d, probe->data());
-    setFieldText(d, probe->data(), t.rangeField, m_rangeValues[tab]);
-    if (sortColumn < 0) {
-      order.rangeComponents = 1;
-      order.range = [&d, probe, field = t.rangeField](void* low, void* high) {
-        setField(d, low, field, getField(d, probe->data(), field));
-        setField(d, high, field, getField(d, probe->data(), field));
-      };
-    } else {
-      // Sorted by a column there is no key to range over: the range becomes a filter.
-      order.filter = [&d, probe, field = t.rangeField, inHerd](const void* r) {
-        return inHerd(r) && sameValue(getField(d, r, field), getField(d, probe->data(), field));
-      };
-    }
-  }
-  m_animalSort = sortColumn;
-  if (sortColumn >= 0 && m_animalColumns[sortColumn].field >= 0) {
-    order.fields = {m_animalColumns[sortColumn].field};
-    m_animals->horizontalHeader()->setSortIndicatorShown(true);
-    m_animals->horizontalHeader()->setSortIndicator(sortColumn, Qt::AscendingOrder);
-  } else {
-    m_animalSort = -1;
-    m_animals->horizontalHeader()->setSortIndicatorShown(false);
-  }
-  m_animalModel->setOrder(order);
-  m_animalModel->reload();
-  animalsReset();
-  selectAnimal(0);
-  if (m_animalModel->rowCount() == 0)
-    showAnimal(-1);
+  if (m_animals->tabs()->currentIndex() != tab)
+    m_animals->tabs()->setCurrentIndex(tab); // reads the animals in the tab's order
+  else
+    m_animals->setOrder(tab);
 }
 
 void AnimalLinesBrowse::selectAnimal(int row) {
-  if (row < 0 || row >= m_animalModel->rowCount())
+  if (row < 0 || row >= m_animals->model()->rowCount())
     return;
-  QModelIndex at = m_animalModel->index(row, 0);
-  if (m_animals->currentIndex() == at) {
+  if (m_animals->currentRow() == row)
     showAnimal(row);
-  } else {
-    m_animals->setCurrentIndex(at); // shows the animal through the selection
-  }
-  m_animals->scrollTo(at);
+  m_animals->selectRow(row); // else shows the animal through the selection
 }
 
 void AnimalLinesBrowse::showAnimal(int row) {
   auto& a01 = session().access<FLA01>();
   std::string code;
-  if (row >= 0 && a01.reget(m_animalModel->position(row)) == Level::Benign)
+  if (row >= 0 && a01.reget(m_animals->model()->position(row)) == Level::Benign)
     code = a01.record.AnimalCode.str();
   else
     a01.record.clear();
@@ -234,17 +213,7 @@ void AnimalLinesBrowse::showAnimal(int row) {
 }
 
 void AnimalLinesBrowse::locateAnimal(const std::string& text) {
-  const AnimalTab& t = m_animalTabs[m_animalTab];
-  const FileDesc& d = FLA01::desc();
-  int field = m_animalSort >= 0 ? m_animalColumns[m_animalSort].field : t.locatorField;
-  if (field < 0)
-    return;
-  std::vector<char> probe(d.recordSize);
-  clearRecord(d, probe.data());
-  if (t.rangeField >= 0 && m_animalSort < 0)
-    setFieldText(d, probe.data(), t.rangeField, m_rangeValues[m_animalTab]);
-  setFieldText(d, probe.data(), field, text);
-  selectAnimal(m_animalModel->reloadAt(probe.data()));
+  m_animals->locate(text);
 }
 
 void AnimalLinesBrowse::pickForTab(int tab) {
@@ -258,10 +227,7 @@ void AnimalLinesBrowse::pickForTab(int tab) {
   s.GLOBALREQUEST = NoRequest;
   if (s.GLOBALRESPONSE == RequestCompleted && t.picked)
     m_rangeValues[tab] = t.picked(s);
-  if (m_animalTab == tab)
-    animalOrder(tab, -1);
-  else
-    setAnimalTab(tab);
+  setAnimalTab(tab);
 }
 
 void AnimalLinesBrowse::readLines(std::int64_t around) {
@@ -272,9 +238,9 @@ void AnimalLinesBrowse::readLines(std::int64_t around) {
 
 void AnimalLinesBrowse::forEachAnimal(const std::function<void(const FLA01&)>& row) {
   auto& a01 = session().access<FLA01>();
-  if (!m_animalModel || a01.useFile() != Level::Benign)
+  if (!m_animals || a01.useFile() != Level::Benign)
     return;
-  Cursor c = m_animalModel->cursor();
+  Cursor c = m_animals->model()->cursor();
   FLA01 rec;
   while (c.next(&rec))
     row(rec);
@@ -286,7 +252,8 @@ void AnimalLinesBrowse::listReset() {
   m_inLinesReset = true;
   linesReset();
   m_inLinesReset = false;
-  ListFollower::catchUp(m_animalModel);
+  if (m_animals) // not before the animals are built
+    ListFollower::catchUp(m_animals->model());
 }
 
 void AnimalLinesBrowse::deleteLine() {
@@ -317,13 +284,6 @@ bool AnimalLinesBrowse::writeRow(const void* edited, std::int64_t position, bool
 }
 
 bool AnimalLinesBrowse::eventFilter(QObject* watched, QEvent* event) {
-  if (m_animals && watched == m_animals && event->type() == QEvent::KeyPress) {
-    QString typed = static_cast<QKeyEvent*>(event)->text();
-    if (typed.size() == 1 && typed[0].isPrint()) {
-      locateAnimal(typed.toStdString());
-      return true;
-    }
-  }
   if (watched == list() && event->type() == QEvent::KeyPress && !editing() &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert && m_animal.empty())
     return true;

@@ -21,6 +21,7 @@ class QTableView;
 
 namespace ptl {
 
+class OrderedList;
 class RecordListModel;
 
 // ---- the window shape of the single-animal postings ----
@@ -48,9 +49,9 @@ public:
 
   // The animal whose lines are shown ("" for none).
   const std::string& animalCode() const { return m_animal; }
-  QTableView* animalList() const { return m_animals; }
-  RecordListModel* animalModel() const { return m_animalModel; }
-  QTabBar* animalTabs() const { return m_animalTabBar; }
+  QTableView* animalList() const;
+  RecordListModel* animalModel() const;
+  QTabBar* animalTabs() const;
   // Highlights an animal of the upper list and shows its lines.
   void selectAnimal(int row);
   void setAnimalTab(int tab);
@@ -100,8 +101,15 @@ protected:
   bool writeRow(const void* row, std::int64_t position, bool isNew) override;
 
 private:
-  void animalOrder(int tab, int sortColumn);
   void showAnimal(int row);
+
+  // The view of the animals whose figures animalsReset() took last.
+  struct SummedView {
+    int tab = -1;
+    int sortColumn = -1;
+    std::string range;
+    bool operator==(const SummedView&) const = default;
+  };
 
   BYTE m_trCode;
   std::vector<ListColumn> m_animalColumns;
@@ -109,14 +117,11 @@ private:
   std::vector<ColumnGroups::Group> m_animalGroups, m_lineGroups;
   std::vector<std::string> m_rangeValues; // per tab
   std::string m_animal;
-  int m_animalTab = 0;
-  int m_animalSort = -1;
+  SummedView m_summed;
   bool m_inLinesReset = false;
   bool m_keepLines = false;
 
-  QTabBar* m_animalTabBar = nullptr;
-  QTableView* m_animals = nullptr;
-  RecordListModel* m_animalModel = nullptr;
+  OrderedList* m_animals = nullptr;
   std::vector<QPushButton*> m_pickButtons;
   ColumnFields* m_animalTotals = nullptr;
   ColumnFields* m_lineTotals = nullptr;

@@ -557,6 +557,37 @@ TEST_F(AnimalsOutWindowsTest, TheFormsListFollowsItsAnimalsButNeverAnotherClerks
   EXPECT_TRUE(sawForm);
 }
 
+// The form's list sorts by mass from its heading, animals of equal mass in code order (not the
+// order they were stored in), and a second click gives the code order back.
+TEST_F(AnimalsOutWindowsTest, TheFormsListSortsByMassEqualMassesInCodeOrder) {
+  animal("A0", "200.60"); // stored after A2, of A2's mass
+  BrowseWindow& w = open(makeAnimalsOutWindow(session));
+  bool sawForm = false;
+  whenShown<ProcedureWindow>("EditAnimalsOut", [&](ProcedureWindow& form) {
+    sawForm = true;
+    selectInForm(form, {"A2", "A1", "A0"});
+    auto* list = form.findChild<QTableView*>("?LIST");
+    ASSERT_TRUE(list);
+    auto codes = [list] {
+      std::string out;
+      for (int r = 0; r < list->model()->rowCount(); ++r)
+        out += cell(*list, r, 0) + " ";
+      return out;
+    };
+    EXPECT_EQ(codes(), "A0 A1 A2 ");
+    emit list->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(codes(), "A0 A2 A1 ");
+    EXPECT_TRUE(list->horizontalHeader()->isSortIndicatorShown());
+    emit list->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(codes(), "A0 A1 A2 ");
+    EXPECT_FALSE(list->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(text(form, "?LISTCOUNT"), "3");
+    click(form, "?CANCEL");
+  });
+  click(w, "?Insert");
+  EXPECT_TRUE(sawForm);
+}
+
 // Tab from an empty client opens the clients, never the accounts of the next field; with a client
 // chosen the Tab goes on to the account, whose own list opens as it is entered without a code.
 // A list closed without a choice keeps the focus in its field.

@@ -5,6 +5,7 @@
 #include "transactions/setup/feeds_windows.h"
 #include "transactions/setup/tests/ration_setup_fixture.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
@@ -161,6 +162,35 @@ TEST_F(RationWindowTest, TheLinesFollowALineWrittenElsewhereKeepingTheCurrentLin
   EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "90.0");
   EXPECT_EQ(ration("MIX").RationTotalPercentage.toString(), "90.0");
   EXPECT_EQ(ration("MIX").RationCostPerTon.toString(), "1580.00");
+}
+
+// The lines sort by a heading like every list (a second click gives the feed order back), and a
+// line written meanwhile takes its place in the sort, the line the user is on staying current.
+TEST_F(RationWindowTest, TheLinesSortByAHeadingAndKeepTheCurrentLineAfterAWrite) {
+  addRation("MIX", kCompByPercentage);
+  addLine("MIX", kCompByPercentage, "A", "40.0");
+  addLine("MIX", kCompByPercentage, "C", "30.0");
+  BrowseWindow& w = openRations();
+  auto* lines = w.findChild<QTableView*>("?List:2");
+  ASSERT_TRUE(lines);
+  auto feeds = [lines] {
+    std::string out;
+    for (int r = 0; r < lines->model()->rowCount(); ++r)
+      out += lines->model()->index(r, 0).data().toString().toStdString() + " ";
+    return out;
+  };
+  EXPECT_EQ(feeds(), "A C ");
+  emit lines->horizontalHeader()->sectionClicked(2); // by the percentage
+  EXPECT_EQ(feeds(), "C A ");
+  lines->setCurrentIndex(lines->model()->index(1, 0));
+
+  addLine("MIX", kCompByPercentage, "B", "20.0");
+  ASSERT_TRUE(test::waitUntil([&] { return lines->model()->rowCount() == 3; }));
+  EXPECT_EQ(feeds(), "B C A ");
+  EXPECT_EQ(lines->model()->data(lines->currentIndex().siblingAtColumn(0)).toString(), "A");
+  EXPECT_EQ(w.findChild<QLabel*>("?LOC:TotalPerc")->text(), "90.0");
+  emit lines->horizontalHeader()->sectionClicked(2);
+  EXPECT_EQ(feeds(), "A B C ");
 }
 
 // A line is always the highlighted ration's. A new ration row abandoned with Esc gives the

@@ -5,6 +5,7 @@
 #include "platform/windows/testing/event_waits.h"
 #include "transactions/weighing/tests/weighings_fixture.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 using namespace ptl;
@@ -166,6 +167,52 @@ TEST_F(WeighingTest, TheAnimalsFollowAnotherUsersWritesKeepingTheAnimalAndItsLin
   EXPECT_NE(w.animalModel()->text(1, 5).find("333"), std::string::npos)
       << w.animalModel()->text(1, 5);
   EXPECT_EQ(w.currentRow(), 1) << "the weighing the user is on";
+}
+
+// The animals sort by a heading (a second click gives the tab's order back) and are located by
+// what is typed on them, a character at a time; a weighing saved on an animal of the list sorted
+// by its mass moves the animal to its new place, still highlighted with its lines.
+TEST_F(WeighingTest, TheAnimalsSortByAHeadingLocateByAKeyAndKeepTheAnimalAfterASave) {
+  addAnimal("A3", "300");
+  addAnimal("A1", "250");
+  addAnimal("B2", "200");
+  AnimalLinesBrowse& w = open(makeAnimalWeighingWindow(session));
+  using Codes = std::vector<std::string>;
+  auto codes = [&] {
+    Codes out;
+    for (int r = 0; r < w.animalModel()->rowCount(); ++r)
+      out.emplace_back(clipped(w.animalModel()->text(r, 0)));
+    return out;
+  };
+  EXPECT_EQ(codes(), (Codes{"A1", "A3", "B2"}));
+  QHeaderView* header = w.animalList()->horizontalHeader();
+  emit header->sectionClicked(5); // by the last mass
+  EXPECT_EQ(codes(), (Codes{"B2", "A1", "A3"}));
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(w.animalCode(), "B2");
+  emit header->sectionClicked(5);
+  EXPECT_EQ(codes(), (Codes{"A1", "A3", "B2"}));
+  EXPECT_FALSE(header->isSortIndicatorShown());
+
+  // A step locator: each character locates on its own, the one before it forgotten.
+  QTest::keyClick(w.animalList(), 'B');
+  EXPECT_EQ(w.animalCode(), "B2");
+  QTest::keyClick(w.animalList(), 'A');
+  EXPECT_EQ(w.animalCode(), "A1");
+  QTest::keyClick(w.animalList(), '3');
+  EXPECT_EQ(w.animalCode(), "A1");
+
+  emit header->sectionClicked(5);
+  w.selectAnimal(0);
+  ASSERT_EQ(w.animalCode(), "B2");
+  w.insertRecord();
+  typeRow({formatDate("@d17", kBought + 30).c_str(), "400"}, Qt::Key_Return);
+  ASSERT_EQ(lines("B2").size(), 1u);
+  ASSERT_TRUE(test::waitUntil([&] { return codes() == Codes{"A1", "A3", "B2"}; })) << codes()[0];
+  EXPECT_EQ(w.animalCode(), "B2");
+  EXPECT_EQ(w.animalList()->currentIndex().row(), 2);
+  EXPECT_EQ(w.model()->rowCount(), 1);
+  EXPECT_TRUE(header->isSortIndicatorShown());
 }
 
 // The list shows each mass as stored, to the gram's tens: one from the scale import or the group
