@@ -2,6 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "platform/framework/file_names.h"
 #include "platform/records/testing/fail_writes.h"
 #include "transactions/lists/tests/animal_tags_fixture.h"
 #include "transactions/posting/chosen_animals.h"
@@ -109,7 +110,7 @@ TEST_F(AnimalTagsTest, AFailedBulkTagIsToldAsTheFileManagerTellsItsOwn) {
     std::string text;     // the words after the driver's text, and the file's name
     std::size_t messages; // framing first asks whether to wait for the other writer
   };
-  const std::string file = s->access<FLA01>().name();
+  const std::string file = shownFileName(s->access<FLA01>().name()); // as the clerk knows it
   const Case cases[] = {
       {"framing", productTitle(),
        "Nothing was posted or changed: another user was writing to the data set", 2},
