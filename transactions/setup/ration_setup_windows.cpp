@@ -582,11 +582,9 @@ private:
         {"Cost", "@n15.2b", d.fieldIndex("FeedCost"), 44, Qt::AlignRight, {}}};
     // The current ration's lines in feed order; no tab bar, which would be one more control of
     // the window.
-    auto* lines = new OrderedList(
-        this, s.access<FLF03>(), cols,
-        {keyRange<FLF03>(tabOrder("", FLF03::RationCodeKey, LocatorKind::None, -1),
-                         [this](FLF03& l) { l.RationCode = m_code; })},
-        nullptr, "?List:2");
+    BrowseOrder byFeed = keyRange<FLF03>(tabOrder("", FLF03::RationCodeKey, LocatorKind::None, -1),
+                                         [this](FLF03& l) { l.RationCode = m_code; });
+    auto* lines = new OrderedList(this, s.access<FLF03>(), cols, {byFeed}, nullptr, "?List:2");
     m_linesList = lines;
     m_linesModel = lines->model();
     m_lines = lines->view();
