@@ -161,6 +161,10 @@ public:
   virtual void stepWrite(Statement& s) = 0;
   // The position of the record an insert just made (its statement, ended by insertSuffix()).
   virtual std::int64_t insertedPosition(Statement& s) const = 0;
+  // The positions of the `count` records an insert of several just made (its statement, ended by
+  // insertSuffix()), each handed to `take` in the order the records stood.
+  virtual void insertedPositions(Statement& s, std::size_t count,
+                                 const std::function<void(std::int64_t)>& take) const = 0;
 
   // ---- transactions (see Database) ----
   // Every driver nests them alike: the outermost is the driver's own (startWriting), one inside
@@ -225,6 +229,14 @@ public:
   // (Table::insertAll, readAll, updateAll): several in one statement save a server its round
   // trips and the work it does for each statement; 1 where each record goes by itself.
   virtual int recordsPerStatement(int values) const = 0;
+  // The most new records, of `values` values each, that one insert writes together (insertAll):
+  // a batch of thousands costs one statement's start and end a few hundred records, not one each.
+  virtual int insertsPerStatement(int values) const { return recordsPerStatement(values); }
+  // Whether a batch written in parts inside the caller's transaction is taken back part by part
+  // when one part fails, rather than held in a savepoint of its own: where a savepoint would copy
+  // every page the batch touches (a store file), and a statement that fails takes back its own
+  // records by itself.
+  virtual bool takesBackParts() const { return false; }
   // A parameter that carries a value of a field of `type` (a position as a Long) where nothing in
   // the statement gives it a type (a list of values to join with).
   virtual std::string typedParam(FieldType type) const = 0;

@@ -334,35 +334,64 @@ DbResult Table::insertEach(const std::vector<const void*>& records) {
   return whole ? whole->commit() : DbResult::ok();
 }
 
-std::size_t Table::statementSize(std::size_t left, int values) const {
-  const std::size_t most =
-      static_cast<std::size_t>(std::max(1, connection().recordsPerStatement(values)));
-  if (most == 1)
+namespace {
+
+// How many of `left` records the next statement takes where a statement takes at most `most`: a
+// power of two, the most that fit, so that whatever the counts a table keeps a few statements
+// prepared. 0 where each record goes by itself.
+std::size_t statementOf(std::size_t left, int most) {
+  const std::size_t cap = static_cast<std::size_t>(std::max(1, most));
+  if (cap == 1)
     return 0;
   std::size_t n = 1;
-  while (n * 2 <= std::min(most, left))
+  while (n * 2 <= std::min(cap, left))
     n *= 2;
   return n;
 }
 
+} // namespace
+
+std::size_t Table::statementSize(std::size_t left, int values) const {
+  return statementOf(left, connection().recordsPerStatement(values));
+}
+
 DbResult Table::insertAll(const std::vector<const void*>& records) {
+  if (records.empty())
+    return DbResult::ok();
   detail::Connection& c = connection();
   const int fields = static_cast<int>(m_desc->fields.size());
-  const std::size_t perStatement = statementSize(records.size(), fields);
+  const int most = c.insertsPerStatement(fields);
+  const std::size_t perStatement = statementOf(records.size(), most);
   if (perStatement == 0)
     return insertEach(records);
-  // One statement lands whole or not at all by itself; several are held together.
+  // One statement lands whole or not at all by itself; several are held together, or inside the
+  // caller's transaction taken back when one fails where the driver does so.
+  const bool takesBack = c.depth() > 0 && c.takesBackParts();
   std::optional<Transaction> whole;
-  if (detail::ownTransaction(c, records.size(), perStatement, false)) {
+  if (!takesBack && detail::ownTransaction(c, records.size(), perStatement, false)) {
     whole.emplace(*m_db);
     if (!whole->began())
       return whole->began();
   }
+  std::vector<std::int64_t> made;
+  const auto failed = [&](DbResult why) {
+    if (!takesBack || made.empty())
+      return why;
+    if (DbResult undone = remove(made); !undone)
+      return undone;
+    // Neither the records taken back nor their removal is news to anyone.
+    c.forgetChanges(2 * made.size());
+    return why;
+  };
   for (std::size_t at = 0, n = 0; at < records.size(); at += n) {
-    n = statementSize(records.size() - at, fields);
-    if (n == 1) {
-      if (DbResult r = insert(records[at]); !r)
-        return r;
+    n = statementOf(records.size() - at, most);
+    if (n <= 1) {
+      n = 1;
+      std::int64_t position = 0;
+      if (DbResult r = insert(records[at], &position); !r)
+        return failed(r);
+      if (takesBack)
+        made.push_back(position);
       continue;
     }
     std::string sql = "INSERT INTO " + m_quoted + "(" + m_columns + ") VALUES";
@@ -378,12 +407,12 @@ DbResult Table::insertAll(const std::vector<const void*>& records) {
       bindRecord(s, records[at + i], 1 + static_cast<int>(i) * fields);
     c.stepWrite(s);
     if (!s.ok())
-      return fail();
-    // The statement stands on its first row: each row tells one record's position.
-    std::size_t told = 0;
-    do {
-      c.noteChange({m_name, RecordChange::Kind::Added, c.insertedPosition(s)});
-    } while (++told < n && s.step());
+      return failed(fail());
+    c.insertedPositions(s, n, [&](std::int64_t position) {
+      c.noteChange({m_name, RecordChange::Kind::Added, position});
+      if (takesBack)
+        made.push_back(position);
+    });
   }
   return whole ? whole->commit() : DbResult::ok();
 }

@@ -97,6 +97,14 @@ public:
   std::int64_t changes() const override { return m_changes; }
   void stepWrite(Statement& s) override;
   std::int64_t insertedPosition(Statement& s) const override { return s.columnInt(0); }
+  // The statement stands on its first row: each row tells one record's position.
+  void insertedPositions(Statement& s, std::size_t count,
+                         const std::function<void(std::int64_t)>& take) const override {
+    std::size_t told = 0;
+    do {
+      take(s.columnInt(0));
+    } while (++told < count && s.step());
+  }
 
   void setBusyTimeout(int milliseconds) override;
   // The server cannot call back while a statement runs: the handler is kept but never told.

@@ -108,6 +108,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
                                               // A log grown by a long posting is cut back
                                               // to this once it starts again from its head.
                                               "PRAGMA journal_size_limit=16777216",
+                                              // A posting of tens of thousands of lines
+                                              // writes every key of the lines: their pages
+                                              // stay in memory rather than being read again
+                                              // for each line (taken only as they are used).
+                                              "PRAGMA cache_size=-65536",
                                               "CREATE TABLE IF NOT EXISTS _layouts(name TEXT "
                                               "PRIMARY KEY, version INTEGER NOT NULL, signature "
                                               "TEXT NOT NULL)"};

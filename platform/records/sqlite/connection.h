@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,15 @@ public:
   std::int64_t insertedPosition(Statement&) const override {
     return sqlite3_last_insert_rowid(m_db);
   }
+  // One statement numbers its records one after the other, each after the highest number the
+  // table ever held (AUTOINCREMENT): the last one's ends the run.
+  void insertedPositions(Statement&, std::size_t count,
+                         const std::function<void(std::int64_t)>& take) const override {
+    const std::int64_t first =
+        sqlite3_last_insert_rowid(m_db) - static_cast<std::int64_t>(count) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+      take(first + static_cast<std::int64_t>(i));
+  }
 
   void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(m_db, milliseconds); }
   // Calls `tick` every `instructions` steps of the driver.
@@ -82,8 +92,14 @@ public:
   std::string realParam() const override { return "?"; }
   // Every index ends with the row number already.
   bool positionEndsIndexes() const override { return false; }
-  // A record inserted costs no round trip here.
+  // A record read or written costs no round trip here.
   int recordsPerStatement(int) const override { return 1; }
+  // A statement's start and end outweigh a record's own work in a batch of inserts; a few hundred
+  // records a statement keep its values within the driver's limit and its text small.
+  int insertsPerStatement(int values) const override {
+    return std::clamp(kMostValues / std::max(1, values), 1, 256);
+  }
+  bool takesBackParts() const override { return true; }
   std::string typedParam(FieldType) const override { return "?"; }
   std::string insertSuffix() const override { return ""; }
   std::string rebuildIndexSql(const std::string& index) const override {
@@ -105,6 +121,8 @@ private:
   void readEnding() override;
 
   SqliteConnection() = default;
+  // The values one statement may carry (the driver's default limit).
+  static constexpr int kMostValues = 32766;
   // A statement that found the store busy is tried again as a transaction would be.
   bool retryWhenBusy(int rc);
 

@@ -5,6 +5,7 @@
 #include "platform/records/inspect.h"
 #include "platform/records/record_changes.h"
 #include "platform/records/store.h"
+#include "platform/records/testing/fail_writes.h"
 #include "platform/records/testing/test_stores.h"
 #include "platform/records/tests/stores_fixture.h"
 #include "platform/records/tests/test_records.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -265,6 +267,80 @@ TEST_P(StoreTest, RecordsInsertedTogetherLandWholeOrNotAtAll) {
         ASSERT_TRUE(t.fetch(TCAMP::CampCodeKey, &c, &at));
         ASSERT_TRUE(t.remove(at));
       }
+  }
+}
+
+// A batch of inserts of any size: none, one, and more than one statement of either store holds
+// (the file's few hundred, the server's thousand), each record at the position told for it; one
+// refused in the middle of a batch of several statements leaves nothing of the batch, whether
+// the insert made its own transaction or was made in the caller's, whose writes around it land.
+TEST_P(StoreTest, InsertsInBulkLandAtTheirPositionsOrNotAtAll) {
+  Table t = lines();
+  std::vector<RecordChange> told;
+  setChangeListener(*db, [&told](const std::vector<RecordChange>& changes) {
+    told.insert(told.end(), changes.begin(), changes.end());
+  });
+  auto batch = [](const std::string& prefix, int count) {
+    std::vector<TLINE> out;
+    for (int i = 0; i < count; ++i) {
+      out.push_back(line((prefix + std::to_string(i)).c_str(), 80000 + i, 6, "12.25"));
+      out.back().Mass = static_cast<float>(i);
+    }
+    return out;
+  };
+  auto pointers = [](const std::vector<TLINE>& records) {
+    std::vector<const void*> out;
+    for (const TLINE& r : records)
+      out.push_back(&r);
+    return out;
+  };
+  std::int64_t stored = 0;
+  for (int count : {0, 1, 2500}) {
+    told.clear();
+    const std::vector<TLINE> records = batch("B" + std::to_string(count) + "-", count);
+    ASSERT_TRUE(t.insertAll(pointers(records))) << count;
+    stored += count;
+    EXPECT_EQ(t.count(), stored) << count;
+    ASSERT_EQ(told.size(), records.size()) << count;
+    // Each position told holds the record inserted in its place.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ASSERT_EQ(told[i].kind, RecordChange::Kind::Added);
+      TLINE l;
+      ASSERT_TRUE(t.read(told[i].position, &l)) << count << " " << i;
+      ASSERT_EQ(l.AnimalCode.str(), records[i].AnimalCode.str()) << count << " " << i;
+      ASSERT_EQ(l.TrDate, records[i].TrDate);
+      ASSERT_FLOAT_EQ(l.Mass, records[i].Mass);
+    }
+  }
+
+  for (bool callersTransaction : {false, true}) {
+    told.clear();
+    std::optional<Transaction> tx;
+    if (callersTransaction) {
+      tx.emplace(*db);
+      ASSERT_TRUE(tx->began());
+      const TLINE before = line("before", 90000, 6);
+      ASSERT_TRUE(t.insert(&before));
+    }
+    {
+      // The 1,800th record of the batch is refused, as a full disk would refuse it.
+      test::FailWrites full(t, test::Write::Insert, 1799);
+      const std::vector<TLINE> refused = batch("F", 2500);
+      const DbResult r = t.insertAll(pointers(refused));
+      EXPECT_FALSE(r) << callersTransaction;
+    }
+    if (callersTransaction) {
+      const TLINE after = line("after", 90000, 6);
+      ASSERT_TRUE(t.insert(&after));
+      ASSERT_TRUE(tx->commit());
+      stored += 2;
+    }
+    EXPECT_EQ(t.count(), stored) << callersTransaction;
+    TLINE probe = line("F0", 80000, 6);
+    EXPECT_EQ(t.fetch(TLINE::AnimDateKey, &probe).status, DbStatus::NotFound)
+        << callersTransaction;
+    EXPECT_EQ(told.size(), callersTransaction ? 2u : 0u)
+        << "only the records that landed are told";
   }
 }
 

@@ -44,6 +44,8 @@ public:
   std::int64_t changes() const override { return 0; }
   void stepWrite(Statement&) override {}
   std::int64_t insertedPosition(Statement&) const override { return 0; }
+  void insertedPositions(Statement&, std::size_t,
+                         const std::function<void(std::int64_t)>&) const override {}
   void setBusyTimeout(int) override {}
   void setProgressHandler(int, std::function<bool()>) override {}
 
