@@ -21,7 +21,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -292,7 +291,7 @@ bool UserDialog::supervisor() const {
 RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
                                        std::vector<std::string> procedures, QWidget* parent,
                                        const std::map<std::string, std::string>& labels)
-    : QDialog(parent), m_editor(editor), m_afrikaans(af), m_labels(labels) {
+    : QDialog(parent), m_editor(editor), m_afrikaans(af), m_labels(labels), m_port(this) {
   setObjectName("AccessRights");
   setWindowTitle(say(af, "Access rights", "Toegangsregte"));
   auto* layout = new QHBoxLayout(this);
@@ -399,12 +398,11 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   connect(remove, &QPushButton::clicked, this, [this] {
     if (currentUser().empty())
       return;
-    auto answer =
-        QMessageBox::question(this, windowTitle(),
-                              say(m_afrikaans, "Remove the user %1 and the user's rights?",
-                                  "Verwyder die gebruiker %1 en die gebruiker se regte?")
-                                  .arg(QString::fromStdString(currentUser())));
-    if (answer == QMessageBox::Yes)
+    const QString question = say(m_afrikaans, "Remove the user %1 and the user's rights?",
+                                 "Verwyder die gebruiker %1 en die gebruiker se regte?")
+                                 .arg(QString::fromStdString(currentUser()));
+    if (m_port.message(question.toStdString(), windowTitle().toStdString(), Icon::Question,
+                       ButtonYes | ButtonNo, ButtonYes) == ButtonYes)
       removeUser();
   });
   connect(allow, &QPushButton::clicked, this, [this] {
@@ -433,7 +431,7 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
 
 bool RightsEditorWindow::report(const AccessResult& r) {
   if (!r)
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(r.text));
+    m_port.message(r.text, windowTitle().toStdString(), Icon::Exclamation, ButtonOk, ButtonOk);
   return static_cast<bool>(r);
 }
 
@@ -533,9 +531,10 @@ QString RightsEditorWindow::shown(const std::string& procedure) const {
 
 void RightsEditorWindow::askToChoose() {
   m_done->clear();
-  QMessageBox::warning(
-      this, windowTitle(),
-      say(m_afrikaans, "Choose a procedure from the list.", "Kies 'n prosedure uit die lys."));
+  m_port.message(
+      say(m_afrikaans, "Choose a procedure from the list.", "Kies 'n prosedure uit die lys.")
+          .toStdString(),
+      windowTitle().toStdString(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 std::string RightsEditorWindow::chosenProcedure() {

@@ -3,6 +3,7 @@
 // the access-rights editor (users, passwords, supervisors and rights per procedure).
 
 #include "platform/access/access_control.h"
+#include "platform/windows/qt_user_port.h"
 
 #include <QDialog>
 
@@ -118,6 +119,7 @@ private:
   QLabel* m_done;
   bool m_filling = false;
   std::map<std::string, std::string> m_labels;
+  QtUserPort m_port; // its messages, over the window
 };
 
 // What each procedure the frame's menus start is to the user (by its name in capitals): the menus'

@@ -6,6 +6,7 @@
 #include "platform/framework/product_title.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -131,6 +132,47 @@ bool QtUserPort::stop(const std::string& text) {
       addButton(box, b);
   box.setDefaultButton(QMessageBox::Abort);
   return box.exec() == QMessageBox::Ignore;
+}
+
+namespace {
+
+// Asks for a line (no `items`) or one of `items` in a box over `parent`; none when cancelled.
+std::optional<std::string> askInBox(QWidget* parent, const std::string& prompt,
+                                    const std::string& caption, const std::string& proposed,
+                                    const std::vector<std::string>* items) {
+  QInputDialog ask(parent ? parent : QApplication::activeWindow());
+  ask.setObjectName(items ? "?PICKDIALOG" : "?ASKTEXTDIALOG");
+  ask.setWindowTitle(QString::fromStdString(caption));
+  ask.setLabelText(messageText(prompt));
+  if (items) {
+    QStringList shown;
+    for (const std::string& item : *items)
+      shown << QString::fromStdString(item);
+    ask.setComboBoxItems(shown);
+    ask.setComboBoxEditable(false);
+  } else {
+    ask.setTextValue(QString::fromStdString(proposed));
+  }
+  if (ask.exec() != QDialog::Accepted)
+    return std::nullopt;
+  return ask.textValue().toStdString();
+}
+
+} // namespace
+
+std::optional<std::string> QtUserPort::askText(const std::string& prompt,
+                                               const std::string& caption,
+                                               const std::string& proposed) {
+  if (offWindowsThread())
+    return askOnWindowsThread([&] { return askText(prompt, caption, proposed); });
+  return askInBox(m_parent, prompt, caption, proposed, nullptr);
+}
+
+std::optional<std::string> QtUserPort::pick(const std::string& prompt, const std::string& caption,
+                                            const std::vector<std::string>& items) {
+  if (offWindowsThread())
+    return askOnWindowsThread([&] { return pick(prompt, caption, items); });
+  return askInBox(m_parent, prompt, caption, {}, &items);
 }
 
 } // namespace ptl

@@ -3,6 +3,7 @@
 // reading its records) may ask too: the box is shown on the windows' thread while the asking
 // thread waits for the answer.
 
+#include "platform/framework/text_questions.h"
 #include "platform/framework/user_port.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class QWidget;
 
 namespace ptl {
 
-class QtUserPort : public UserPort {
+class QtUserPort : public UserPort, public TextQuestions {
 public:
   explicit QtUserPort(QWidget* parent = nullptr) : m_parent(parent) {}
   void setParent(QWidget* parent) { m_parent = parent; }
@@ -21,6 +22,10 @@ public:
   int choose(const std::string& text, const std::string& caption, Icon icon,
              const std::vector<std::string>& buttons, int defaultButton) override;
   bool stop(const std::string& text) override;
+  std::optional<std::string> askText(const std::string& prompt, const std::string& caption,
+                                     const std::string& proposed) override;
+  std::optional<std::string> pick(const std::string& prompt, const std::string& caption,
+                                  const std::vector<std::string>& items) override;
 
 private:
   QWidget* m_parent;

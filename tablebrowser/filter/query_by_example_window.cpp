@@ -1,6 +1,8 @@
 #include "tablebrowser/filter/query_by_example_window.h"
 
+#include "platform/framework/text_questions.h"
 #include "platform/framework/user_port.h"
+#include "platform/windows/qt_user_port.h"
 #include "tablebrowser/catalogue/select_field_window.h"
 #include "tablebrowser/filter/table_filter_window.h"
 
@@ -10,7 +12,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
@@ -198,17 +199,23 @@ void QueryByExamplePanel::saveQuery() {
     m_port->message("The query could not be saved.", "Save Query", Icon::Exclamation);
 }
 
+UserPort& QueryByExamplePanel::port() {
+  if (m_port)
+    return *m_port;
+  if (!m_ownPort)
+    m_ownPort = std::make_unique<QtUserPort>(this);
+  return *m_ownPort;
+}
+
 void QueryByExamplePanel::saveQueryAs() {
   takeRows();
-  QInputDialog ask(this);
-  ask.setObjectName("?SAVEASDIALOG");
-  ask.setWindowTitle(tr("Save As"));
-  ask.setLabelText(tr("Name of the query:"));
-  ask.setTextValue(q(m_filters.query().name));
-  if (ask.exec() != QDialog::Accepted || ask.textValue().trimmed().isEmpty())
+  const std::optional<std::string> typed =
+      askText(port(), "Name of the query:", "Save As", m_filters.query().name);
+  const QString name = typed ? q(*typed).trimmed() : QString();
+  if (name.isEmpty())
     return;
   QbeQuery named = m_filters.query();
-  named.name = ask.textValue().trimmed().toStdString();
+  named.name = name.toStdString();
   if (!m_saved.save(named)) {
     if (m_port)
       m_port->message("The query could not be saved.", "Save As", Icon::Exclamation);
@@ -224,18 +231,10 @@ void QueryByExamplePanel::loadQuery() {
       m_port->message("No query has been saved for this table.", "Load Query", Icon::Information);
     return;
   }
-  QInputDialog ask(this);
-  ask.setObjectName("?LOADQUERYDIALOG");
-  ask.setWindowTitle(tr("Load Query"));
-  ask.setLabelText(tr("Query:"));
-  QStringList items;
-  for (const auto& n : names)
-    items << q(n);
-  ask.setComboBoxItems(items);
-  ask.setComboBoxEditable(false);
-  if (ask.exec() != QDialog::Accepted)
+  const std::optional<std::string> picked = pickItem(port(), "Query:", "Load Query", names);
+  if (!picked)
     return;
-  auto loaded = m_saved.load(ask.textValue().toStdString());
+  auto loaded = m_saved.load(*picked);
   if (!loaded)
     return;
   m_filters.query() = *loaded;

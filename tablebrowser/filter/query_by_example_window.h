@@ -5,10 +5,13 @@
 // value; "..." puts a picked column's label in a row's value. The panel keeps the browse's query;
 // the browse reads its list again on `applied`.
 
+#include "platform/framework/user_port.h"
 #include "tablebrowser/filter/query_by_example.h"
 #include "tablebrowser/filter/table_filter.h"
 
 #include <QGroupBox>
+
+#include <memory>
 
 class QCheckBox;
 class QTableWidget;
@@ -16,7 +19,6 @@ class QTableWidget;
 namespace ptl {
 
 class IniManager;
-class UserPort;
 
 class QueryByExamplePanel : public QGroupBox {
   Q_OBJECT
@@ -53,11 +55,14 @@ protected:
 
 private:
   void takeRows();
+  // Where the panel asks the user: its port, or boxes of its own when it was given none.
+  UserPort& port();
 
   const FileDesc& m_desc;
   BrowseFilters& m_filters;
   SavedQueries m_saved;
   UserPort* m_port;
+  std::unique_ptr<UserPort> m_ownPort;
   QTableWidget* m_rows = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace ptl;
@@ -111,5 +114,37 @@ TEST(QtUserPort, EscOnAQuestionOfItsOwnButtonsAnswersNo) {
       EXPECT_FALSE(stillOpen) << c.buttons.front();
       EXPECT_EQ(answer, c.answer) << c.buttons.front();
     }
+  }
+}
+
+// A line typed or an item picked comes back as the user left it; a cancel is no answer.
+TEST(QtUserPort, ATypedLineOrAPickedItemComesBackAndACancelIsNone) {
+  QtUserPort port;
+  struct Case {
+    bool pick;
+    bool accept;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {false, true, "spring group"},
+      {false, false, std::nullopt},
+      {true, true, "second"},
+      {true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+      auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(ask);
+      EXPECT_EQ(ask->windowTitle(), "Caption");
+      EXPECT_EQ(ask->labelText(), "Which?\nReally?");
+      proposed = ask->textValue();
+      ask->setTextValue(c.pick ? "second" : "spring group");
+      c.accept ? ask->accept() : ask->reject();
+    });
+    const std::optional<std::string> answer =
+        c.pick ? port.pick("Which?|Really?", "Caption", {"first", "second"})
+               : port.askText("Which?|Really?", "Caption", "proposed");
+    EXPECT_EQ(answer, c.expected) << c.pick << c.accept;
+    EXPECT_EQ(proposed, c.pick ? "first" : "proposed");
   }
 }

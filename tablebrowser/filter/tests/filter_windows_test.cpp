@@ -9,11 +9,11 @@
 #include "data/dictionary.h"
 #include "data/tests/data_set_test.h"
 #include "platform/framework/ini_manager.h"
+#include "platform/framework/scripted_text_port.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -186,9 +186,10 @@ TEST_F(FilterWindowsTest, AnIllegalTypedFilterReopensTheEditorOnTheSameText) {
 }
 
 TEST_F(FilterWindowsTest, ThePanelAppliesSavesAndLoadsQueries) {
-  BrowseFilters filters(FLC10::desc(), &port, FilterMethod::QueryByExample);
+  ScriptedTextPort asking;
+  BrowseFilters filters(FLC10::desc(), &asking, FilterMethod::QueryByExample);
   IniManager ini((dir / "PTLAPP.INI").string());
-  QueryByExamplePanel panel(FLC10::desc(), filters, ini, &port);
+  QueryByExamplePanel panel(FLC10::desc(), filters, ini, &asking);
   int applied = 0;
   QObject::connect(&panel, &QueryByExamplePanel::applied, [&] { ++applied; });
   panel.resize(760, 200);
@@ -214,24 +215,27 @@ TEST_F(FilterWindowsTest, ThePanelAppliesSavesAndLoadsQueries) {
   auto* op = static_cast<QComboBox*>(rows->cellWidget(1, 1));
   column->setCurrentText("C10:Checked");
   op->setCurrentText("Contains");
-  port.shown.clear();
+  asking.shown.clear();
   click(&panel, "?BUTTONAPPLY");
   EXPECT_EQ(applied, 1);
-  ASSERT_EQ(port.shown.size(), 1u);
-  EXPECT_EQ(port.shown[0].caption, "Data Filter Center");
+  ASSERT_EQ(asking.shown.size(), 1u);
+  EXPECT_EQ(asking.shown[0].caption, "Data Filter Center");
   EXPECT_EQ(shown(filters), "K1 K4");
   column->setCurrentText("C10:CampCode");
   op->setCurrentText("=");
 
-  ModalScript script;
-  script.on("?SAVEASDIALOG", [&](QWidget* w) {
-    auto* ask = static_cast<QInputDialog*>(w);
-    ask->setTextValue("quotes");
-    ask->accept();
-  });
-  script.start();
+  // The name is asked through the port; a cancel or a blank name saves nothing.
+  asking.shown.clear();
+  asking.answerText(std::nullopt);
   click(&panel, "?BUTTONSAVEAS");
-  EXPECT_TRUE(script.finished());
+  asking.answerText("   ");
+  click(&panel, "?BUTTONSAVEAS");
+  EXPECT_EQ(filters.query().name, "");
+  asking.answerText(" quotes ");
+  click(&panel, "?BUTTONSAVEAS");
+  ASSERT_EQ(asking.shown.size(), 3u);
+  EXPECT_EQ(asking.shown[2].kind, "askText");
+  EXPECT_EQ(asking.shown[2].caption, "Save As");
   EXPECT_EQ(filters.query().name, "quotes");
 
   click(&panel, "?BUTTONRESET");
@@ -239,15 +243,12 @@ TEST_F(FilterWindowsTest, ThePanelAppliesSavesAndLoadsQueries) {
   EXPECT_FALSE(filters.inForce());
   EXPECT_EQ(shown(filters), "K1 K2 K3 K4");
 
-  ModalScript load;
-  load.on("?LOADQUERYDIALOG", [&](QWidget* w) {
-    auto* ask = static_cast<QInputDialog*>(w);
-    ask->setTextValue("quotes");
-    ask->accept();
-  });
-  load.start();
+  asking.shown.clear();
+  asking.answerText("quotes");
   click(&panel, "?BUTTONLOADQUERY");
-  EXPECT_TRUE(load.finished());
+  ASSERT_EQ(asking.shown.size(), 1u);
+  EXPECT_EQ(asking.shown[0].kind, "pick");
+  EXPECT_EQ(asking.shown[0].buttons, std::vector<std::string>{"quotes"});
   EXPECT_EQ(rows->rowCount(), 2);
   EXPECT_EQ(shown(filters), "K1 K4") << "a loaded query applies at once";
 }
