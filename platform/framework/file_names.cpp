@@ -1,5 +1,6 @@
 #include "platform/framework/file_names.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include <algorithm>
@@ -10,47 +11,46 @@ namespace {
 
 struct FileName {
   std::string_view label;
-  std::string_view english;
-  std::string_view afrikaans;
+  const char* english; // its Afrikaans is in the message texts
 };
 
 // As the menus and windows name them, so a message points to where the clerk finds the records.
 constexpr std::array kFileNames{
-    FileName{"FLA01", "Animals", "Diere"},
-    FileName{"FLA02", "Animal weights", "Diermassas"},
-    FileName{"FLA03", "Animal treatments", "Dierbehandelings"},
-    FileName{"FLA10", "Accounts", "Rekeninge"},
-    FileName{"FLA10A", "Accounts", "Rekeninge"},
-    FileName{"FLA90", "Account types", "Rekeningtipes"},
-    FileName{"FLB01", "Buyers", "Kopers"},
-    FileName{"FLB10", "Purchases", "Aankope"},
-    FileName{"FLC01", "Out clients", "Kliënte"},
-    FileName{"FLC10", "Camps", "Kampe"},
-    FileName{"FLF01", "Feeds", "Voere"},
-    FileName{"FLF02", "Rations", "Rantsoene"},
-    FileName{"FLF03", "Ration composition", "Rantsoensamestelling"},
-    FileName{"FLF10", "Feeding", "Voeding"},
-    FileName{"FLG01", "Grades", "Grade"},
-    FileName{"FLH01", "Year-end closings", "Jaarafsluitings"},
-    FileName{"FLHB10", "Historic purchases", "Historiese aankope"},
-    FileName{"FLHS10", "Historic animals out", "Historiese diere uit"},
-    FileName{"FLHT01", "Historic transactions", "Historiese transaksies"},
-    FileName{"FLHT10", "Historic animal transactions", "Historiese diertransaksies"},
-    FileName{"FLM01", "Months", "Maande"},
-    FileName{"FLO01", "Left herd reasons", "Redes vir kudde verlaat"},
-    FileName{"FLP01", "Vet treatments-mix", "Behandelingsmengsels"},
-    FileName{"FLP02", "Vet treatments-mix composition", "Behandelingsmengsels se samestelling"},
-    FileName{"FLR01", "Breeds", "Rasse"},
-    FileName{"FLS01", "Sale sites", "Verkoopplekke"},
-    FileName{"FLS10", "Sales groups", "Verkoopgroepe"},
-    FileName{"FLT01", "Transactions", "Transaksies"},
-    FileName{"FLT02", "Shared charges", "Gedeelde koste"},
-    FileName{"FLT10", "Animal transactions", "Diertransaksies"},
-    FileName{"FLT90", "Transaction types", "Transaksietipes"},
-    FileName{"FLU01", "Units", "Eenhede"},
-    FileName{"FLV01", "Vet treatments", "Veeartsenybehandelings"},
-    FileName{"FLW90", "Scale imports", "Skaalinvoere"},
-    FileName{"OVS90", "Data sets", "Datastelle"},
+    FileName{"FLA01", messageEnglish("Animals")},
+    FileName{"FLA02", messageEnglish("Animal weights")},
+    FileName{"FLA03", messageEnglish("Animal treatments")},
+    FileName{"FLA10", messageEnglish("Accounts")},
+    FileName{"FLA10A", messageEnglish("Accounts")},
+    FileName{"FLA90", messageEnglish("Account types")},
+    FileName{"FLB01", messageEnglish("Buyers")},
+    FileName{"FLB10", messageEnglish("Purchases")},
+    FileName{"FLC01", messageEnglish("Out clients")},
+    FileName{"FLC10", messageEnglish("Camps")},
+    FileName{"FLF01", messageEnglish("Feeds")},
+    FileName{"FLF02", messageEnglish("Rations")},
+    FileName{"FLF03", messageEnglish("Ration composition")},
+    FileName{"FLF10", messageEnglish("Feeding")},
+    FileName{"FLG01", messageEnglish("Grades")},
+    FileName{"FLH01", messageEnglish("Year-end closings")},
+    FileName{"FLHB10", messageEnglish("Historic purchases")},
+    FileName{"FLHS10", messageEnglish("Historic animals out")},
+    FileName{"FLHT01", messageEnglish("Historic transactions")},
+    FileName{"FLHT10", messageEnglish("Historic animal transactions")},
+    FileName{"FLM01", messageEnglish("Months")},
+    FileName{"FLO01", messageEnglish("Left herd reasons")},
+    FileName{"FLP01", messageEnglish("Vet treatments-mix")},
+    FileName{"FLP02", messageEnglish("Vet treatments-mix composition")},
+    FileName{"FLR01", messageEnglish("Breeds")},
+    FileName{"FLS01", messageEnglish("Sale sites")},
+    FileName{"FLS10", messageEnglish("Sales groups")},
+    FileName{"FLT01", messageEnglish("Transactions")},
+    FileName{"FLT02", messageEnglish("Shared charges")},
+    FileName{"FLT10", messageEnglish("Animal transactions")},
+    FileName{"FLT90", messageEnglish("Transaction types")},
+    FileName{"FLU01", messageEnglish("Units")},
+    FileName{"FLV01", messageEnglish("Vet treatments")},
+    FileName{"FLW90", messageEnglish("Scale imports")},
+    FileName{"OVS90", messageEnglish("Data sets")},
 };
 
 } // namespace
@@ -60,7 +60,7 @@ std::string shownFileName(std::string_view label, bool afrikaans) {
                                    [label](const FileName& f) { return f.label == label; });
   if (found == kFileNames.end())
     return std::string(label);
-  return std::string(afrikaans ? found->afrikaans : found->english);
+  return textIn(afrikaans ? 2 : 1, found->english); // the texts: messageEnglish
 }
 
 std::string shownFileName(std::string_view label) {
