@@ -1,5 +1,7 @@
 #include "platform/framework/not_on_file.h"
 
+#include "platform/base/message_texts.h"
+#include "platform/base/user_language.h"
 #include "platform/framework/file_manager.h"
 #include "platform/framework/read_failure.h"
 
@@ -8,10 +10,10 @@
 namespace ptl {
 
 std::string notOnFileMessage(const std::string& typed, bool afrikaans, const std::string& field) {
-  const std::string named = field.empty() ? std::string() : field + ": ";
-  if (afrikaans)
-    return named + "\"" + typed + "\" is nie op lêer nie.|Kies een uit die lys.";
-  return named + "\"" + typed + "\" is not on file.|Choose one from the list.";
+  const int language = afrikaans ? kAfrikaans : kEnglish;
+  if (field.empty())
+    return textIn(language, "\"%1\" is not on file.|Choose one from the list.", {typed});
+  return textIn(language, "%1: \"%2\" is not on file.|Choose one from the list.", {field, typed});
 }
 
 CodeFound findCode(FileManager& file, int key, std::string_view code, DbResult* failure) {

@@ -2,7 +2,7 @@
 
 #include "data/posting_runner.h"
 #include "platform/base/date_time.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/cursor.h"
 #include "transactions/posting/field_codes.h"
 
@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 namespace ptl {
 
@@ -41,16 +42,16 @@ DbResult forEachDocumentLine(Table& lines, ULONG documentNumber,
 
 namespace {
 
-// A kind of document as the texts name it, in Afrikaans.
-std::string documentKindInAfrikaans(const std::string& kind) {
+// A kind of document as the texts name it, in the user's language.
+std::string documentKindText(const std::string& kind) {
   if (kind == "Feeding")
-    return "Voeding";
+    return userText("Feeding");
   if (kind == "Transaction")
-    return "Transaksie";
+    return userText("Transaction");
   if (kind == "Interest")
-    return "Rente";
+    return userText("Interest");
   if (kind == "Treatment")
-    return "Behandeling";
+    return userText("Treatment");
   return kind;
 }
 
@@ -65,10 +66,8 @@ DbResult fetchDocumentToChange(Table& documents, ULONG number, const std::string
   document.DocumentNumber = number;
   DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, position);
   if (!r && r.status == DbStatus::NotFound)
-    return failedWrite(userReadsAfrikaans()
-                           ? documentKindInAfrikaans(kind) + " " + std::to_string(number) +
-                                 " is nie op lêer nie."
-                           : kind + " " + std::to_string(number) + " is not on file.");
+    return failedWrite(
+        userText("%1 %2 is not on file.", {documentKindText(kind), std::to_string(number)}));
   return r;
 }
 
@@ -76,16 +75,15 @@ DbResult refusedWithAnimalsOut(Table& lines, Table& animals, const FLT01& docume
                                const std::string& kind, bool deleting) {
   const std::string number = std::to_string(document.DocumentNumber);
   const auto refusal = [&] {
-    const bool af = userReadsAfrikaans();
-    std::string what = af ? documentKindInAfrikaans(kind) : kind;
+    std::string what = documentKindText(kind);
     std::transform(what.begin(), what.end(), what.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return refusedWrite(af ? "Diere van " + what + " " + number +
-                                 " het die kudde verlaat: die " + what + " kan nie meer " +
-                                 (deleting ? "geskrap" : "verander") + " word nie."
-                           : "Animals of " + what + " " + number + " have left the herd: the " +
-                                 what + " can no longer be " + (deleting ? "deleted" : "changed") +
-                                 ".");
+    const std::vector<std::string> values{what, number};
+    return refusedWrite(
+        deleting ? userText("Animals of %1 %2 have left the herd: the %1 can no longer be deleted.",
+                            values)
+                 : userText("Animals of %1 %2 have left the herd: the %1 can no longer be changed.",
+                            values));
   };
   if (document.AnimOutCount > 0)
     return refusal();

@@ -1,9 +1,10 @@
 #include "transactions/posting/posting_texts.h"
 
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ptl {
 
@@ -13,18 +14,15 @@ std::string moneyText(const Number& value) {
 }
 
 std::string animalsText(std::size_t count) {
-  const bool one = count == 1;
-  return std::to_string(count) +
-         (userReadsAfrikaans() ? (one ? " dier" : " diere") : (one ? " animal" : " animals"));
+  const std::vector<std::string> n{std::to_string(count)};
+  return count == 1 ? userText("%1 animal", n) : userText("%1 animals", n);
 }
 
 std::string postedForAnimalsText(int count, const Number& total, bool credit) {
   const std::string n = animalsText(static_cast<std::size_t>(std::max(count, 0)));
-  if (userReadsAfrikaans())
-    return "Transaksie gepos vir " + n + ". " +
-           (credit ? "|Totale krediet : R" : "|Totale koste : R") + moneyText(total);
-  return "Transaction posted for " + n + ". " +
-         (credit ? "|Total credit : R" : "|Total cost : R") + moneyText(total);
+  const std::vector<std::string> values{n, moneyText(total)};
+  return credit ? userText("Transaction posted for %1. |Total credit : R%2", values)
+                : userText("Transaction posted for %1. |Total cost : R%2", values);
 }
 
 } // namespace ptl

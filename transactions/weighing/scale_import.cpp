@@ -265,7 +265,7 @@ std::string noSuchAnimalReason() {
 
 std::string scaleWeighingsPostedText(int animals) {
   const std::string n = animalsText(static_cast<std::size_t>(std::max(animals, 0)));
-  return userReadsAfrikaans() ? "Wegings gepos vir " + n + "." : "Weighings posted for " + n + ".";
+  return userText("Weighings posted for %1.", {n});
 }
 
 ScaleUpdateResult ScaleImport::update(const CampAsker& askCamp) {

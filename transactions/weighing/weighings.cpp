@@ -1,5 +1,4 @@
 #include "transactions/weighing/weighings.h"
-#include "platform/base/user_language.h"
 
 #include "data/animal_lines.h"
 #include "data/input_checks.h"
@@ -142,7 +141,7 @@ std::optional<std::string> massBelowZeroRefusal(const Number& mass, const std::s
 }
 
 std::string noDateOrWeightText() {
-  return userReadsAfrikaans() ? "Geen datum of massa ingevoer nie" : kNoDateOrWeight;
+  return userText(kNoDateOrWeight); // the texts: messageEnglish
 }
 
 namespace {

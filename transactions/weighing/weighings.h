@@ -6,6 +6,7 @@
 
 #include "data/dictionary.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/row_posting.h"
 
@@ -72,7 +73,7 @@ struct WeighingRow {
   std::optional<FLT10> asRead = {};
 };
 
-inline constexpr const char* kNoDateOrWeight = "No date or weight inserted";
+inline constexpr const char* kNoDateOrWeight = messageEnglish("No date or weight inserted");
 // kNoDateOrWeight in the user's language.
 std::string noDateOrWeightText();
 
