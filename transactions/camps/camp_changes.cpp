@@ -225,7 +225,7 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
       return {};
     }
     if (at + 1 < lines.size()) {
-      refusal = userReadsAfrikaans() ? kLinesAfterCampChangeTextAf : kLinesAfterCampChangeText;
+      refusal = userText(kLinesAfterCampChangeText); // the texts: messageEnglish
       return {};
     }
     LONG previous = 0;

@@ -64,7 +64,7 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
 inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
 inline constexpr const char* kNoCampChangeTextAf = "Geen kampverandering vir hierdie dier nie! ";
 inline constexpr const char* kLinesAfterCampChangeText =
-    "Transactions posted after camp change.|Can not delete!";
+    messageEnglish("Transactions posted after camp change.|Can not delete!");
 inline constexpr const char* kLinesAfterCampChangeTextAf =
     "Transaksies is ná die kampverandering gepos.|Kan nie skrap nie!";
 inline constexpr const char* kNothingMovedText = messageEnglish("No animals selected/changed");

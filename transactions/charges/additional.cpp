@@ -7,7 +7,7 @@
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/records/cursor.h"
 #include "platform/records/store.h"
@@ -363,8 +363,8 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
   }
   out.linesWritten = writer.written();
   if (out.linesWritten == 0) {
-    out.posting = PostingResult::postedNothing(userReadsAfrikaans() ? kNoAdditionalPostedTextAf
-                                                                     : kNoAdditionalPostedText);
+    out.posting = PostingResult::postedNothing(
+        userText(kNoAdditionalPostedText)); // the texts: messageEnglish
     return out;
   }
   out.documentNumber = writer.documentNumber();

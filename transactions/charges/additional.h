@@ -16,6 +16,7 @@
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/types.h"
 #include "platform/framework/session.h"
 #include "transactions/posting/chosen_animals.h"
@@ -106,7 +107,7 @@ using AmountQuestion = std::function<Number(const std::string& animalCode, const
 
 // The text shown when a run wrote no line.
 inline constexpr const char* kNoAdditionalPostedText =
-    "Warning! No animals selected or no transaction posted";
+    messageEnglish("Warning! No animals selected or no transaction posted");
 inline constexpr const char* kNoAdditionalPostedTextAf =
     "Waarskuwing! Geen diere gekies of geen transaksie gepos nie";
 

@@ -1,10 +1,10 @@
 #include "transactions/charges/additional_windows.h"
-#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "data/posting_runner.h"
 #include "data/transaction_codes.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/user_port.h"
 #include "platform/records/store.h"
@@ -91,9 +91,8 @@ protected:
       d.DocumentNumber = m_documentNumber;
       if (!t01.table().fetch(FLT01::DocumentNoKey, &d)) {
         if (UserPort* port = session().userPort())
-          port->stop(userReadsAfrikaans()
-                         ? "Transaksie " + std::to_string(m_documentNumber) + " is nie op lêer nie."
-                         : "Transaction " + std::to_string(m_documentNumber) + " is not on file.");
+          port->stop(userText("%1 %2 is not on file.",
+                              {userText("Transaction"), std::to_string(m_documentNumber)}));
         return false;
       }
       m_asOpened = d;
@@ -246,9 +245,8 @@ private:
       int at = m_type->findData(int(d.TrCode));
       if (at < 0 && isAdditional(d.TrCode))
         if (UserPort* port = session().userPort())
-          port->stop(userReadsAfrikaans()
-                         ? "Die transaksietipe " + std::to_string(d.TrCode) + " is nie op lêer nie."
-                         : "The transaction type " + std::to_string(d.TrCode) + " is not on file.");
+          port->stop(
+              userText("The transaction type %1 is not on file.", {std::to_string(d.TrCode)}));
       m_type->setCurrentIndex(at);
       applyType();
     }

@@ -2,7 +2,7 @@
 
 #include "data/animal_selection.h"
 #include "platform/base/fixed_string.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/session.h"
 #include "platform/records/compare_no_case.h"
 #include "platform/records/cursor.h"
@@ -23,8 +23,7 @@ DbResult fetchAnimal(Table& animals, std::string_view code, FLA01& a, std::int64
   DbResult r = animals.fetch(FLA01::AnimalCodeKey, &a, position);
   if (r.status == DbStatus::NotFound) {
     const std::string animal(clipped(code));
-    r.text = userReadsAfrikaans() ? "Dier " + animal + " is nie meer op lêer nie."
-                         : "Animal " + animal + " is no longer on file.";
+    r.text = userText("Animal %1 is no longer on file.", {animal});
   }
   return r;
 }

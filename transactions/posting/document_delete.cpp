@@ -1,6 +1,6 @@
 #include "transactions/posting/document_delete.h"
 
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/compare_no_case.h"
@@ -83,10 +83,8 @@ DbResult deleteDocumentInside(Table& animals, Table& lines, Table& documents, UL
   std::int64_t documentPosition = 0;
   if (DbResult r = documents.fetch(FLT01::DocumentNoKey, &document, &documentPosition); !r) {
     if (r.status == DbStatus::NotFound)
-      return failedWrite(
-          userReadsAfrikaans()
-              ? "Transaksie " + std::to_string(documentNumber) + " is nie op lêer nie."
-              : "Transaction " + std::to_string(documentNumber) + " is not on file.");
+      return failedWrite(userText("%1 %2 is not on file.",
+                                  {userText("Transaction"), std::to_string(documentNumber)}));
     return r;
   }
   std::vector<std::int64_t> positions;

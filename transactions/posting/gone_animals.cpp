@@ -1,6 +1,6 @@
 #include "transactions/posting/gone_animals.h"
 
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 namespace ptl {
 
@@ -8,17 +8,13 @@ namespace {
 
 // The warning for an animal not on file whose `lineCount` lines of the document went without it.
 std::string animalGoneText(const std::string& animal, int lineCount, ULONG documentNumber) {
-  const std::string number = std::to_string(documentNumber);
-  const std::string count = std::to_string(lineCount);
-  if (userReadsAfrikaans())
-    return "Dier " + animal + " is nie op lêer nie: " +
-           (lineCount == 1 ? "sy lyn van transaksie " + number + " is"
-                           : "sy " + count + " lyne van transaksie " + number + " is") +
-           " sonder dit geskrap.";
-  return "Animal " + animal + " is not on file: " +
-         (lineCount == 1 ? "its line of transaction " + number + " was"
-                         : "its " + count + " lines of transaction " + number + " were") +
-         " deleted without it.";
+  const std::vector<std::string> values{animal, std::to_string(documentNumber),
+                                        std::to_string(lineCount)};
+  if (lineCount == 1)
+    return userText("Animal %1 is not on file: its line of transaction %2 was deleted without it.",
+                    values);
+  return userText(
+      "Animal %1 is not on file: its %3 lines of transaction %2 were deleted without it.", values);
 }
 
 } // namespace

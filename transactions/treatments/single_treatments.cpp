@@ -1,5 +1,4 @@
 #include "transactions/treatments/single_treatments.h"
-#include "platform/base/user_language.h"
 
 #include "data/animal_lines.h"
 #include "data/dictionary.h"
@@ -112,8 +111,7 @@ std::optional<std::string> lackingRefusal(const TreatmentRow& row) {
 } // namespace
 
 std::string noDateAccountDosageText() {
-  return userReadsAfrikaans() ? "Geen datum/rekening/dosis ingevoer nie. Aksie gekanselleer"
-                     : kNoDateAccountDosage;
+  return userText(kNoDateAccountDosage); // the texts: messageEnglish
 }
 
 RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {

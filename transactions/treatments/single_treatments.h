@@ -4,6 +4,7 @@
 // debits of all its treatment lines (those of treatment mixes included). The window in which the
 // rows are entered is in transactions/treatments/single_treatments_windows.h.
 
+#include "platform/base/message_texts.h"
 #include "transactions/posting/row_posting.h"
 
 #include <optional>
@@ -31,7 +32,7 @@ struct TreatmentRow {
 };
 
 inline constexpr const char* kNoDateAccountDosage =
-    "No date/account/dosage inserted. Action cancelled";
+    messageEnglish("No date/account/dosage inserted. Action cancelled");
 // kNoDateAccountDosage in the user's language.
 std::string noDateAccountDosageText();
 
