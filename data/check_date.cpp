@@ -2,8 +2,8 @@
 
 #include "data/animal_lines.h"
 #include "data/dictionary.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/session.h"
 
 #include <optional>
@@ -14,40 +14,6 @@ namespace ptl {
 namespace {
 
 constexpr BYTE kCampChange = 8;
-
-struct Texts {
-  const char* beforePurchaseReason;
-  const char* beforePurchase;
-  const char* noCampChange;
-  const char* noCampChangeAfter;
-  const char* postedToCurrentCamp;
-  const char* noCampChangeReason;
-  const char* postedToCurrentCampReason;
-};
-
-constexpr Texts kEnglish{
-    "Transaction before animal purchase date",
-    "Transaction before animal purchase date!|Transaction cancelled for ",
-    "No camp change found for animal ",
-    " after ",
-    ".|The transaction is posted to its current camp ",
-    "No camp change found after ",
-    ": the transaction is posted to the current camp",
-};
-
-constexpr Texts kAfrikaans{
-    "Transaksie voor dier aankoop datum",
-    "Transaksie voor dier aankoop datum!|Transaksie gekanseleer vir ",
-    "Geen kamp verandering gevind vir dier ",
-    " na ",
-    ".|Die transaksie word gepos vir sy huidige kamp ",
-    "Geen kamp verandering gevind na ",
-    ": die transaksie word gepos vir die huidige kamp",
-};
-
-const Texts& texts() {
-  return userReadsAfrikaans() ? kAfrikaans : kEnglish;
-}
 
 std::string shortDate(LONG date) {
   return formatDate("@d17", date);
@@ -105,20 +71,24 @@ DateDecision toEarlierCamp(Session& session, const FLA01& animal, LONG date) {
     return failed(r);
   if (camp)
     return post(DateDecision::Verdict::PostToEarlierCamp, *camp);
-  const Texts& t = texts();
   DateDecision d = post(DateDecision::Verdict::Post, animal.CampCode.str());
-  d.reason = t.noCampChangeReason + shortDate(date) + t.postedToCurrentCampReason;
-  d.told = t.noCampChange + animal.AnimalCode.str() + t.noCampChangeAfter + shortDate(date) +
-           t.postedToCurrentCamp + animal.CampCode.str();
+  d.reason =
+      userText("No camp change found after %1: the transaction is posted to the current camp",
+               {shortDate(date)});
+  d.told = userText("No camp change found for animal %1 after %2.|The transaction is posted to its "
+                    "current camp %3",
+                    {animal.AnimalCode.str(), shortDate(date), animal.CampCode.str()});
   return d;
 }
 
 } // namespace
 
 DateDecision CHECKDATE(Session& session, const FLA01& animal, LONG date, CampAnswer answer) {
-  const Texts& t = texts();
   if (date < animal.PurchaseDate)
-    return passOver(t.beforePurchaseReason, t.beforePurchase + animal.AnimalCode.str());
+    return passOver(
+        userText("Transaction before animal purchase date"),
+        userText("Transaction before animal purchase date!|Transaction cancelled for %1",
+                 {animal.AnimalCode.str()}));
   if (date >= animal.LastCampChangeDate)
     return post(DateDecision::Verdict::Post, animal.CampCode.str());
 

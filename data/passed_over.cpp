@@ -1,7 +1,8 @@
 #include "data/passed_over.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ptl {
 
@@ -21,14 +22,14 @@ int PassedOver::count() const {
 }
 
 std::string PassedOver::text() const {
-  const bool af = userReadsAfrikaans();
   std::string out;
   for (const Group& g : m_groups) {
     const int n = static_cast<int>(g.animals.size());
     if (!out.empty())
       out += "|";
-    out += g.reason + " - " + std::to_string(n) + " " +
-           (af ? (n == 1 ? "dier" : "diere") : (n == 1 ? "animal" : "animals")) + ": ";
+    const std::vector<std::string> count{std::to_string(n)};
+    out += g.reason + " - " +
+           (n == 1 ? userText("%1 animal", count) : userText("%1 animals", count)) + ": ";
     const int named = std::min(n, kNamed);
     for (int i = 0; i < named; ++i) {
       if (i > 0)
@@ -36,7 +37,7 @@ std::string PassedOver::text() const {
       out += g.animals[static_cast<std::size_t>(i)];
     }
     if (n > named)
-      out += (af ? " en " : " and ") + std::to_string(n - named) + (af ? " meer" : " more");
+      out += " " + userText("and %1 more", {std::to_string(n - named)});
     out += ".";
   }
   return out;

@@ -1,7 +1,7 @@
 #include "transactions/posting/posting_texts.h"
 
-#include "platform/base/picture.h"
 #include "platform/base/message_texts.h"
+#include "platform/base/picture.h"
 
 #include <algorithm>
 #include <vector>
