@@ -14,7 +14,7 @@ namespace {
 
 bool before(std::string_view a, std::string_view b) {
   return FLA01::desc().keys[FLA01::AnimalCodeKey].nocase ? compareNoCase(a, b) < 0
-                                                          : clipped(a) < clipped(b);
+                                                         : clipped(a) < clipped(b);
 }
 
 // `codes` clipped, in animal-code order, once each.
@@ -32,8 +32,10 @@ std::vector<std::string> ordered(const std::vector<std::string>& codes) {
   return out;
 }
 
-// The animals whose stored tag is 1, whatever their status.
-DbResult storedTags(Session& session, std::vector<std::string>& codes) {
+} // namespace
+
+DbResult animalsWhere(Session& session, const std::function<bool(const FLA01&)>& take,
+                      std::vector<std::string>& codes) {
   codes.clear();
   FileManager& file = session.access<FLA01>();
   const bool opened = file.opened();
@@ -44,14 +46,14 @@ DbResult storedTags(Session& session, std::vector<std::string>& codes) {
   DbResult r;
   FLA01 a;
   while (readNext(c, &a, r))
-    if (a.Checked == 1)
+    if (take(a))
       codes.push_back(a.AnimalCode.str());
   if (!opened)
     file.close();
+  if (!r)
+    codes.clear();
   return r;
 }
-
-} // namespace
 
 bool AnimalSelection::has(std::string_view code) const {
   std::lock_guard lock(m_mutex);
@@ -98,29 +100,29 @@ void AnimalSelection::seed(const std::string& folder, const std::vector<std::str
 void keepAnimalSelection(Services& services) {
   services.set(AnimalSelectionService{std::make_shared<AnimalSelection>()});
   // A report of tagged animals filters on A01:Checked: it sees the clerk's own tags there.
-  services.set(RecordsAsSeen{[](Session& session,
-                               const std::vector<const FileDesc*>& files) -> RecordAsSeen {
-    if (std::find(files.begin(), files.end(), &FLA01::desc()) == files.end())
-      return {}; // no animal read: the selection is not even looked at
-    std::shared_ptr<AnimalSelection> selection = animalSelection(session);
-    if (!selection)
-      return {};
-    return [selection](const FileDesc& file, char* record) {
-      if (&file != &FLA01::desc())
-        return;
-      auto& a = *reinterpret_cast<FLA01*>(record);
-      a.Checked = selection->has(a.AnimalCode.clip()) ? 1 : 0;
-    };
-  }});
+  services.set(RecordsAsSeen{
+      [](Session& session, const std::vector<const FileDesc*>& files) -> RecordAsSeen {
+        if (std::find(files.begin(), files.end(), &FLA01::desc()) == files.end())
+          return {}; // no animal read: the selection is not even looked at
+        std::shared_ptr<AnimalSelection> selection = animalSelection(session);
+        if (!selection)
+          return {};
+        return [selection](const FileDesc& file, char* record) {
+          if (&file != &FLA01::desc())
+            return;
+          auto& a = *reinterpret_cast<FLA01*>(record);
+          a.Checked = selection->has(a.AnimalCode.clip()) ? 1 : 0;
+        };
+      }});
 }
 
 std::shared_ptr<AnimalSelection> animalSelection(Session& session) {
-  std::shared_ptr<AnimalSelection> selection =
-      session.service<AnimalSelectionService>().selection;
+  std::shared_ptr<AnimalSelection> selection = session.service<AnimalSelectionService>().selection;
   if (!selection || selection->dataSet() == session.dataDir)
     return selection;
   std::vector<std::string> codes;
-  if (!storedTags(session, codes))
+  if (!animalsWhere(
+          session, [](const FLA01& a) { return a.Checked == 1; }, codes))
     return nullptr;
   selection->seed(session.dataDir, codes);
   return selection;

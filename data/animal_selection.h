@@ -9,7 +9,9 @@
 
 #include "data/dictionary.h"
 #include "platform/framework/services.h"
+#include "platform/records/store.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +58,11 @@ void keepAnimalSelection(Services& services);
 // set; null when the program keeps none, or when the stored tags could not be read for the seed
 // (then the stored tags are the tags, and the next use tries again).
 std::shared_ptr<AnimalSelection> animalSelection(Session& session);
+
+// The codes of the animals that `take` takes, whatever their status, in animal-code order (their
+// tags read, and the codes); none when the animals could not be read.
+DbResult animalsWhere(Session& session, const std::function<bool(const FLA01&)>& take,
+                      std::vector<std::string>& codes);
 
 // Whether the animal is tagged for the session: selected, else its stored tag is 1.
 bool animalTagged(const AnimalSelection* selection, const FLA01& animal);

@@ -151,24 +151,9 @@ ListedCodes taggedNow(Session& session) {
 }
 
 DbResult taggedAnimals(Session& session, std::vector<std::string>& codes) {
-  codes.clear();
   const std::shared_ptr<AnimalSelection> selection = animalSelection(session);
-  FileManager& file = session.access<FLA01>();
-  bool opened = file.opened();
-  if (!opened && file.open() != Level::Benign)
-    return {DbStatus::Error, "The animals could not be opened", 0};
-  Cursor c(file.table(), FLA01::AnimalCodeKey);
-  c.readOnly({FLA01::desc().fieldIndex("Checked")});
-  DbResult r;
-  FLA01 a;
-  while (readNext(c, &a, r))
-    if (animalTagged(selection.get(), a))
-      codes.push_back(a.AnimalCode.str());
-  if (!opened)
-    file.close();
-  if (!r)
-    codes.clear();
-  return r;
+  return animalsWhere(
+      session, [&selection](const FLA01& a) { return animalTagged(selection.get(), a); }, codes);
 }
 
 DbResult documentAnimals(Session& session, ULONG documentNumber, std::vector<std::string>& codes) {
