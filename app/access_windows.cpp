@@ -1,6 +1,7 @@
 #include "app/access_windows.h"
 
 #include "app/menu_table.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include "platform/access/password_hash.h"
@@ -35,19 +36,23 @@ namespace {
 struct UserProblem {
   const char* name;
   const char* english;
-  const char* afrikaans;
 };
 constexpr UserProblem kUserProblems[] = {
-    {"NameNeeded", "A user name is needed.", "'n Gebruikersnaam word benodig."},
-    {"PasswordEmpty", "A password may not be empty.", "'n Wagwoord mag nie leeg wees nie."},
-    {"PasswordsDiffer", "The two passwords differ.", "Die twee wagwoorde verskil."},
+    {"NameNeeded", messageEnglish("A user name is needed.")},
+    {"PasswordEmpty", messageEnglish("A password may not be empty.")},
+    {"PasswordsDiffer", messageEnglish("The two passwords differ.")},
 };
 
 // The application under which the language file keeps the log-in's windows.
 constexpr const char* kAccessApplication = "PTLAPP";
 
-QString say(bool afrikaans, const char* english, const char* afrikaansText) {
-  return QString::fromUtf8(afrikaans ? afrikaansText : english);
+// The dialogs speak the language they are handed: before the log-in the access component's own.
+int spoken(bool afrikaans) {
+  return afrikaans ? kAfrikaans : kEnglish;
+}
+
+QString qtext(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 QString upperName(const std::string& procedure) {
@@ -83,10 +88,10 @@ QLineEdit* entry(QWidget* parent, const char* name, bool secret) {
 
 QDialogButtonBox* okCancel(QDialog* d, bool af) {
   auto* box = new QDialogButtonBox(d);
-  auto* ok = box->addButton(say(af, "OK", "OK"), QDialogButtonBox::AcceptRole);
+  auto* ok = box->addButton(qtext(textIn(spoken(af), "OK")), QDialogButtonBox::AcceptRole);
   ok->setObjectName("?OK");
   ok->setDefault(true);
-  auto* cancel = box->addButton(say(af, "Cancel", "Kanselleer"), QDialogButtonBox::RejectRole);
+  auto* cancel = box->addButton(qtext(textIn(spoken(af), "Cancel")), QDialogButtonBox::RejectRole);
   cancel->setObjectName("?Cancel");
   QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
@@ -133,7 +138,7 @@ std::map<std::string, std::string> procedureLabels(QWidget* parent, bool af) {
       if (!labels.empty())
         break;
     }
-  labels.emplace("MAIN", say(af, "The program itself", "Die program self").toStdString());
+  labels.emplace("MAIN", textIn(spoken(af), "The program itself"));
   return labels;
 }
 
@@ -142,15 +147,14 @@ LoginDialog::LoginDialog(const std::string& title, int attempt, bool af, QWidget
   setObjectName("Login");
   setWindowTitle(QString::fromStdString(title));
   auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(say(af, "Please log in.", "Teken asseblief aan."), this);
+  auto* heading = new QLabel(qtext(textIn(spoken(af), "Please log in.")), this);
   heading->setObjectName("?Heading");
   layout->addWidget(heading);
   // There at every attempt, so the translator finds the same controls each time; shown from the
   // second on.
-  auto* problem =
-      new QLabel(say(af, "The name or the password was not accepted. Please try again.",
-                     "Die naam of die wagwoord is nie aanvaar nie. Probeer asseblief weer."),
-                 this);
+  auto* problem = new QLabel(
+      qtext(textIn(spoken(af), "The name or the password was not accepted. Please try again.")),
+      this);
   problem->setObjectName("?Problem");
   problem->setStyleSheet("color: darkred");
   problem->setVisible(attempt > 1);
@@ -158,10 +162,11 @@ LoginDialog::LoginDialog(const std::string& title, int attempt, bool af, QWidget
   auto* form = new QFormLayout;
   m_name = entry(this, "?UserName", false);
   m_password = entry(this, "?Password", true);
-  form->addRow(prompt(this, "?UserName:Prompt", say(af, "&User name:", "&Gebruikersnaam:"), m_name),
+  form->addRow(prompt(this, "?UserName:Prompt", qtext(textIn(spoken(af), "&User name:")), m_name),
                m_name);
-  form->addRow(prompt(this, "?Password:Prompt", say(af, "&Password:", "&Wagwoord:"), m_password),
-               m_password);
+  form->addRow(
+      prompt(this, "?Password:Prompt", qtext(textIn(spoken(af), "&Password:")), m_password),
+      m_password);
   layout->addLayout(form);
   layout->addWidget(okCancel(this, af));
   m_name->setFocus();
@@ -174,21 +179,19 @@ std::pair<std::string, std::string> LoginDialog::take() {
 UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidget* parent)
     : QDialog(parent), m_afrikaans(af) {
   for (std::size_t i = 0; i < std::size(kUserProblems); ++i)
-    m_problems[i] = say(af, kUserProblems[i].english, kUserProblems[i].afrikaans);
+    m_problems[i] =
+        qtext(textIn(spoken(af), kUserProblems[i].english)); // the texts: messageEnglish
   auto* layout = new QVBoxLayout(this);
   switch (purpose) {
   case Purpose::FirstSupervisor: {
     setObjectName("SupervisorSetUp");
-    setWindowTitle(say(af, "New installation", "Nuwe installasie"));
-    auto* text = new QLabel(
-        say(af,
-            "No users have been set up yet.|Choose the supervisor's user name and password. The "
-            "supervisor may use every part of the program and decides what other users may do.",
-            "Geen gebruikers is nog opgestel nie.|Kies die toesighouer se gebruikersnaam en "
-            "wagwoord. Die toesighouer mag elke deel van die program gebruik en besluit wat "
-            "ander gebruikers mag doen.")
-            .replace('|', '\n'),
-        this);
+    setWindowTitle(qtext(textIn(spoken(af), "New installation")));
+    auto* text = new QLabel(qtext(textIn(spoken(af), "No users have been set up yet.|Choose the "
+                                                     "supervisor's user name and password. The "
+                                                     "supervisor may use every part of the program "
+                                                     "and decides what other users may do."))
+                                .replace('|', '\n'),
+                            this);
     text->setObjectName("?Heading");
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -196,11 +199,11 @@ UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidge
   }
   case Purpose::NewUser:
     setObjectName("NewUser");
-    setWindowTitle(say(af, "New user", "Nuwe gebruiker"));
+    setWindowTitle(qtext(textIn(spoken(af), "New user")));
     break;
   case Purpose::NewPassword:
     setObjectName("NewPassword");
-    setWindowTitle(say(af, "New password", "Nuwe wagwoord"));
+    setWindowTitle(qtext(textIn(spoken(af), "New password")));
     break;
   }
   auto* form = new QFormLayout;
@@ -210,15 +213,16 @@ UserDialog::UserDialog(Purpose purpose, bool af, const std::string& name, QWidge
   m_name->setMaxLength(static_cast<int>(kUserNameWidth));
   m_password = entry(this, "?Password", true);
   m_repeat = entry(this, "?Repeat", true);
-  form->addRow(prompt(this, "?UserName:Prompt", say(af, "&User name:", "&Gebruikersnaam:"), m_name),
+  form->addRow(prompt(this, "?UserName:Prompt", qtext(textIn(spoken(af), "&User name:")), m_name),
                m_name);
-  form->addRow(prompt(this, "?Password:Prompt", say(af, "&Password:", "&Wagwoord:"), m_password),
-               m_password);
-  form->addRow(prompt(this, "?Repeat:Prompt",
-                      say(af, "&Repeat the password:", "&Herhaal die wagwoord:"), m_repeat),
-               m_repeat);
+  form->addRow(
+      prompt(this, "?Password:Prompt", qtext(textIn(spoken(af), "&Password:")), m_password),
+      m_password);
+  form->addRow(
+      prompt(this, "?Repeat:Prompt", qtext(textIn(spoken(af), "&Repeat the password:")), m_repeat),
+      m_repeat);
   if (purpose == Purpose::NewUser) {
-    m_supervisor = new QCheckBox(say(af, "&Supervisor", "&Toesighouer"), this);
+    m_supervisor = new QCheckBox(qtext(textIn(spoken(af), "&Supervisor")), this);
     m_supervisor->setObjectName("?Supervisor");
     form->addRow(QString(), m_supervisor);
   }
@@ -293,15 +297,15 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
                                        const std::map<std::string, std::string>& labels)
     : QDialog(parent), m_editor(editor), m_afrikaans(af), m_labels(labels), m_port(this) {
   setObjectName("AccessRights");
-  setWindowTitle(say(af, "Access rights", "Toegangsregte"));
+  setWindowTitle(qtext(textIn(spoken(af), "Access rights")));
   auto* layout = new QHBoxLayout(this);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(say(af, "Users", "Gebruikers"), this));
+  left->addWidget(new QLabel(qtext(textIn(spoken(af), "Users")), this));
   m_users = new QListWidget(this);
   m_users->setObjectName("?Users");
   left->addWidget(m_users, 1);
-  m_supervisor = new QCheckBox(say(af, "&Supervisor", "&Toesighouer"), this);
+  m_supervisor = new QCheckBox(qtext(textIn(spoken(af), "&Supervisor")), this);
   m_supervisor->setObjectName("?Supervisor");
   left->addWidget(m_supervisor);
   auto* userButtons = new QHBoxLayout;
@@ -312,22 +316,21 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
     into->addWidget(b);
     return b;
   };
-  QPushButton* add = button(userButtons, say(af, "&Add user...", "&Nuwe gebruiker..."), "?AddUser");
+  QPushButton* add = button(userButtons, qtext(textIn(spoken(af), "&Add user...")), "?AddUser");
   QPushButton* password =
-      button(userButtons, say(af, "&Password...", "&Wagwoord..."), "?ChangePassword");
-  QPushButton* remove = button(userButtons, say(af, "&Remove", "&Verwyder"), "?RemoveUser");
+      button(userButtons, qtext(textIn(spoken(af), "&Password...")), "?ChangePassword");
+  QPushButton* remove = button(userButtons, qtext(textIn(spoken(af), "&Remove")), "?RemoveUser");
   left->addLayout(userButtons);
   layout->addLayout(left, 2);
 
   auto* right = new QVBoxLayout;
-  right->addWidget(
-      new QLabel(say(af, "Rights of the user (a procedure without a row is allowed)",
-                     "Regte van die gebruiker ('n prosedure sonder 'n ry is toegelaat)"),
-                 this));
+  right->addWidget(new QLabel(
+      qtext(textIn(spoken(af), "Rights of the user (a procedure without a row is allowed)")),
+      this));
   m_rights = new QTableWidget(0, 2, this);
   m_rights->setObjectName("?Rights");
   m_rights->setHorizontalHeaderLabels(
-      {say(af, "Procedure", "Prosedure"), say(af, "Allowed", "Toegelaat")});
+      {qtext(textIn(spoken(af), "Procedure")), qtext(textIn(spoken(af), "Allowed"))});
   m_rights->horizontalHeader()->setStretchLastSection(true);
   m_rights->setColumnWidth(0, 200);
   m_rights->verticalHeader()->hide();
@@ -350,15 +353,15 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
     m_procedure->addItem(shown(p), QString::fromStdString(p));
   m_procedure->setCurrentIndex(procedureIndex(editor.openedFrom()));
   rightButtons->addWidget(m_procedure, 1);
-  QPushButton* allow = button(rightButtons, say(af, "A&llow", "&Laat toe"), "?Allow");
-  QPushButton* deny = button(rightButtons, say(af, "&Deny", "&Weier"), "?Deny");
-  QPushButton* clear = button(rightButtons, say(af, "&Clear", "&Vee uit"), "?ClearRight");
+  QPushButton* allow = button(rightButtons, qtext(textIn(spoken(af), "A&llow")), "?Allow");
+  QPushButton* deny = button(rightButtons, qtext(textIn(spoken(af), "&Deny")), "?Deny");
+  QPushButton* clear = button(rightButtons, qtext(textIn(spoken(af), "&Clear")), "?ClearRight");
   right->addLayout(rightButtons);
   m_done = new QLabel(this);
   m_done->setObjectName("?Done");
   m_done->setWordWrap(true);
   right->addWidget(m_done);
-  auto* close = new QPushButton(say(af, "Close", "Sluit"), this);
+  auto* close = new QPushButton(qtext(textIn(spoken(af), "Close")), this);
   close->setObjectName("?Close");
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch(1);
@@ -398,11 +401,10 @@ RightsEditorWindow::RightsEditorWindow(AccessEditor& editor, bool af,
   connect(remove, &QPushButton::clicked, this, [this] {
     if (currentUser().empty())
       return;
-    const QString question = say(m_afrikaans, "Remove the user %1 and the user's rights?",
-                                 "Verwyder die gebruiker %1 en die gebruiker se regte?")
-                                 .arg(QString::fromStdString(currentUser()));
-    if (m_port.message(question.toStdString(), windowTitle().toStdString(), Icon::Question,
-                       ButtonYes | ButtonNo, ButtonYes) == ButtonYes)
+    const std::string question =
+        textIn(spoken(m_afrikaans), "Remove the user %1 and the user's rights?", {currentUser()});
+    if (m_port.message(question, windowTitle().toStdString(), Icon::Question, ButtonYes | ButtonNo,
+                       ButtonYes) == ButtonYes)
       removeUser();
   });
   connect(allow, &QPushButton::clicked, this, [this] {
@@ -443,7 +445,7 @@ void RightsEditorWindow::fillUsers(const std::string& select) {
     auto* item = new QListWidgetItem(QString::fromStdString(u.name), m_users);
     item->setData(Qt::UserRole, u.supervisor);
     if (u.supervisor)
-      item->setText(item->text() + say(m_afrikaans, "  (supervisor)", "  (toesighouer)"));
+      item->setText(item->text() + "  " + qtext(textIn(spoken(m_afrikaans), "(supervisor)")));
     item->setData(Qt::UserRole + 1, QString::fromStdString(u.name));
     if (!select.empty() && QString::fromStdString(u.name).compare(QString::fromStdString(select),
                                                                   Qt::CaseInsensitive) == 0)
@@ -469,8 +471,8 @@ void RightsEditorWindow::fillRights() {
     procedure->setData(Qt::UserRole, QString::fromStdString(r.procedure));
     m_rights->setItem(row, 0, procedure);
     m_rights->setItem(row, 1,
-                      new QTableWidgetItem(r.allowed ? say(m_afrikaans, "Yes", "Ja")
-                                                     : say(m_afrikaans, "No", "Nee")));
+                      new QTableWidgetItem(r.allowed ? qtext(textIn(spoken(m_afrikaans), "Yes"))
+                                                     : qtext(textIn(spoken(m_afrikaans), "No"))));
   }
   // Every procedure's name whole, however long, in the window's font.
   const int least = m_rights->columnWidth(0);
@@ -531,10 +533,8 @@ QString RightsEditorWindow::shown(const std::string& procedure) const {
 
 void RightsEditorWindow::askToChoose() {
   m_done->clear();
-  m_port.message(
-      say(m_afrikaans, "Choose a procedure from the list.", "Kies 'n prosedure uit die lys.")
-          .toStdString(),
-      windowTitle().toStdString(), Icon::Exclamation, ButtonOk, ButtonOk);
+  m_port.message(textIn(spoken(m_afrikaans), "Choose a procedure from the list."),
+                 windowTitle().toStdString(), Icon::Exclamation, ButtonOk, ButtonOk);
 }
 
 std::string RightsEditorWindow::chosenProcedure() {
@@ -546,8 +546,8 @@ std::string RightsEditorWindow::chosenProcedure() {
   return {};
 }
 
-void RightsEditorWindow::told(const std::string& procedure, const QString& what) {
-  m_done->setText(what.arg(shown(procedure), QString::fromStdString(currentUser())));
+void RightsEditorWindow::told(const std::string& procedure, const std::string& what) {
+  m_done->setText(qtext(what));
   for (int row = 0; row < m_rights->rowCount(); ++row)
     if (m_rights->item(row, 0)->data(Qt::UserRole).toString().compare(
             QString::fromStdString(procedure), Qt::CaseInsensitive) == 0)
@@ -568,11 +568,13 @@ bool RightsEditorWindow::setRight(const std::string& procedure, bool allowed) {
   m_procedure->setEditText(m_procedure->itemText(index));
   bool ok = report(m_editor.setRight(user, chosen, allowed));
   fillRights();
-  if (ok)
-    told(chosen, allowed ? say(m_afrikaans, "%1 is allowed to %2.", "%1 word vir %2 toegelaat.")
-                         : say(m_afrikaans, "%1 is denied to %2.", "%1 word vir %2 geweier."));
-  else
+  if (ok) {
+    const std::vector<std::string> values = {shown(chosen).toStdString(), user};
+    told(chosen, allowed ? textIn(spoken(m_afrikaans), "%1 is allowed to %2.", values)
+                         : textIn(spoken(m_afrikaans), "%1 is denied to %2.", values));
+  } else {
     m_done->clear();
+  }
   return ok;
 }
 
@@ -586,8 +588,8 @@ bool RightsEditorWindow::clearRight() {
   bool ok = report(m_editor.clearRight(user, chosen));
   fillRights();
   if (ok)
-    told(chosen, say(m_afrikaans, "The right to %1 of %2 is cleared: allowed.",
-                     "Die reg tot %1 van %2 is uitgevee: toegelaat."));
+    told(chosen, textIn(spoken(m_afrikaans), "The right to %1 of %2 is cleared: allowed.",
+                        {shown(chosen).toStdString(), user}));
   else
     m_done->clear();
   return ok;
@@ -600,9 +602,8 @@ QtAccessPrompter::askLogin(const std::string& title, int attempt) {
   const std::string::size_type bar = title.rfind(" | ");
   std::string name = bar == std::string::npos ? title : title.substr(0, bar);
   // The product is known by its name in the user's language.
-  if (const std::string english = productTitleIn(1);
-      userReadsAfrikaans() && name.rfind(english, 0) == 0)
-    name = productTitleIn(2) + name.substr(english.size());
+  if (const std::string english = productTitleIn(kEnglish); name.rfind(english, 0) == 0)
+    name = productTitle() + name.substr(english.size());
   const std::string words = bar == std::string::npos ? std::string() : title.substr(bar + 3);
   // Built in the first language when the program translates it.
   LoginDialog d(words, attempt, !windowServices().translate && m_control.afrikaans(), m_parent);

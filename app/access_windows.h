@@ -107,8 +107,9 @@ private:
   void askToChoose();
   // The procedure chosen in the list, or empty (the user is told to choose one).
   std::string chosenProcedure();
-  // Shows what the last change did to the procedure, and highlights its row.
-  void told(const std::string& procedure, const QString& what);
+  // Shows what the last change did to the procedure (`what`, its words filled in), and highlights
+  // its row.
+  void told(const std::string& procedure, const std::string& what);
 
   AccessEditor& m_editor;
   bool m_afrikaans;

@@ -75,20 +75,17 @@ bool makeNewDataSet(const std::string& folder, std::string* why) {
       *why = reason;
     return false;
   };
-  const bool af = userReadsAfrikaans();
   if (!makeFolder(folder))
-    return fail(af ? "die gids " + folder + " kan nie gemaak word nie"
-                   : "the folder " + folder + " cannot be made");
+    return fail(userText("the folder %1 cannot be made", {folder}));
   // A set kept on a server makes its schema when it is first opened.
   if (serverStoreOf(folder))
     return true;
   std::error_code ec;
   const bool storeThere = fs::exists(fs::path(folder) / kStoreFileName, ec);
   if (!storeThere && holdsDataSet(folder))
-    return fail(af ? "die gids " + folder +
-                         " bevat 'n datastel sonder sy stoorlêer: herstel dit uit sy rugsteun"
-                   : "the folder " + folder +
-                         " holds a data set without its store file: restore it from its backup");
+    return fail(userText(
+        "the folder %1 holds a data set without its store file: restore it from its backup",
+        {folder}));
   DbResult made;
   if (!Database::open(folder, &made))
     return fail(made.text);
@@ -97,8 +94,7 @@ bool makeNewDataSet(const std::string& folder, std::string* why) {
 
 std::string newDataSetRefusal(const std::string& folder, const std::string& why) {
   const std::string reason = why.empty() ? folder : why;
-  return userReadsAfrikaans() ? "Die datastel is nie bygevoeg nie: " + reason + "."
-                              : "The data set was not added: " + reason + ".";
+  return userText("The data set was not added: %1.", {reason});
 }
 
 std::string proposeFolder(const std::string& programDir, int count,
@@ -191,15 +187,10 @@ std::optional<std::string> DataSetChoice::missingFolderRefusal(const std::string
   if (fs::is_directory(folder, ec))
     return std::nullopt;
   // A folder on a disk that is not connected: made anew, the set would open empty.
-  const bool af = userReadsAfrikaans();
-  return af ? "Die datastel se vouer " + folder + " is nie daar nie.|" +
-                  "As dit op 'n skyf is wat nie gekoppel is nie, koppel die skyf en kies die "
-                  "datastel weer; herstel dit andersins van sy rugsteun (Rugsteun / Herstel).|"
-                  "Niks is in sy plek gemaak nie."
-            : "The data set's folder " + folder + " is not there.|" +
-                  "If it is on a disk that is not connected, connect the disk and choose the data "
-                  "set again; otherwise restore it from its backups (Back Up / Restore).|"
-                  "Nothing has been made in its place.";
+  return userText("The data set's folder %1 is not there.|If it is on a disk that is not "
+                  "connected, connect the disk and choose the data set again; otherwise restore "
+                  "it from its backups (Back Up / Restore).|Nothing has been made in its place.",
+                  {folder});
 }
 
 std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
@@ -207,7 +198,6 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
   // A restore cut off half-way is undone before anything of the set is read: the set is then as
   // it was before that restore.
   const SettledReplace settled = settleCutOffReplace(folder);
-  const bool af = userReadsAfrikaans();
   switch (settled.outcome) {
   case CutOffReplace::None:
     return std::nullopt;
@@ -235,32 +225,23 @@ std::optional<SetChoice> DataSetChoice::cutOffRestore(const std::string& folder,
     // Only the program that takes the set alone puts a restore right: never under another's
     // hold, which no restore could have been cut off under.
     const std::string marker = (fs::path(folder) / kReplaceMarker).string();
-    return refused(af ? "Die vouer van hierdie datastel hou 'n rekord van 'n herstel, " + marker +
-                            ", terwyl 'n ander program die datastel oop het.|Niks is verander "
-                            "nie. Dit word nie oopgemaak nie: maak die datastel in elke ander "
-                            "program toe en kies dit weer."
-                      : "The folder of this data set holds the record of a restore, " + marker +
-                            ", while another program has the data set open.|Nothing has been "
+    return refused(userText("The folder of this data set holds the record of a restore, %1, "
+                            "while another program has the data set open.|Nothing has been "
                             "changed. It is not opened: close the data set in every other "
-                            "program and choose it again.");
+                            "program and choose it again.",
+                            {marker}));
   }
   default:
     // Nothing is known of a restore while its record cannot be read: the set is left as it is.
     if (settled.markerUnread) {
       const std::string marker = (fs::path(folder) / kReplaceMarker).string();
-      return refused(af ? "Die rekord van 'n herstel van hierdie datastel, " + marker +
-                              ", kon nie veilig gelees word nie:|" + settled.text +
-                              "|Niks is verander nie. Dit word nie oopgemaak nie."
-                        : "The record of a restore of this data set, " + marker +
-                              ", could not be read safely:|" + settled.text +
-                              "|Nothing has been changed. It is not opened.");
+      return refused(userText("The record of a restore of this data set, %1, could not be read "
+                              "safely:|%2|Nothing has been changed. It is not opened.",
+                              {marker, settled.text}));
     }
-    return refused(af ? "'n Herstel van hierdie datastel is afgesny voordat dit klaar was, en sy "
-                        "lêers kan nie almal teruggesit word soos hulle was nie:|" +
-                            settled.text + "|Dit word nie oopgemaak nie."
-                      : "A restore of this data set was cut off before it had finished, and its "
-                        "files cannot all be put back as they were:|" +
-                            settled.text + "|It is not opened.");
+    return refused(userText("A restore of this data set was cut off before it had finished, and "
+                            "its files cannot all be put back as they were:|%1|It is not opened.",
+                            {settled.text}));
   }
 }
 
@@ -276,26 +257,19 @@ std::optional<SetChoice> DataSetChoice::lostStore(const std::string& folder) {
     m_readOnly = db->readOnly();
     return std::nullopt;
   }
-  const bool af = userReadsAfrikaans();
   if (opened.status == DbStatus::Missing) {
     // Its backups hold its data: an empty store made beside them would be posted into.
-    return offerRestore(folder, lostStoreMessage(folder, af ? 2 : 1));
+    return offerRestore(folder, lostStoreMessage(folder, userLanguage()));
   }
   if (opened.status == DbStatus::Damaged) {
-    return offerRestore(
-        folder, af ? "Die datastel se stoorlêer " + store +
-                         " is nie 'n stoor van data nie, of is beskadig.|"
-                         "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word "
-                         "nie oopgemaak nie."
-                   : "The data set's store file " + store +
-                         " is not a store of data, or is damaged.|"
-                         "Restore the data set from its backups (Back Up / Restore). It is not "
-                         "opened.");
+    return offerRestore(folder,
+                        userText("The data set's store file %1 is not a store of data, or is "
+                                 "damaged.|Restore the data set from its backups (Back Up / "
+                                 "Restore). It is not opened.",
+                                 {store}));
   }
-  return refused(af ? "Die datastel se stoorlêer " + store + " kan nie oopgemaak word nie:|" +
-                          opened.text + "|Dit word nie oopgemaak nie."
-                    : "The data set's store file " + store + " cannot be opened:|" + opened.text +
-                          "|It is not opened.");
+  return refused(userText("The data set's store file %1 cannot be opened:|%2|It is not opened.",
+                          {store, opened.text}));
 }
 
 SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::string& why) {
@@ -322,15 +296,10 @@ SetChoice DataSetChoice::offerRestore(const std::string& folder, const std::stri
 }
 
 std::string DataSetChoice::readOnlyNotice(const std::string& folder) const {
-  const bool af = userReadsAfrikaans();
-  return af ? "Die datastel in " + folder + " kan gelees, maar nie gestoor word nie: sy vouer of " +
-                  "stoorlêer kan nie deur hierdie program geskryf word nie.|" +
-                  "Niks wat daarin geboek of verander word, word gestoor nie. Laat toe dat daarin "
-                  "geskryf word en kies dit weer om daarin te werk."
-            : "The data set in " + folder + " can be read, but not saved: its folder or store " +
-                  "file cannot be written by this program.|" +
-                  "Nothing posted or changed in it is saved. Allow writing there and choose it "
-                  "again to work in it.";
+  return userText("The data set in %1 can be read, but not saved: its folder or store file "
+                  "cannot be written by this program.|Nothing posted or changed in it is saved. "
+                  "Allow writing there and choose it again to work in it.",
+                  {folder});
 }
 
 void DataSetChoice::recordChoice(const OVS90& set, const std::string& folder) {
@@ -393,14 +362,10 @@ DbResult DataSetChoice::recordVersion(const std::string& folder) {
 }
 
 std::string DataSetChoice::serverFailure(const DbResult& why) const {
-  const bool af = userReadsAfrikaans();
   if (why.status == DbStatus::Unreachable)
-    return af ? "Die bediener van hierdie datastel kan nie bereik word nie:|" + why.text +
-                    "|Niks in die datastel is verander nie: kies dit weer sodra die bediener "
-                    "bereik kan word."
-              : "The server of this data set cannot be reached:|" + why.text +
-                    "|Nothing in the data set has been changed: choose it again once the server "
-                    "can be reached.";
+    return userText("The server of this data set cannot be reached:|%1|Nothing in the data set "
+                    "has been changed: choose it again once the server can be reached.",
+                    {why.text});
   // Its schema gone (dropped, or the settings name another database): nothing is made in its
   // place, and the user learns where the data was to be.
   if (why.status == DbStatus::Missing)
@@ -408,10 +373,9 @@ std::string DataSetChoice::serverFailure(const DbResult& why) const {
         "The data set's schema is no longer on its server, though the data set has been "
         "opened on it before.|No empty schema has been made in its place: restore the "
         "data set from its backup, or look at its settings.");
-  return af ? "Die datastel op die bediener kan nie oopgemaak word nie:|" + why.text +
-                  "|Niks in die datastel is verander nie."
-            : "The data set on the server cannot be opened:|" + why.text +
-                  "|Nothing in the data set has been changed.";
+  return userText(
+      "The data set on the server cannot be opened:|%1|Nothing in the data set has been changed.",
+      {why.text});
 }
 
 std::optional<std::string> DataSetChoice::newerRefusal(const std::string& stored) const {
@@ -419,12 +383,9 @@ std::optional<std::string> DataSetChoice::newerRefusal(const std::string& stored
   if (compareVersions(stored, ours) <= 0)
     return std::nullopt;
   // Converting its files to this version's layouts would lose what the newer version added.
-  if (userReadsAfrikaans())
-    return "Hierdie datastel is laas deur weergawe " + stored + " van die program gebruik.|" +
-           "Hierdie program is weergawe " + ours + ": gebruik weergawe " + stored +
-           " of later om dit oop te maak.";
-  return "This data set was last used by version " + stored + " of the program.|" +
-         "This program is version " + ours + ": open it with version " + stored + " or later.";
+  return userText("This data set was last used by version %1 of the program.|This program is "
+                  "version %2: open it with version %1 or later.",
+                  {stored, ours});
 }
 
 std::optional<std::string> DataSetChoice::networkFolderRefusal(const std::string& folder) const {
@@ -445,24 +406,20 @@ VersionCheck DataSetChoice::checkVersion(const std::string& folder) {
   if (std::optional<std::string> newer = newerRefusal(stored))
     return {VersionOutcome::Newer, std::move(*newer), productTitle()};
 
-  const bool af = userReadsAfrikaans();
   const std::string checkerTitle = userText("Pastrel File Integrity Checker");
   const std::string checker = m_services.programFileDir + "/ptlconv";
   std::error_code ec;
   if (!fs::is_regular_file(checker, ec)) {
     return {VersionOutcome::CheckerMissing,
-            af ? "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +
-                     "|Die datastel se weergawe word nie aangeteken nie."
-               : "The file integrity checker was not found:|" + checker +
-                     "|The data set's version is not recorded.",
+            userText("The file integrity checker was not found:|%1|The data set's version is not "
+                     "recorded.",
+                     {checker}),
             checkerTitle};
   }
   RunResult r = m_services.runChecker ? m_services.runChecker(checker, folder)
                                       : runAndWait(checker, {}, folder);
   if (!r.started || r.exitCode != 0) {
-    std::string why = !r.started ? r.error
-                      : af   ? "uittreekode " + std::to_string(r.exitCode)
-                             : "exit code " + std::to_string(r.exitCode);
+    std::string why = !r.started ? r.error : userText("exit code %1", {std::to_string(r.exitCode)});
     return {VersionOutcome::CheckerFailed,
             userText("The file integrity checker did not succeed (") + why +
                 userText(").|The data set's version is not recorded."),
@@ -534,14 +491,10 @@ SetChoice DataSetChoice::chooseSettled(const OVS90& set, const std::string& fold
         userText("Another program is using this data set alone: the backup program is "
                  "restoring it, or a year end is moving it.|Try again when it has finished."));
   if (!lock.held())
-    return refused(userReadsAfrikaans()
-                       ? "Hierdie datastel kan nie vir hierdie program gehou word nie:|" +
-                             lock.error() +
-                             "|Dit word nie oopgemaak nie: sonder sy slot kan 'n herstel "
-                             "of 'n jaareinde dit vervang terwyl dit hier oop is."
-                       : "This data set cannot be held for this program:|" + lock.error() +
-                             "|It is not opened: without its lock a restore or a year "
-                             "end could replace it while it is open here.");
+    return refused(userText("This data set cannot be held for this program:|%1|It is not "
+                            "opened: without its lock a restore or a year end could replace it "
+                            "while it is open here.",
+                            {lock.error()}));
   // Held, no restore is at work in it: what a restore cut off left behind goes.
   removeRestoreLeftovers(folder);
   // Looked at while no restore can replace it.

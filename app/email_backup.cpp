@@ -2,6 +2,7 @@
 
 #include "data/files_transactions.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/process.h"
 #include "platform/base/store_files.h"
 #include "platform/base/write_all.h"
@@ -94,10 +95,8 @@ fs::path freshFolder(const std::string& root) {
 std::string archivedSetName(const std::string& dataDir, const std::optional<ServerStore>& server,
                             SHORT language) {
   if (server)
-    return language == 2 ? "die datastel wat op die bediener in skema " + server->schema +
-                               " van databasis " + server->database + " gehou word"
-                         : "the data set kept on the server in schema " + server->schema +
-                               " of database " + server->database;
+    return textIn(language, "the data set kept on the server in schema %1 of database %2",
+                  {server->schema, server->database});
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(dataDir, ec);
   return ec ? dataDir : canonical.string();
@@ -133,39 +132,36 @@ void EmailBackup::removeHandedOffArchives() {
   HandedOff::instance().removeAll();
 }
 
-void EmailBackup::tell(const std::string& english, const std::string& afrikaans, SHORT language) {
+void EmailBackup::tell(const std::string& text, SHORT language) {
   if (m_port)
-    m_port->message(language == 2 ? afrikaans : english, productTitleIn(language),
-                    Icon::Exclamation);
+    m_port->message(text, productTitleIn(language), Icon::Exclamation);
 }
 
 void EmailBackup::tellMailFailure(SHORT code, const std::string& program, SHORT language) {
   // The hand-off program answers 3 when the computer has no e-mail program set up to take the
   // mail (xdg-email: "a required tool could not be found").
   if (code == 3) {
-    tell("No e-mail program is set up on this computer, so the back-up could not be handed to "
-         "one.|Set up an e-mail program (such as Thunderbird or Evolution) with your e-mail "
-         "address, make it the computer's e-mail program, and then send the back-up again.",
-         "Geen e-pos program is op hierdie rekenaar opgestel nie, dus kon die rugsteun nie aan "
-         "een gegee word nie.|Stel 'n e-pos program (soos Thunderbird of Evolution) met jou "
-         "e-pos adres op, maak dit die rekenaar se e-pos program, en stuur dan die rugsteun weer.",
+    tell(textIn(language,
+                "No e-mail program is set up on this computer, so the back-up could not be "
+                "handed to one.|Set up an e-mail program (such as Thunderbird or Evolution) with "
+                "your e-mail address, make it the computer's e-mail program, and then send the "
+                "back-up again."),
          language);
     return;
   }
   // A program that cannot be started at all answers no code of its own.
   if (code < 0) {
-    tell("The program that hands the back-up to your e-mail program (" + program +
-             ") could not be started.|Ask whoever looks after this computer to install it "
-             "(xdg-utils), and then send the back-up again.",
-         "Die program wat die rugsteun aan jou e-pos program gee (" + program +
-             ") kon nie begin nie.|Vra wie ook al na hierdie rekenaar kyk om dit te installeer "
-             "(xdg-utils), en stuur dan die rugsteun weer.",
+    tell(textIn(language,
+                "The program that hands the back-up to your e-mail program (%1) could not be "
+                "started.|Ask whoever looks after this computer to install it (xdg-utils), and "
+                "then send the back-up again.",
+                {program}),
          language);
     return;
   }
-  const std::string n = std::to_string(code);
-  tell("The back-up could not be handed to your e-mail program (error code " + n + ").",
-       "Die rugsteun kon nie aan jou e-pos program gegee word nie (foutkode " + n + ").", language);
+  tell(textIn(language, "The back-up could not be handed to your e-mail program (error code %1).",
+              {std::to_string(code)}),
+       language);
 }
 
 std::string EmailBackup::packAndTest(const std::string& dataDir, SHORT language) {
@@ -256,28 +252,23 @@ EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
   // A recipient that is no address would only reach the mail program as rubbish; left empty, the
   // user fills it in there.
   if (!request.recipient.empty() && !isEmailAddress(request.recipient)) {
-    tell("\"" + request.recipient +
-             "\" is not an e-mail address.|Type an address such as name@example.co.za, or leave "
-             "it empty and fill it in in your e-mail program.",
-         "\"" + request.recipient +
-             "\" is nie 'n e-posadres nie.|Tik 'n adres soos naam@voorbeeld.co.za, of laat dit "
-             "leeg en vul dit in u e-posprogram in.",
+    tell(textIn(request.language,
+                "\"%1\" is not an e-mail address.|Type an address such as name@example.co.za, "
+                "or leave it empty and fill it in in your e-mail program.",
+                {request.recipient}),
          request.language);
     return EmailBackupOutcome::AddressRefused;
   }
   removeEarlierArchives(m_tools.workRoot);
   const std::string archive = packAndTest(request.dataDir, request.language);
   if (archive.empty()) {
-    tell("Back-up failed please contact Orvanta", "Rugsteun foutief kontak Orvanta asb.",
-         request.language);
+    tell(textIn(request.language, "Back-up failed please contact Orvanta"), request.language);
     return EmailBackupOutcome::BackupFailed;
   }
   const fs::path folder = fs::path(archive).parent_path();
 
-  tell("Your e-mail program now opens a new message with the back-up attached.|Check the "
-       "address, and send the message from there.",
-       "U e-posprogram maak nou 'n nuwe boodskap oop met die rugsteun daarby aangeheg.|Kyk die "
-       "adres na, en stuur die boodskap van daar af.",
+  tell(textIn(request.language, "Your e-mail program now opens a new message with the back-up "
+                                "attached.|Check the address, and send the message from there."),
        request.language);
   std::string mail = findProgram(m_tools.mail, m_tools.programDir);
   std::vector<std::string> command = {mail.empty() ? m_tools.mail : mail};
@@ -296,9 +287,8 @@ EmailBackupOutcome EmailBackup::send(const EmailBackupRequest& request) {
     return EmailBackupOutcome::MailFailed;
   }
   HandedOff::instance().add(folder);
-  tell("Please connect to the Internet and then|open your e-mail program and click on "
-       "Send/Receive",
-       "Koppel asseblief aan die internet en|stuur dan die boodskap uit u e-posprogram.",
+  tell(textIn(request.language, "Please connect to the Internet and then|open your e-mail "
+                                "program and click on Send/Receive"),
        request.language);
   return EmailBackupOutcome::HandedOff;
 }

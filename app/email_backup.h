@@ -78,7 +78,7 @@ private:
   // Makes and tests the archive in a fresh folder, naming the set in words of `language`; returns
   // its path, or empty after a failure (the folder is gone again).
   std::string packAndTest(const std::string& dataDir, SHORT language);
-  void tell(const std::string& english, const std::string& afrikaans, SHORT language);
+  void tell(const std::string& text, SHORT language);
   // Why the mail program `program` did not take the back-up (its exit code, or below 0 when it
   // could not be started), and what the user can do about it.
   void tellMailFailure(SHORT code, const std::string& program, SHORT language);

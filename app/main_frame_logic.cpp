@@ -31,16 +31,16 @@ namespace ptl {
 
 namespace {
 
-const std::array<const char*, 7> kDaysEnglish = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                 "Thursday", "Friday", "Saturday"};
-const std::array<const char*, 7> kDaysAfrikaans = {"Sondag",    "Maandag", "Dinsdag", "Woensdag",
-                                                   "Donderdag", "Vrydag",  "Saterdag"};
-const std::array<const char*, 12> kMonthsEnglish = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-const std::array<const char*, 12> kMonthsAfrikaans = {
-    "Januarie", "Februarie", "Maart",     "April",   "Mei",      "Junie",
-    "Julie",    "Augustus",  "September", "Oktober", "November", "Desember"};
+// Sunday first, as weekday() counts.
+constexpr std::array<const char*, 7> kDays = {
+    messageEnglish("Sunday"),    messageEnglish("Monday"),   messageEnglish("Tuesday"),
+    messageEnglish("Wednesday"), messageEnglish("Thursday"), messageEnglish("Friday"),
+    messageEnglish("Saturday")};
+constexpr std::array<const char*, 12> kMonths = {
+    messageEnglish("January"), messageEnglish("February"), messageEnglish("March"),
+    messageEnglish("April"),   messageEnglish("May"),      messageEnglish("June"),
+    messageEnglish("July"),    messageEnglish("August"),   messageEnglish("September"),
+    messageEnglish("October"), messageEnglish("November"), messageEnglish("December")};
 
 std::string settingsPath(const std::string& programDir) {
   return settingsFileIn(programDir);
@@ -49,23 +49,23 @@ std::string settingsPath(const std::string& programDir) {
 } // namespace
 
 std::string frameTitle(SHORT language, const std::string& version, const std::string& title) {
-  return std::string(language == 2 ? "Velmoraan w" : "Pastrel v") + version + "-[ " +
+  return textIn(language, "%1 v%2", {productTitleIn(language), version}) + "-[ " +
          std::string(clipped(title)) + " ]";
 }
 
 std::string dayName(SHORT language, int weekday) {
   if (weekday < 0 || weekday > 6)
     return {};
-  return (language == 2 ? kDaysAfrikaans : kDaysEnglish)[static_cast<std::size_t>(weekday)];
+  return textIn(language, kDays[static_cast<std::size_t>(weekday)]); // the texts: messageEnglish
 }
 
 std::string statusDate(SHORT language, std::int32_t date) {
   Ymd d = ymdFromDate(date);
   if (d.month < 1 || d.month > 12)
     return {};
-  const auto& months = language == 2 ? kMonthsAfrikaans : kMonthsEnglish;
-  return dayName(language, weekday(date)) + ", " +
-         wordedDate(d.day, months[static_cast<std::size_t>(d.month - 1)], d.year);
+  const std::string month =
+      textIn(language, kMonths[static_cast<std::size_t>(d.month - 1)]); // the texts: messageEnglish
+  return dayName(language, weekday(date)) + ", " + wordedDate(d.day, month, d.year);
 }
 
 std::string statusTime(std::int32_t time) {
@@ -129,6 +129,7 @@ void MainFrameLogic::close() {
     });
   }
   IniManager(settingsPath(m_programDir)).update("USER", "Prog", "Ptl");
+  // The language picks which file the access component reads its words from, not a text.
   IniManager(m_programDir + "/" + kSecwinFile)
       .update("Secwin", "LanguageFile", userReadsAfrikaans() ? "Afrik.Irf" : "Eng.Irf");
   if (m_procedurePushed) {

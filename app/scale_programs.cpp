@@ -3,7 +3,6 @@
 #include "data/posting_runner.h"
 #include "platform/base/message_texts.h"
 #include "platform/base/typed_number.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/product_title.h"
 #include "platform/framework/session.h"
@@ -32,7 +31,7 @@ constexpr SeededScale kSeeded[] = {
     {2, "LMI - Libra measuring equipment", "dat", 2},
 };
 
-constexpr const char* kRunCaption = "Scale imports";
+constexpr const char* kRunCaption = messageEnglish("Scale imports");
 
 } // namespace
 
@@ -147,12 +146,8 @@ std::optional<std::string> scaleNumberRefusal(const FLW90& scale, int field,
     return std::nullopt;
   const std::string named = name.empty() ? std::string() : name + ": ";
   const std::string low = std::to_string(range->low), high = std::to_string(range->high);
-  return userReadsAfrikaans()
-             ? named + std::to_string(n) +
-                   " kan nie vir die invoer gebruik word nie.|Tik 'n getal van " + low + " tot " +
-                   high + "."
-             : named + std::to_string(n) + " cannot be used by the import.|Type a number from " +
-                   low + " to " + high + ".";
+  return named + userText("%1 cannot be used by the import.|Type a number from %2 to %3.",
+                          {std::to_string(n), low, high});
 }
 
 std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale) {
@@ -160,21 +155,19 @@ std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale) {
   struct Named {
     const char* field;
     const char* english;
-    const char* afrikaans;
   };
   static constexpr Named kFields[] = {
-      {"LineStart", "Data start line no", "Data begin op reël nr"},
-      {"IdStart", "ID Start Position", "ID-beginposisie"},
-      {"IDLength", "Length of the ID Field", "Lengte van die ID-veld"},
-      {"MassStart", "Mass Start Position", "Massa-beginposisie"},
-      {"MassLength", "Length of the Mass Field", "Lengte van die massaveld"},
-      {"IDFieldNo", "ID Field No", "ID-veld nr"},
-      {"MassFieldNo", "Mass Field No", "Massaveld nr"},
+      {"LineStart", messageEnglish("Data start line no")},
+      {"IdStart", messageEnglish("ID Start Position")},
+      {"IDLength", messageEnglish("Length of the ID Field")},
+      {"MassStart", messageEnglish("Mass Start Position")},
+      {"MassLength", messageEnglish("Length of the Mass Field")},
+      {"IDFieldNo", messageEnglish("ID Field No")},
+      {"MassFieldNo", messageEnglish("Mass Field No")},
   };
-  const bool af = userReadsAfrikaans();
   for (const Named& f : kFields) {
-    const std::optional<std::string> refusal =
-        scaleNumberRefusal(scale, FLW90::desc().fieldIndex(f.field), af ? f.afrikaans : f.english);
+    const std::optional<std::string> refusal = scaleNumberRefusal(
+        scale, FLW90::desc().fieldIndex(f.field), userText(f.english)); // the texts: messageEnglish
     if (!refusal)
       continue;
     std::string program = scale.ProgDescription.str();
@@ -182,17 +175,15 @@ std::optional<std::string> scaleSpecificationRefusal(const FLW90& scale) {
       program.pop_back();
     if (program.empty())
       program = std::to_string(scale.ProgNumber);
-    return (af ? "Die skaallêer is nie gelees nie: die skaalprogram " + program +
-                     " hou 'n getal wat die invoer nie kan gebruik nie.|"
-               : "The scale file was not read: the scale program " + program +
-                     " holds a number the import cannot use.|") +
+    return userText("The scale file was not read: the scale program %1 holds a number the import "
+                    "cannot use.|",
+                    {program}) +
            *refusal;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& result) {
-  const bool af = userReadsAfrikaans();
   std::string name = scale.ProgName.str();
   while (!name.empty() && name.back() == ' ')
     name.pop_back();
@@ -200,16 +191,13 @@ std::optional<std::string> scaleRunFailure(const FLW90& scale, const RunResult& 
     // Ours when no program is named; else the system's reason, which it gives in its own words.
     const std::string why =
         name.empty() ? userText("no program is named in this scale-program entry") : result.error;
-    const std::string named = name.empty() ? std::string() : " " + name;
-    return (af ? "Die skaalprogram" + named + " kon nie begin word nie:|"
-               : "The scale program" + named + " could not be started:|") +
+    return (name.empty() ? userText("The scale program could not be started:|")
+                         : userText("The scale program %1 could not be started:|", {name})) +
            why;
   }
   if (result.exitCode != 0)
-    return af ? "Die skaalprogram " + name + " het met die foutkode " +
-                    std::to_string(result.exitCode) + " geëindig."
-              : "The scale program " + name + " ended with the error code " +
-                    std::to_string(result.exitCode) + ".";
+    return userText("The scale program %1 ended with the error code %2.",
+                    {name, std::to_string(result.exitCode)});
   return std::nullopt;
 }
 
@@ -222,8 +210,7 @@ bool runScaleProgram(const FLW90& scale, const std::string& dataDir, UserPort* p
     result = runAndWait(name, {}, dataDir);
   const std::optional<std::string> failure = scaleRunFailure(scale, result);
   if (failure && port)
-    port->message(*failure, userReadsAfrikaans() ? "Skaalinvoere" : kRunCaption,
-                  Icon::Exclamation);
+    port->message(*failure, userText(kRunCaption), Icon::Exclamation); // the texts: messageEnglish
   return !failure;
 }
 

@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace ptl;
 using ptl::test::click;
@@ -299,4 +303,53 @@ TEST_F(AccessWindowsTest, TheRightsEditorNamesEachProcedureByTheMenuItemItGuards
   click(&w, "?Deny");
   EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "BACKUP")[0], '0');
   screenshot(&w, "app_rights_by_menu_item_af");
+}
+
+// The rights editor handed Afrikaans speaks it throughout, its values in their places: a
+// supervisor's mark, a right's Yes or No, what clearing a right did, and the question before a
+// user goes. A right cleared is allowed again; a user kept on No keeps the rights.
+TEST_F(AccessWindowsTest, TheRightsEditorInAfrikaansClearsARightAndAsksBeforeAUserGoes) {
+  ASSERT_NE(setUpSupervisor(), 0);
+  AccessEditor editor(access, "Main");
+  RightsEditorWindow w(editor, true, {"Main", "CAMPS", "GRADES"});
+  w.show();
+  ASSERT_TRUE(w.addUser("clerk", "pw1", false));
+  ASSERT_TRUE(w.setRight("CAMPS", false));
+  ASSERT_TRUE(w.setRight("GRADES", true));
+  auto* rights = w.findChild<QTableWidget*>("?Rights");
+  ASSERT_EQ(rights->rowCount(), 2);
+  std::map<std::string, std::string> allowed;
+  for (int row = 0; row < rights->rowCount(); ++row)
+    allowed[rights->item(row, 0)->text().toStdString()] = rights->item(row, 1)->text().toStdString();
+  EXPECT_EQ(allowed, (std::map<std::string, std::string>{{"CAMPS", "Nee"}, {"GRADES", "Ja"}}));
+  auto* users = w.findChild<QListWidget*>("?Users");
+  ASSERT_NE(users, nullptr);
+  ASSERT_EQ(users->count(), 2);
+  EXPECT_EQ(users->item(0)->text().toStdString(), "boss  (toesighouer)");
+  EXPECT_EQ(users->item(1)->text().toStdString(), "clerk");
+
+  LONG clerk = access.loginWithPassword("clerk", "pw1");
+  ASSERT_NE(clerk, 0);
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "CAMPS")[0], '0');
+  w.findChild<QComboBox*>("?Procedure")->setEditText("CAMPS");
+  ASSERT_TRUE(w.clearRight());
+  EXPECT_EQ(w.findChild<QLabel*>("?Done")->text().toStdString(),
+            "Die reg tot CAMPS van clerk is uitgevee: toegelaat.");
+  EXPECT_EQ(rights->rowCount(), 1);
+  EXPECT_EQ(access.ds_UserAllowed(clerk, 0, 0, 1, "", "CAMPS")[0], '1');
+
+  QString asked;
+  auto keep = whenModal("", [&](QWidget* m) {
+    auto* box = qobject_cast<QMessageBox*>(m);
+    asked = box ? box->text() : m->objectName();
+    if (box && box->button(QMessageBox::No))
+      box->button(QMessageBox::No)->click();
+    else
+      m->close();
+  });
+  click(&w, "?RemoveUser");
+  EXPECT_EQ(asked.toStdString(), "Verwyder die gebruiker clerk en die gebruiker se regte?");
+  EXPECT_EQ(w.currentUser(), "clerk");
+  EXPECT_EQ(users->count(), 2);
+  EXPECT_EQ(editor.rights("clerk").size(), 1u);
 }

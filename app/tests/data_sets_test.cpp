@@ -359,6 +359,43 @@ TEST_F(DataSetsTest, TheVersionIsRecordedOnlyAfterASuccessfulCheck) {
   }
 }
 
+// What stops the version check is told whole in the user's language, each value in its place: a
+// later version's set names its version twice and this program's once.
+TEST_F(DataSetsTest, WhatStopsTheVersionCheckIsToldInTheUsersLanguage) {
+  const fs::path folder = dir / "set";
+  fs::create_directories(folder);
+  const std::string ours = FCVERSION();
+  const std::string checker = (exe / "ptlconv").string();
+  const struct {
+    int language;
+    const char* stored;
+    std::string told;
+  } cases[] = {
+      {kEnglish, "2.5",
+       "This data set was last used by version 2.5 of the program.|This program is version " +
+           ours + ": open it with version 2.5 or later."},
+      {kAfrikaans, "2.5",
+       "Hierdie datastel is laas deur weergawe 2.5 van die program gebruik.|Hierdie program is "
+       "weergawe " +
+           ours + ": gebruik weergawe 2.5 of later om dit oop te maak."},
+      {kEnglish, "2.0b",
+       "The file integrity checker was not found:|" + checker +
+           "|The data set's version is not recorded."},
+      {kAfrikaans, "2.0b",
+       "Die lêer-integriteitstoetser is nie gevind nie:|" + checker +
+           "|Die datastel se weergawe word nie aangeteken nie."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    settingsOf(folder).put("SPECS", "Version", c.stored);
+    tellUserLanguage(c.language);
+    const VersionCheck checked = DataSetChoice(services).checkVersion(folder.string());
+    tellUserLanguage(kEnglish);
+    EXPECT_EQ(checked.message, c.told);
+    EXPECT_EQ(settingsOf(folder).get("SPECS", "Version", ""), c.stored) << "nothing recorded";
+  }
+}
+
 TEST_F(DataSetsTest, VersionsCompareByTheirNumbersThenLetters) {
   struct Case {
     const char* a;
