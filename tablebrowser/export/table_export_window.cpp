@@ -1,12 +1,10 @@
 #include "tablebrowser/export/table_export_window.h"
-#include "platform/base/user_language.h"
 
 #include "platform/base/fixed_string.h"
 #include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/session.h"
 #include "platform/windows/file_dialog.h"
-#include "platform/windows/number_entry.h"
 #include "platform/windows/qt_user_port.h"
 #include "platform/windows/window_services.h"
 
@@ -277,7 +275,7 @@ void TableExportWindow::exportNow() {
     return;
   const std::string file = trimmed(m_fileName->text().toStdString());
   if (file.empty()) {
-    m_port->message(blankMessage(userText("Export file"), userReadsAfrikaans()), "Export",
+    m_port->message(userText("%1: it cannot be blank.", {userText("Export file")}), "Export",
                     Icon::Exclamation);
     m_fileName->setFocus();
     return;

@@ -2,7 +2,6 @@
 
 #include "platform/access/password_hash.h"
 #include "platform/base/message_texts.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/ok_cancel_row.h"
 #include "platform/windows/wait_cursor.h"
@@ -111,7 +110,7 @@ void ChangeCodeWindow::save() {
   }
   wipe(typed);
   if (!done) {
-    say(codeProblemText(problem, userReadsAfrikaans() ? 2 : 1), true);
+    say(codeProblemText(problem), true);
     m_new->setFocus();
     m_new->selectAll();
     return;

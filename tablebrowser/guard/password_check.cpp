@@ -3,6 +3,7 @@
 #include "platform/access/access_control.h"
 #include "platform/access/password_hash.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/session.h"
 
 #include <algorithm>
@@ -159,20 +160,18 @@ bool AccessCodeCheck::check(std::string_view typed) {
   return false;
 }
 
-std::string codeProblemText(CodeProblem problem, SHORT language) {
-  const bool af = language == 2;
+std::string codeProblemText(CodeProblem problem) {
   switch (problem) {
   case CodeProblem::None:
     break;
   case CodeProblem::NotANumber:
-    return af ? "Die nuwe kode moet 'n getal van 6 tot 20 syfers wees."
-              : "The new code must be a number of 6 to 20 digits.";
+    return userText("The new code must be a number of 6 to 20 digits.");
   case CodeProblem::PresentNotRight:
-    return af ? "Die huidige kode is nie reg nie." : "The present code is not right.";
+    return userText("The present code is not right.");
   case CodeProblem::NotStored:
-    return af ? "Die nuwe kode kon nie bewaar word nie." : "The new code could not be stored.";
+    return userText("The new code could not be stored.");
   case CodeProblem::AlreadySet:
-    return af ? "Die toegangskode is reeds gestel." : "The access code has already been set.";
+    return userText("The access code has already been set.");
   }
   return {};
 }

@@ -41,8 +41,8 @@ bool mayBrowseAnyTable(AccessControl& access, LONG handle);
 
 // Why a new code was not stored.
 enum class CodeProblem { None, NotANumber, PresentNotRight, NotStored, AlreadySet };
-// The reason in the user's language (2 Afrikaans, anything else English).
-std::string codeProblemText(CodeProblem problem, SHORT language = 1);
+// The reason in the user's language.
+std::string codeProblemText(CodeProblem problem);
 
 // The number a typed code stands for, in one spelling ("  00471903" and "471903.0" give
 // "471903"), or nullopt when the text is no number.

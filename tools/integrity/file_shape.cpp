@@ -72,62 +72,54 @@ ColumnKind kindOfField(const FileDesc& desc, int field) {
 }
 
 std::string records(std::int64_t count, int language) {
-  return std::to_string(count) +
-         (count == 1 ? say(language, " record", " rekord") : say(language, " records", " rekords"));
+  return count == 1 ? textIn(language, "%1 record", {std::to_string(count)})
+                    : textIn(language, "%1 records", {std::to_string(count)});
 }
 
 std::string faultText(Fault fault, const std::string& key, int language) {
   switch (fault) {
   case Fault::Missing:
-    return say(language, "the key " + key + " had no index",
-               "die sleutel " + key + " het geen indeks gehad nie");
+    return textIn(language, "the key %1 had no index", {key});
   case Fault::AllowsDuplicates:
-    return say(language, "the index of the key " + key + " allowed duplicates of a unique key",
-               "die indeks van die sleutel " + key +
-                   " het duplikate van 'n unieke sleutel toegelaat");
+    return textIn(language, "the index of the key %1 allowed duplicates of a unique key", {key});
   case Fault::RefusesDuplicates:
-    return say(language, "the index of the key " + key + " refused duplicates that the key allows",
-               "die indeks van die sleutel " + key +
-                   " het duplikate geweier wat die sleutel toelaat");
+    return textIn(language, "the index of the key %1 refused duplicates that the key allows",
+                  {key});
   case Fault::OtherFields:
-    return say(language, "the index of the key " + key + " was over other fields",
-               "die indeks van die sleutel " + key + " was oor ander velde");
+    return textIn(language, "the index of the key %1 was over other fields", {key});
   case Fault::Partial:
-    return say(language, "the index of the key " + key + " held only some of the records",
-               "die indeks van die sleutel " + key + " het net sommige van die rekords gehou");
+    return textIn(language, "the index of the key %1 held only some of the records", {key});
   case Fault::OtherOrder:
     break;
   }
-  return say(language, "the index of the key " + key + " was in another order",
-             "die indeks van die sleutel " + key + " was in 'n ander volgorde");
+  return textIn(language, "the index of the key %1 was in another order", {key});
 }
 
 // "K1" (records 3, 7); "K2" / "5" (records 4, 9)
 std::string sharedText(const std::vector<SharedValues>& shared, int language) {
   std::string text;
   for (const SharedValues& s : shared) {
-    if (!text.empty())
-      text += "; ";
+    std::string values;
     for (std::size_t i = 0; i < s.values.size(); ++i)
-      text += (i ? " / \"" : "\"") + s.values[i] + "\"";
-    text += say(language, " (records ", " (rekords ");
+      values += (i ? " / \"" : "\"") + s.values[i] + "\"";
+    std::string positions;
     for (std::size_t i = 0; i < s.positions.size(); ++i)
-      text += (i ? ", " : "") + std::to_string(s.positions[i]);
-    text += ")";
+      positions += (i ? ", " : "") + std::to_string(s.positions[i]);
+    text += (text.empty() ? "" : "; ") + textIn(language, "%1 (records %2)", {values, positions});
   }
   return text;
 }
 
-std::string mendText(const ShapeFinding& f, const std::string& failed, int language) {
-  if (f.mended)
-    return "";
+// Why a key's index that is not right stays so.
+std::string mendText(const ShapeFinding& f, int language) {
   if (f.mendFailure.status == DbStatus::Duplicate)
-    return say(language, "; it cannot be built again while records share the values of the key: ",
-               "; dit kan nie weer gebou word nie solank rekords die sleutel se waardes deel: ") +
-           sharedText(f.shared, language) + textIn(language, ". Nothing has been deleted.");
+    return textIn(language,
+                  "; it cannot be built again while records share the values of the key: %1",
+                  {sharedText(f.shared, language)}) +
+           textIn(language, ". Nothing has been deleted.");
   if (f.mendFailure.status == DbStatus::Missing)
     return textIn(language, "; it cannot be built again without its fields");
-  return failed + f.mendFailure.text;
+  return textIn(language, "; it could not be built again: %1", {f.mendFailure.text});
 }
 
 } // namespace
@@ -206,46 +198,34 @@ std::string describe(const ShapeFinding& f, const FileDesc& desc, int language) 
   case ShapeFinding::Kind::NoPositions:
     return file + textIn(language, "the file has lost its record positions");
   case ShapeFinding::Kind::MissingField:
-    return file + say(language, "the field " + field + " is missing from the file",
-                      "die veld " + field + " ontbreek in die lêer");
+    return file + textIn(language, "the field %1 is missing from the file", {field});
   case ShapeFinding::Kind::FieldKind:
-    return file + say(language, "the field " + field + " keeps ", "die veld " + field + " hou ") +
-           kindText(f.storedKind, language) + say(language, " instead of ", " in plaas van ") +
-           kindText(kindOfField(desc, f.field), language);
+    return file + textIn(language, "the field %1 keeps %2 instead of %3",
+                         {field, kindText(f.storedKind, language),
+                          kindText(kindOfField(desc, f.field), language)});
   case ShapeFinding::Kind::FieldOrder:
-    return file + say(language, "the field " + field + " does not compare texts as its keys do",
-                      "die veld " + field + " vergelyk nie tekste soos sy sleutels nie");
+    return file + textIn(language, "the field %1 does not compare texts as its keys do", {field});
   case ShapeFinding::Kind::UnknownColumn:
-    return file + say(language, "the file has a column " + f.name + " that is none of its fields",
-                      "die lêer het 'n kolom " + f.name + " wat nie een van sy velde is nie");
+    return file + textIn(language, "the file has a column %1 that is none of its fields", {f.name});
   case ShapeFinding::Kind::KeyIndex:
     return file + faultText(f.indexFault, desc.keys[f.key].label, language) +
-           (f.mended ? textIn(language, "; it has been built again")
-                     : mendText(f,
-                                say(language, "; it could not be built again: ",
-                                    "; dit kon nie weer gebou word nie: "),
-                                language));
+           (f.mended ? textIn(language, "; it has been built again") : mendText(f, language));
   case ShapeFinding::Kind::StrayUniqueIndex:
     return file +
-           say(language, "an index " + f.name + " that no key has refused duplicate values",
-               "'n indeks " + f.name + " wat geen sleutel het nie, het duplikaatwaardes geweier") +
+           textIn(language, "an index %1 that no key has refused duplicate values", {f.name}) +
            (f.mended ? textIn(language, "; it has been removed")
             : f.mendFailure
                 ? textIn(language, "; it has been left as it is")
-                : say(language,
-                      "; it could not be removed: ", "; dit kon nie verwyder word nie: ") +
-                      f.mendFailure.text);
+                : textIn(language, "; it could not be removed: %1", {f.mendFailure.text}));
   case ShapeFinding::Kind::StrayValues:
     break;
   }
   const bool whole = kindOfField(desc, f.field) == ColumnKind::Integer;
   return file +
-         say(language, "the field " + field + " holds something other than ",
-             "die veld " + field + " hou iets anders as ") +
-         (whole ? textIn(language, "a whole number") : textIn(language, "a number")) +
-         say(language, " in ", " in ") + records(f.count, language) +
-         say(language, " (the first is record ", " (die eerste is rekord ") +
-         std::to_string(f.first) + ")";
+         textIn(language,
+                "the field %1 holds something other than %2 in %3 (the first is record %4)",
+                {field, whole ? textIn(language, "a whole number") : textIn(language, "a number"),
+                 records(f.count, language), std::to_string(f.first)});
 }
 
 } // namespace ptl

@@ -27,10 +27,6 @@ bool known(const FileDesc& desc, const std::string& column) {
                      [&](const FieldDesc& f) { return compareNoCase(f.name, column) == 0; });
 }
 
-std::string layoutText(int version, int language) {
-  return say(language, "layout ", "uitleg ") + std::to_string(version);
-}
-
 // Each data file's state in the store seen.
 void compareTables(StoreCheck& check, const StoreInspection& seen,
                    const std::vector<StoreTable>& tables) {
@@ -75,10 +71,8 @@ void fromServer(StoreCheck& check, const StoreInspection& seen,
     return;
   }
   if (!seen.result) {
-    check.damage.push_back(say(check.language, "The data set's ", "Die datastel se ") +
-                           check.store +
-                           say(check.language, " cannot be read: ", " kan nie gelees word nie: ") +
-                           seen.result.text);
+    check.damage.push_back(textIn(check.language, "The data set's %1 cannot be read: %2",
+                                  {check.store, seen.result.text}));
     return;
   }
   compareTables(check, seen, tables);
@@ -133,9 +127,9 @@ std::vector<std::string> StoreCheck::problems() const {
     const std::string label = fileHeading(t.file.desc->label, language);
     if (t.state == TableState::Newer) {
       std::string why = t.storedVersion > t.file.desc->layoutVersion
-                            ? layoutText(t.storedVersion, language) +
-                                  say(language, "; this program knows ", "; hierdie program ken ") +
-                                  layoutText(t.file.desc->layoutVersion, language)
+                            ? textIn(language, "layout %1; this program knows layout %2",
+                                     {std::to_string(t.storedVersion),
+                                      std::to_string(t.file.desc->layoutVersion)})
                             : textIn(language, "fields this program does not know:");
       if (t.storedVersion <= t.file.desc->layoutVersion)
         for (std::size_t i = 0; i < t.unknownColumns.size(); ++i)
@@ -155,7 +149,6 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
   check.language = language;
   check.store = (fs::path(directory.empty() ? "." : directory) / kStoreFileName).string();
   const std::string name = shownAs.empty() ? check.store : shownAs;
-  const std::string theStore = say(language, "The store ", "Die stoor ") + name;
   StoreInspection seen;
   if (const std::optional<ServerStore> server = serverStoreOf(directory)) {
     // Kept on a server: the schema is read instead of a file.
@@ -172,30 +165,26 @@ StoreCheck checkStore(const std::string& directory, const std::vector<StoreTable
     return check;
   }
   if (!fs::is_regular_file(fs::symlink_status(check.store, ec))) {
-    check.damage.push_back(theStore +
-                           say(language, " is not a plain file", " is nie 'n gewone lêer nie"));
+    check.damage.push_back(textIn(language, "The store %1 is not a plain file", {name}));
     return check;
   }
   // Every store this program makes records its layouts at once: an empty file has lost its
   // contents.
   if (fs::file_size(check.store, ec) == 0) {
-    check.damage.push_back(theStore + say(language, " is empty: its contents are lost",
-                                          " is leeg: sy inhoud is verlore"));
+    check.damage.push_back(
+        textIn(language, "The store %1 is empty: its contents are lost", {name}));
     return check;
   }
   seen = inspectStore(check.store);
   for (const std::string& finding : seen.damage)
-    check.damage.push_back(theStore + say(language, " is damaged: ", " is beskadig: ") + finding);
+    check.damage.push_back(textIn(language, "The store %1 is damaged: %2", {name, finding}));
   if (!seen.result && seen.damage.empty())
-    check.damage.push_back(theStore +
-                           say(language, " cannot be read: ", " kan nie gelees word nie: ") +
-                           seen.result.text);
+    check.damage.push_back(
+        textIn(language, "The store %1 cannot be read: %2", {name, seen.result.text}));
   if (check.damaged())
     return check;
   if (!seen.recordsLayouts) {
-    check.damage.push_back(say(language, "The file ", "Die lêer ") + name +
-                           say(language, " is not a store of this program",
-                               " is nie 'n stoor van hierdie program nie"));
+    check.damage.push_back(textIn(language, "The file %1 is not a store of this program", {name}));
     return check;
   }
 

@@ -39,11 +39,6 @@ struct TableCheck {
   std::vector<std::string> unknownColumns; // columns the description does not have
 };
 
-// The text for `language`: 2 is Afrikaans, anything else English.
-inline std::string say(int language, const std::string& english, const std::string& afrikaans) {
-  return language == 2 ? afrikaans : english;
-}
-
 // A data file as a finding names it: as the clerk knows it, with the label the table browser
 // lists it by ("Camps (FLC10)"); a file the clerk never meets by name, by its label alone.
 std::string fileHeading(const std::string& label, int language);

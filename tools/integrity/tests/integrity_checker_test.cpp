@@ -14,6 +14,7 @@
 #include "platform/records/testing/test_stores.h"
 #include "tools/integrity/checker_window.h"
 #include "tools/integrity/integrity_checker.h"
+#include "tools/integrity/store_check.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -339,6 +340,52 @@ TEST_F(IntegrityTest, DamageIsFoundAndNeverPassesAsCurrent) {
     }
     if (c.storeKept) {
       EXPECT_EQ(storeBytes(), before);
+    }
+  }
+}
+
+// What keeps a store from being used reads whole in either language, each value in its place.
+TEST_F(IntegrityTest, AStoresFindingsReadWholeInEitherLanguage) {
+  const auto store = std::filesystem::path(data()) / kStoreFileName;
+  const std::string ours = std::to_string(FLC10::desc().layoutVersion);
+  const std::string later = std::to_string(FLC10::desc().layoutVersion + 7);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string english;
+    std::string afrikaans;
+  };
+  const Case cases[] = {
+      {"a folder in the store's place",
+       [&] {
+         std::filesystem::remove(store);
+         std::filesystem::create_directory(store);
+       },
+       "The store STORE is not a plain file", "Die stoor STORE is nie 'n gewone lêer nie"},
+      {"an emptied store", [&] { std::filesystem::resize_file(store, 0); },
+       "The store STORE is empty: its contents are lost",
+       "Die stoor STORE is leeg: sy inhoud is verlore"},
+      {"bytes that are no store",
+       [&] { std::ofstream(store, std::ios::binary | std::ios::trunc) << std::string(8192, 'x'); },
+       "The store STORE is damaged: ", "Die stoor STORE is beskadig: "},
+      {"a file in a later layout",
+       [&] {
+         ASSERT_TRUE(test::recordLayoutVersion(*Database::open(data()), "FLC10",
+                                               FLC10::desc().layoutVersion + 7));
+       },
+       "Camps (FLC10): written by a newer version of the program (layout " + later +
+           "; this program knows layout " + ours + ")",
+       "Kampe (FLC10): deur 'n nuwer weergawe van die program geskryf (uitleg " + later +
+           "; hierdie program ken uitleg " + ours + ")"},
+  };
+  for (const Case& c : cases) {
+    for (int language : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(language));
+      freshDataSet();
+      c.damage();
+      const StoreCheck check = checkStore(data(), dataSetTables(), "STORE", language);
+      const std::string all = joined(check.problems());
+      EXPECT_EQ(all.rfind(language == 2 ? c.afrikaans : c.english, 0), 0u) << all;
     }
   }
 }
