@@ -2,6 +2,7 @@
 #include "platform/base/fixed_string.h"
 
 #include "platform/base/ini_file.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/store.h"
 
 #include <algorithm>
@@ -28,15 +29,12 @@ bool holdsDataSet(const std::string& folder) {
 
 std::string lostStoreMessage(const std::string& folder, int language) {
   const std::string store = (fs::path(folder) / kStoreFileName).string();
-  if (language == 2)
-    return "Die datastel in " + folder + " het sy stoorlêer " + store +
-           " verloor: sy data is nie daar nie, en niks is in sy plek gemaak nie.|"
-           "Herstel die datastel van sy rugsteun (Rugsteun / Herstel). Dit word nie oopgemaak "
-           "nie, sodat niks in 'n leë datastel langs die rugsteun geboek word nie.";
-  return "The data set in " + folder + " has lost its store file " + store +
-         ": its data is not there, and nothing has been made in its place.|"
-         "Restore the data set from its backups (Back Up / Restore). It is not opened, so that "
-         "nothing is posted into an empty data set beside the backups.";
+  return textIn(language,
+                "The data set in %1 has lost its store file %2: its data is not there, and nothing "
+                "has been made in its place.|Restore the data set from its backups (Back Up / "
+                "Restore). It is not opened, so that nothing is posted into an empty data set "
+                "beside the backups.",
+                {folder, store});
 }
 
 } // namespace ptl

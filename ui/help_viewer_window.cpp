@@ -1,6 +1,8 @@
 #include "ui/help_viewer_window.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
+#include "platform/base/user_language.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,12 +185,14 @@ bool HelpViewer::search(const QString& text) {
 }
 
 void HelpViewer::applyLanguage() {
-  bool af = m_help.language() == "af";
-  m_back->setText(af ? "&Terug" : "&Back");
-  m_contents->setText(af ? "&Inhoud" : "&Contents");
-  m_searchLabel->setText(af ? "Soek:" : "Search:");
-  m_find->setText(af ? "&Vind" : "&Find");
-  m_close->setText(af ? "Sluit" : "Close");
+  // The viewer speaks the language of the help it shows.
+  const int language = m_help.language() == "af" ? kAfrikaans : kEnglish;
+  auto text = [](const std::string& t) { return QString::fromStdString(t); };
+  m_back->setText(text(textIn(language, "&Back")));
+  m_contents->setText(text(textIn(language, "&Contents")));
+  m_searchLabel->setText(text(textIn(language, "Search:")));
+  m_find->setText(text(textIn(language, "&Find")));
+  m_close->setText(text(textIn(language, "Close")));
 }
 
 } // namespace ptl

@@ -1,5 +1,6 @@
 #include "ui/language_file.h"
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -101,7 +102,8 @@ FileManager& managerOf(Session& s, LanguageTable t) {
 // The text of the "Not translated" warnings.
 std::string structureText(std::string_view application, std::string_view procedure,
                           std::string_view structure) {
-  return "App: " + clip(application) + "|Proc: " + clip(procedure) + "|Window: " + clip(structure);
+  return userText("App: %1|Proc: %2|Window: %3",
+                  {clip(application), clip(procedure), clip(structure)});
 }
 
 std::string twoDigits(SHORT n) {
@@ -170,7 +172,8 @@ void LanguageFile::message(const std::string& text, const std::string& caption, 
     port->message(text, caption, icon, ButtonOk, ButtonOk);
 }
 
-void LanguageFile::say(Lock& lock, const std::string& text, const std::string& caption, Icon icon) {
+void LanguageFile::showMessage(Lock& lock, const std::string& text, const std::string& caption,
+                               Icon icon) {
   UserPort* port = m_port;
   lock.unlock();
   if (port)
@@ -236,14 +239,15 @@ bool LanguageFile::openFile(Lock& lock, std::string_view path, std::string_view 
   std::string error;
   if (!openTable(LanguageTable::Pro100, error)) {
     std::string name = m_tableNames.front();
-    say(lock, "Open " + clip(name) + "|" + error, "", Icon::None);
+    showMessage(lock, userText("Open %1|%2", {clip(name), error}), "", Icon::None);
     auto halt = m_halt;
     closeAll();
     lock.unlock();
+    const std::string cannotOpen = userText("Cannot open language files");
     if (halt) {
-      halt("Cannot open language files");
+      halt(cannotOpen);
     } else {
-      std::cerr << "Cannot open language files\n";
+      std::cerr << cannotOpen << "\n";
       std::exit(EXIT_FAILURE);
     }
     lock.lock();
@@ -443,12 +447,12 @@ LanguageFile::Definition LanguageFile::findDefinition(std::string_view applicati
   Read r = fetch<PRO101>(LanguageTable::Pro101, PRO101::STRUKTUURIDKEY);
   if (r == Read::Missing) {
     if (m_warnStructure)
-      say(lock, structureText(application, procedure, structure), "Not translated",
-          Icon::Exclamation);
+      showMessage(lock, structureText(application, procedure, structure),
+                  userText("Not translated"), Icon::Exclamation);
     return {};
   }
   if (r == Read::Failed) {
-    stop(lock, "Get PRO101:" + errorText());
+    stop(lock, userText("Get PRO101:%1", {errorText()}));
     return {};
   }
   const LONG number = s.STRUKTUURNO;
@@ -459,12 +463,13 @@ LanguageFile::Definition LanguageFile::findDefinition(std::string_view applicati
   if (r == Read::Missing) {
     if (m_warnDefinition) {
       std::string name(m_session->access<PRO100>().record.TAALBESKRYF.view());
-      say(lock, structureText(application, procedure, structure), "Not " + name, Icon::Exclamation);
+      showMessage(lock, structureText(application, procedure, structure),
+                  userText("Not %1", {name}), Icon::Exclamation);
     }
     return {};
   }
   if (r == Read::Failed) {
-    stop(lock, "Get PRO102:" + errorText());
+    stop(lock, userText("Get PRO102:%1", {errorText()}));
     return {};
   }
   return {true, number, std::string(d.DEFINISIE.view())};
@@ -481,7 +486,7 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
   f101.record.PROCNAAM = procedure;
   f101.record.STRUKTUURNAAM = structure;
   Read r = fetch<PRO101>(LanguageTable::Pro101, PRO101::STRUKTUURIDKEY);
-  if (r == Read::Failed && !stop(lock, "Get PRO101:" + errorText()))
+  if (r == Read::Failed && !stop(lock, userText("Get PRO101:%1", {errorText()})))
     return;
 
   if (r != Read::Found) {
@@ -493,7 +498,7 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
       if (l == Level::Benign) {
         number = f101.record.STRUKTUURNO + 1;
       } else if (l != Level::Notify) {
-        stop(lock, "Previous PRO101:" + errorText());
+        stop(lock, userText("Previous PRO101:%1", {errorText()}));
         return;
       }
     }
@@ -504,14 +509,15 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
     f101.record.STRUKTUURNAAM = structure;
     f101.record.TIPE = structureType;
     f101.record.GEWYSIG = 0;
-    if (!write(LanguageTable::Pro101, true, error) && !stop(lock, "Add PRO101:" + error))
+    if (!write(LanguageTable::Pro101, true, error) &&
+        !stop(lock, userText("Add PRO101:%1", {error})))
       return;
     f102.record.clear();
     f102.record.STRUKTUURNO = number;
     f102.record.TAALNO = language;
     f102.record.DEFINISIE = definition;
     if (!write(LanguageTable::Pro102, true, error))
-      stop(lock, "Add PRO102:" + error);
+      stop(lock, userText("Add PRO102:%1", {error}));
     return;
   }
 
@@ -519,7 +525,7 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
   f102.record.STRUKTUURNO = found.STRUKTUURNO;
   f102.record.TAALNO = language;
   r = fetch<PRO102>(LanguageTable::Pro102, PRO102::STRUKTUURNOKEY);
-  if (r == Read::Failed && !stop(lock, "Get PRO102:" + errorText()))
+  if (r == Read::Failed && !stop(lock, userText("Get PRO102:%1", {errorText()})))
     return;
   if (r == Read::Missing) {
     // The structure lost its row in this language (an add that failed before): add it again,
@@ -529,7 +535,7 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
     f102.record.TAALNO = language;
     f102.record.DEFINISIE = definition;
     if (!write(LanguageTable::Pro102, true, error))
-      stop(lock, "Add PRO102:" + error);
+      stop(lock, userText("Add PRO102:%1", {error}));
     return;
   }
 
@@ -541,9 +547,9 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
     if (fetch<PRO101>(LanguageTable::Pro101, PRO101::STRUKTUURNOKEY) == Read::Found) {
       f101.record.GEWYSIG = 1;
       if (!write(LanguageTable::Pro101, false, error))
-        say(lock, "Put PRO101:" + error, "Error", Icon::None);
+        showMessage(lock, userText("Put PRO101:%1", {error}), userText("Error"), Icon::None);
     } else {
-      say(lock, "Put PRO101:" + errorText(), "Error", Icon::None);
+      showMessage(lock, userText("Put PRO101:%1", {errorText()}), userText("Error"), Icon::None);
     }
     if (found.TIPE != kTypeSingleText) {
       oldDesign = unpackDefinition(stored);
@@ -563,7 +569,7 @@ void LanguageFile::saveDefinition(BYTE structureType, std::string_view applicati
   } else {
     error = errorText();
   }
-  if (!written && !stop(lock, "Put PRO102:" + error))
+  if (!written && !stop(lock, userText("Put PRO102:%1", {error})))
     return;
   if (remapNeeded)
     remap(lock, found.STRUKTUURNO, oldDesign, newDesign);
@@ -594,8 +600,8 @@ void LanguageFile::remap(Lock& lock, LONG structure, const ControlList& oldDesig
     std::string error;
     const bool written = write(LanguageTable::Pro102, false, error);
     for (const Notice& n : notices)
-      say(lock, n.text, n.caption, Icon::None);
-    if (!written && !stop(lock, "Put PRO102:" + error))
+      showMessage(lock, n.text, n.caption, Icon::None);
+    if (!written && !stop(lock, userText("Put PRO102:%1", {error})))
       return;
   }
 }

@@ -197,7 +197,7 @@ private:
   std::string errorText() const;
   // Adds or rewrites the buffer's record; false with the driver's text in `error`.
   bool write(LanguageTable table, bool add, std::string& error);
-  void say(Lock& lock, const std::string& text, const std::string& caption, Icon icon);
+  void showMessage(Lock& lock, const std::string& text, const std::string& caption, Icon icon);
   bool stop(Lock& lock, const std::string& text);
   void remap(Lock& lock, LONG structure, const ControlList& oldDesign,
              const ControlList& newDesign);

@@ -1,6 +1,7 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/queue.h"
 
@@ -101,8 +102,8 @@ std::size_t splitColumns(std::string_view line, std::vector<std::string>& column
 
 void PROQCLASS::unevenQuotes(std::string_view line, std::size_t quotes) {
   std::string shown = clip(line);
-  say("Un-even number of \" in record: " + std::to_string(quotes) + "|" + shown,
-      shown.substr(0, fitUtf8(shown, kCaptionChars)) + "..");
+  showMessage(userText("Un-even number of \" in record: %1|%2", {std::to_string(quotes), shown}),
+              shown.substr(0, fitUtf8(shown, kCaptionChars)) + "..");
 }
 
 BYTE PROQCLASS::EXPORTTOCSV(QueueBase& q, std::string_view title, std::string_view fileName,

@@ -1,6 +1,7 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/framework/error_handler.h"
 #include "platform/framework/expression.h"
 #include "platform/framework/file_manager.h"
@@ -138,11 +139,11 @@ private:
 bool PROQCLASS::layoutRefused(const FileDesc& fd, QueueBase& q, const std::string& name) {
   const int m = layoutMismatch(fd, q.desc());
   if (m < 0)
-    say("FileQ Size less than " + std::to_string(fd.recordBytes()), name);
+    showMessage(userText("FileQ Size less than %1", {std::to_string(fd.recordBytes())}), name);
   else if (m > 0)
-    say("FileQ field " + std::to_string(m) + " (" + q.label(m) + ") differs from " +
-            reflect::label(fd, m) + " of the file",
-        name);
+    showMessage(userText("FileQ field %1 (%2) differs from %3 of the file",
+                         {std::to_string(m), q.label(m), reflect::label(fd, m)}),
+                name);
   return m != 0;
 }
 
@@ -153,7 +154,9 @@ BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
     return 0;
   OpenOutcome o = openQuietly(file, true);
   if (!o.ok) {
-    say((o.createFailed ? "Create File:" : "Open File:") + o.errorText, name);
+    showMessage(o.createFailed ? userText("Create File:%1", {o.errorText})
+                               : userText("Open File:%1", {o.errorText}),
+                name);
     return 0;
   }
   CloseGuard closer(file, o.openedHere);
@@ -164,7 +167,7 @@ BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
   if (!text) {
     tx.emplace(file.database());
     if (!tx->began()) {
-      say("Logout:" + tx->began().text, name);
+      showMessage(userText("Logout:%1", {tx->began().text}), name);
       return 0;
     }
   }
@@ -172,7 +175,7 @@ BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
     DbResult r = text ? DbResult{DbStatus::Error, "a text file is not emptied by a copy", 0}
                       : file.table().removeAll();
     if (!r) {
-      say("Empty File:" + r.text, name);
+      showMessage(userText("Empty File:%1", {r.text}), name);
       return 0;
     }
   }
@@ -187,7 +190,9 @@ BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
       r = file.table().insert(file.buffer());
     }
     if (!r) {
-      std::string title = "#" + std::to_string(i + 1) + " Add File " + name + " - " + r.text;
+      // "#" would start a comment among the message texts: it stands outside them.
+      std::string title =
+          "#" + userText("%1 Add File %2 - %3", {std::to_string(i + 1), name, r.text});
       if (showRecord) {
         showRecord(q.desc(), q.entry(i), title);
       } else {
@@ -195,14 +200,14 @@ BYTE PROQCLASS::COPYTOFILE(FileManager& file, QueueBase& q, BYTE emptyFirst) {
         for (int n = 1; !q.label(n).empty(); ++n)
           fields +=
               (n > 1 ? "|" : "") + q.label(n) + ": " + reflect::value(q.desc(), q.entry(i), n);
-        say(fields, title, Icon::Exclamation);
+        showMessage(fields, title, Icon::Exclamation);
       }
       return 0;
     }
   }
   if (tx) {
     if (DbResult r = tx->commit(); !r) {
-      say("Commit:" + r.text, name);
+      showMessage(userText("Commit:%1", {r.text}), name);
       return 0;
     }
   }
@@ -221,7 +226,7 @@ BYTE PROQCLASS::COPYFROMFILE(FileManager& file, QueueBase& q, BYTE append,
   if (!o.ok) {
     if (o.missing)
       return 1;
-    say("Open File:" + o.errorText, name);
+    showMessage(userText("Open File:%1", {o.errorText}), name);
     return 0;
   }
   CloseGuard closer(file, o.openedHere);
@@ -235,7 +240,7 @@ BYTE PROQCLASS::COPYFROMFILE(FileManager& file, QueueBase& q, BYTE append,
     std::string error;
     expr = Expression::parse(filterText, scope, &error);
     if (!expr) {
-      say(error + "|" + filterText, "Evaluate Error", Icon::Exclamation);
+      showMessage(error + "|" + filterText, userText("Evaluate Error"), Icon::Exclamation);
       return 0;
     }
   }
@@ -243,7 +248,8 @@ BYTE PROQCLASS::COPYFROMFILE(FileManager& file, QueueBase& q, BYTE append,
     if (expr) {
       Value v = expr->evaluate(scope);
       if (v.isError()) {
-        say(v.errorText() + "|" + filterText, "Evaluate Error", Icon::Exclamation);
+        showMessage(v.errorText() + "|" + filterText, userText("Evaluate Error"),
+                    Icon::Exclamation);
         return false;
       }
       if (!v.truthy())
@@ -269,7 +275,7 @@ BYTE PROQCLASS::COPYFROMFILE(FileManager& file, QueueBase& q, BYTE append,
     if (!r) {
       if (r.status == DbStatus::NotFound)
         return 1;
-      say("Get File:" + r.text, name);
+      showMessage(userText("Get File:%1", {r.text}), name);
       return 0;
     }
     if (!take())

@@ -1,6 +1,7 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/replacing_file.h"
 #include "platform/base/store_files.h"
 
@@ -107,15 +108,15 @@ private:
 
 PROQCLASS::PROQCLASS(UserPort* port) : m_port(port) {}
 
-void PROQCLASS::say(const std::string& text, const std::string& caption, Icon icon) {
+void PROQCLASS::showMessage(const std::string& text, const std::string& caption, Icon icon) {
   if (m_port)
     m_port->message(text, caption, icon, ButtonOk, ButtonOk);
 }
 
 void PROQCLASS::lineTooLong(const std::string& path, long line, long limit) {
-  say("Line " + std::to_string(line) + " of " + path + " is longer than " + std::to_string(limit) +
-          " characters|Nothing after it was read.",
-      "Line too long", Icon::Exclamation);
+  showMessage(userText("Line %1 of %2 is longer than %3 characters|Nothing after it was read.",
+                       {std::to_string(line), path, std::to_string(limit)}),
+              userText("Line too long"), Icon::Exclamation);
 }
 
 PROQCLASS::ReadOutcome
@@ -128,10 +129,10 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
   case ByteReader::Status::Ok:
     break;
   case ByteReader::Status::Refused:
-    say(reader.refusal(), "Error Open");
+    showMessage(reader.refusal(), userText("Error Open"));
     return ReadOutcome::Failed;
   default:
-    say(path, "Error Open");
+    showMessage(path, userText("Error Open"));
     return ReadOutcome::Failed;
   }
   if (opened)
@@ -147,7 +148,7 @@ PROQCLASS::readFile(const std::string& path, const std::function<void()>& opened
         return ReadOutcome::Stopped;
       break;
     default:
-      say("Error Reading", "");
+      showMessage(userText("Error Reading"), "");
       return ReadOutcome::Failed;
     }
   }
@@ -159,9 +160,9 @@ BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::str
   ReplacingFile out(path);
   if (const Attempt made = out.create(); !made) {
     if (made.refusal)
-      say(made.failure, "Error Open");
+      showMessage(made.failure, userText("Error Open"));
     else
-      say("Error Open", "");
+      showMessage(userText("Error Open"), "");
     return 0;
   }
   std::string block;
@@ -170,14 +171,14 @@ BYTE PROQCLASS::writeLines(const std::vector<std::string>& lines, const std::str
     block += "\r\n";
     if (block.size() >= kWriteBlock) {
       if (!out.write(block)) {
-        say("Error WriteFile", "");
+        showMessage(userText("Error WriteFile"), "");
         return 0;
       }
       block.clear();
     }
   }
   if (!out.write(block) || !out.commit()) {
-    say("Error WriteFile", "");
+    showMessage(userText("Error WriteFile"), "");
     return 0;
   }
   return 1;

@@ -114,7 +114,7 @@ private:
   void unevenQuotes(std::string_view line, std::size_t quotes);
   // A data file whose fields are not the queue's first ones is refused, with the reason.
   bool layoutRefused(const FileDesc& fd, QueueBase& q, const std::string& name);
-  void say(const std::string& text, const std::string& caption, Icon icon = Icon::None);
+  void showMessage(const std::string& text, const std::string& caption, Icon icon = Icon::None);
 
   UserPort* m_port;
 };

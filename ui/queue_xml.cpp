@@ -1,6 +1,7 @@
 #include "ui/queue_files.h"
 #include "ui/queue_files_shared.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/text_escape.h"
 #include "platform/framework/queue.h"
 
@@ -94,7 +95,7 @@ BYTE PROQCLASS::importXml(std::string_view fileName, QueueBase& q, std::string_v
       line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
     std::size_t close = line.empty() || line[0] != '<' ? std::string_view::npos : line.find('>');
     if (close == std::string_view::npos || close < 2) {
-      say(clip(lines[i]), "Illegal");
+      showMessage(clip(lines[i]), userText("Illegal"));
       return 0;
     }
     std::string tag(line.substr(1, close - 1));
@@ -142,7 +143,7 @@ BYTE PROQCLASS::importXml(std::string_view fileName, QueueBase& q, std::string_v
       error = 5;
     }
     if (error) {
-      say(clip(lines[i]), "Err " + std::to_string(error));
+      showMessage(clip(lines[i]), userText("Err %1", {std::to_string(error)}));
       return 0;
     }
   }

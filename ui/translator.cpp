@@ -1,7 +1,7 @@
 #include "ui/translator.h"
 
 #include "platform/base/fixed_string.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/user_port.h"
 #include "ui/language_file.h"
 #include "ui/window_hooks.h"
@@ -23,25 +23,20 @@ void applyDefinition(WindowControls& window, const LanguageFile::Definition& fou
                      LONG lastControl) {
   LanguageFile& file = LanguageFile::instance();
   const std::string number = std::to_string(found.structure);
-  const bool af = userReadsAfrikaans();
-  const std::string error = (af ? "Fout " : "Error ") + number;
+  const std::string error = userText("Error %1", {number});
   const std::string name(clipped(file.languageRow().TAALBESKRYF.view()));
   // A definition damaged since it was written is told as such: recording the window again does
   // not mend the file it lies in.
   if (!definitionIntact(found.text)) {
-    file.message(af ? "Die definisie in " + name +
-                          " is beskadig: die venster wys sy Engelse tekste."
-                    : "The definition in " + name +
-                          " is damaged: the window shows its English "
-                          "texts.",
-                 error, Icon::Exclamation);
+    file.message(
+        userText("The definition in %1 is damaged: the window shows its English texts.", {name}),
+        error, Icon::Exclamation);
     return;
   }
   const ControlList stored = unpackDefinition(found.text);
   const ControlList live = captureControls(window, lastControl);
   if (stored.size() != live.size()) {
-    file.message(af ? "Definisie in " + name + " verouderd" : "Definition in " + name + " outdated",
-                 error, Icon::Exclamation);
+    file.message(userText("Definition in %1 outdated", {name}), error, Icon::Exclamation);
     file.showList(live, "VeldQ");
     file.showList(stored, "NuweVeldQ");
     return;
@@ -55,12 +50,9 @@ void applyDefinition(WindowControls& window, const LanguageFile::Definition& fou
       // A frame's menu that was not there when the texts were recorded is passed over.
       if (l.TIPE == kTypeMenu && s.TIPE == 0)
         continue;
-      file.message(af ? "Definisie verskil veld " + std::to_string(c) +
-                            "|Veldno: " + std::to_string(s.NO) + "/" + std::to_string(l.NO) +
-                            "|Tipe  : " + std::to_string(s.TIPE) + "/" + std::to_string(l.TIPE)
-                      : "Definition differs at control " + std::to_string(c) +
-                            "|Control: " + std::to_string(s.NO) + "/" + std::to_string(l.NO) +
-                            "|Type   : " + std::to_string(s.TIPE) + "/" + std::to_string(l.TIPE),
+      file.message(userText("Definition differs at control %1|Control: %2/%3|Type   : %4/%5",
+                            {std::to_string(c), std::to_string(s.NO), std::to_string(l.NO),
+                             std::to_string(s.TIPE), std::to_string(l.TIPE)}),
                    error, Icon::Exclamation);
       return;
     }

@@ -1,6 +1,7 @@
 #include "masters/figures/animal_transactions.h"
 
 #include "platform/base/fixed_string.h"
+#include "platform/base/message_texts.h"
 
 namespace ptl {
 
@@ -9,8 +10,7 @@ std::optional<AnimalLineTotals> animalLineTotals(FileManager& lines, std::string
 }
 
 std::string animalLinesCaption(std::string_view animalCode, int languageNo) {
-  return std::string(languageNo == 2 ? "Transaksies vir  " : "Transactions for  ") +
-         std::string(clipped(animalCode));
+  return textIn(languageNo, "Transactions for  %1", {std::string(clipped(animalCode))});
 }
 
 std::string sharedChargesTitleValue(std::string_view animalCode) {

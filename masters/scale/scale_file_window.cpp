@@ -109,11 +109,10 @@ ScaleFileWindow::ScaleFileWindow(Session& session, ScaleImportSetup setup, QWidg
 }
 
 std::string ScaleFileWindow::fileFilter(const FLW90& program) {
-  const bool af = userReadsAfrikaans();
   std::string ext = program.FileExt.str();
   if (ext.empty())
     return userText("Txt Files (*.*)");
-  return ext + (af ? "-lêers (*." : " Files (*.") + ext + ")";
+  return userText("%1 Files (*.%1)", {ext});
 }
 
 bool ScaleFileWindow::init() {

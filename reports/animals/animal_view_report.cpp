@@ -1,5 +1,4 @@
 #include "reports/animals/animal_view_report.h"
-#include "platform/base/user_language.h"
 
 #include "data/posting_runner.h"
 #include "platform/base/message_texts.h"
@@ -79,15 +78,13 @@ std::optional<bool> anyAnimalChosen(Session& session, const AnimalViewChoice& ch
 }
 
 std::string animalViewHeading(Session& session, const AnimalViewChoice& choice) {
-  const bool af = userReadsAfrikaans();
   switch (choice.cover()) {
   case AnimalViewChoice::Cover::ActiveAnimals:
     break;
   case AnimalViewChoice::Cover::PurchaseGroup:
-    return (af ? "Vir aankoopgroep - " : "For purchase group - ") +
-           std::to_string(choice.purchaseGroup);
+    return userText("For purchase group - %1", {std::to_string(choice.purchaseGroup)});
   case AnimalViewChoice::Cover::SalesGroup:
-    return (af ? "Vir verkoopgroep - " : "For sales group - ") + std::to_string(choice.salesGroup);
+    return userText("For sales group - %1", {std::to_string(choice.salesGroup)});
   case AnimalViewChoice::Cover::Camp: {
     // The camp buffer may be a window's: it is left as it was.
     auto& camps = session.access<FLC10>();
@@ -99,7 +96,7 @@ std::string animalViewHeading(Session& session, const AnimalViewChoice& choice) 
                            ? std::string(camps.record.CampDesc.clip())
                            : std::string(clipped(choice.campCode));
     camps.restoreState(kept);
-    return (af ? "Vir kamp - " : "For camp - ") + name;
+    return userText("For camp - %1", {name});
   }
   }
   return userText("For all active animals");

@@ -1,7 +1,6 @@
 #include "reports/launchers/launcher_print.h"
 #include "platform/base/fixed_string.h"
 #include "platform/base/message_texts.h"
-#include "platform/base/user_language.h"
 
 #include "data/animal_selection.h"
 #include "data/dictionary.h"
@@ -332,8 +331,8 @@ PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherCh
                                : tagAnimalsOfTaggedCamps(session);
   } else if (kind == LauncherKind::AnimalView) {
     if (choices.view == LauncherChoices::View::None)
-      return {std::nullopt, PostingResult::posted(userReadsAfrikaans() ? kNoRecordsToPrintAf
-                                                                       : kNoRecordsToPrint)};
+      return {std::nullopt,
+              PostingResult::posted(userText(kNoRecordsToPrint))}; // the texts: messageEnglish
   } else {
     written = writeLauncherFlags(session, launcherFlags(kind, choices));
   }

@@ -6,6 +6,7 @@
 #include "data/posting_runner.h"
 #include "platform/base/attempt.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/types.h"
 #include "reports/report_calls.h"
 
@@ -132,7 +133,6 @@ struct PreparedPrint {
 PreparedPrint preparePrint(Session& session, LauncherKind kind, const LauncherChoices& choices);
 
 // The animal view's answer when no selection was made.
-inline constexpr const char* kNoRecordsToPrint = "No records to print";
-inline constexpr const char* kNoRecordsToPrintAf = "Geen rekords om te druk";
+inline constexpr const char* kNoRecordsToPrint = messageEnglish("No records to print");
 
 } // namespace ptl

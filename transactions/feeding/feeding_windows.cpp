@@ -1,11 +1,11 @@
 #include "transactions/feeding/feeding_windows.h"
-#include "platform/base/user_language.h"
 
 #include "data/dictionary.h"
 #include "data/numbering.h"
 #include "data/transaction_codes.h"
 #include "masters/tables/account_column_window.h"
 #include "platform/base/date_time.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/procedure_registry.h"
@@ -352,8 +352,7 @@ private:
   }
 
   void postFeedingDaysMessage() {
-    warn(userReadsAfrikaans() ? "Eind datum voor begin datum. Verander asb! "
-                     : "End date before start date. Please change! ");
+    warn(userText("End date before start date. Please change!") + " ");
     m_start->setFocus();
   }
 

@@ -5,6 +5,7 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
@@ -79,9 +80,7 @@ public:
       return;
     LONG day = *date;
     if (day != 0 && day < outDate()) {
-      // A pair kept in grading.h: the help's check of its quotations reads both.
-      tell(session(),
-           userReadsAfrikaans() ? kFillDateBeforeOutAfrikaans : kFillDateBeforeOutText);
+      tell(session(), userText(kFillDateBeforeOutText)); // the texts: messageEnglish
       m_dateEntry->setFocus();
       return;
     }

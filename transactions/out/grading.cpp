@@ -335,9 +335,9 @@ GroupAnimalsResult moveGroupToHistoric(Session& session, LONG salesGroup) {
   });
   if (!ok.isPosted())
     return {ok};
-  return refused ? GroupAnimalsResult{PostingResult::refused(
-                       gradingText(kNotAllGradedText, kNotAllGradedAfrikaans))}
-                 : GroupAnimalsResult{ok, moved};
+  if (refused)
+    return {PostingResult::refused(userText(kNotAllGradedText))}; // the texts: messageEnglish
+  return {ok, moved};
 }
 
 GroupAnimalsResult fillGroupGrading(Session& session, LONG salesGroup, LONG gradeDate,

@@ -13,8 +13,8 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "platform/base/decimal.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/types.h"
-#include "platform/base/user_language.h"
 
 #include <optional>
 #include <string>
@@ -28,28 +28,17 @@ class Session;
 // The list's incomplete row is told as a text of its window's own, translated as the window is.
 inline constexpr const char* kNoValidGradingText =
     "No valid date/grade/mass inserted. Action cancelled!";
-// The others in English and in Afrikaans: the user reads them in the user's language (gradingText).
-inline constexpr const char* kGradeDateBeforeOutText = "Grading date can not be before Out date!";
-inline constexpr const char* kGradeDateBeforeOutAfrikaans =
-    "Graderingsdatum kan nie voor die uitdatum wees nie!";
-inline constexpr const char* kFillDateBeforeOutText = "Grading date must be after Out date.";
-inline constexpr const char* kFillDateBeforeOutAfrikaans =
-    "Graderingsdatum moet ná die uitdatum wees.";
-inline constexpr const char* kClearGradingQuestion = "Are you sure you want to clear the grading?";
-inline constexpr const char* kClearGradingAfrikaans = "Is jy seker jy wil die gradering skoonmaak?";
+// The others are messages, told in the user's language (userText).
+inline constexpr const char* kGradeDateBeforeOutText =
+    messageEnglish("Grading date can not be before Out date!");
+inline constexpr const char* kFillDateBeforeOutText =
+    messageEnglish("Grading date must be after Out date.");
+inline constexpr const char* kClearGradingQuestion =
+    messageEnglish("Are you sure you want to clear the grading?");
 inline constexpr const char* kMoveToHistoricQuestion =
-    "Are you sure you want to move the animals to historic?";
-inline constexpr const char* kMoveToHistoricAfrikaans =
-    "Is jy seker jy wil die diere na geskiedenis skuif?";
+    messageEnglish("Are you sure you want to move the animals to historic?");
 inline constexpr const char* kNotAllGradedText =
-    "Not every animal of the group is graded. The group was not moved to historic.";
-inline constexpr const char* kNotAllGradedAfrikaans =
-    "Nie elke dier van die groep is gegradeer nie. Die groep is nie na geskiedenis geskuif nie.";
-
-// `english` or its `afrikaans`, as the user reads.
-inline const char* gradingText(const char* english, const char* afrikaans) {
-  return userReadsAfrikaans() ? afrikaans : english;
-}
+    messageEnglish("Not every animal of the group is graded. The group was not moved to historic.");
 
 // ---- one animal ----
 

@@ -5,6 +5,7 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/base/typed_number.h"
 #include "platform/framework/open_files.h"
@@ -86,8 +87,8 @@ public:
     const auto* g = static_cast<const FLS10*>(currentGroup());
     if (editing() || !g || !mayMoveToHistoric(m_totals.graded, g->NumberAnimals))
       return;
-    if (!confirm(session(), gradingText(kMoveToHistoricQuestion, kMoveToHistoricAfrikaans),
-                 gradingText("Confirm move", "Bevestig skuif")))
+    if (!confirm(session(), userText(kMoveToHistoricQuestion), // the texts: messageEnglish
+                 m_moveCaption))
       return;
     showPostingResult(session().userPort(), moveGroupToHistoric(session(), m_group).posting);
     // A group moved out gives its place to the next, whose animals show.
@@ -107,6 +108,7 @@ protected:
     m_groupEdit = addButton("&Group edit", "?GroupEdit", [this] { groupEdit(); });
     m_ownDelete = addButton("&Delete", "?OWNDELETE", [this] { clearAnimal(); });
     m_moveOut = addButton("Move to Historic", "?MOVEOUT", [this] { moveToHistoric(); });
+    m_moveCaption = translatedText("Confirm move", "MoveCaption");
     buildGroups();
     arrange();
     fitColumn(this, m_groups->view(), GOutDate, longestDate());
@@ -161,9 +163,7 @@ protected:
       // A date before the out date is told, and stays as typed to be put right.
       const LONG date = static_cast<LONG>(plainWholeNumber(text).value_or(0));
       if (date != 0 && date < m_outDate && how != Leave::Backward) {
-        // A pair kept in grading.h: the help's check of its quotations reads both.
-        tell(session(),
-             userReadsAfrikaans() ? kGradeDateBeforeOutAfrikaans : kGradeDateBeforeOutText);
+        tell(session(), userText(kGradeDateBeforeOutText)); // the texts: messageEnglish
         return false;
       }
       return true;
@@ -323,6 +323,7 @@ private:
   }
 
   LONG m_group = 0;
+  std::string m_moveCaption;
   GroupGradingTotals m_totals;
   bool m_inReset = false;
   bool m_followingGroups = false;

@@ -5,6 +5,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -85,8 +86,8 @@ protected:
     if (editing() || !a || a->SlaughterIncome.value().isZero())
       return;
     const std::string code = a->AnimalCode.str();
-    if (!confirm(session(), gradingText(kClearGradingQuestion, kClearGradingAfrikaans),
-                 gradingText("Confirm delete", "Bevestig skrap")))
+    if (!confirm(session(), userText(kClearGradingQuestion), // the texts: messageEnglish
+                 m_clearCaption))
       return;
     // The animal as the list shows it: one another user regraded meanwhile is not cleared.
     const FLA01 asRead = *a;
@@ -128,8 +129,16 @@ protected:
     return graded;
   }
 
+  bool init() override {
+    if (!CellEditBrowse::init())
+      return false;
+    m_clearCaption = translatedText("Confirm delete", "ClearCaption");
+    return true;
+  }
+
   LONG m_outDate = 0;
   std::string m_account;
+  std::string m_clearCaption;
   Procedure m_picker;
 };
 

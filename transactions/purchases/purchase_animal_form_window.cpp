@@ -2,8 +2,8 @@
 
 #include "data/numbering.h"
 #include "masters/figures/purchase_share.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/user_port.h"
 #include "platform/windows/column_strips.h"
@@ -264,8 +264,7 @@ void PurchaseAnimalForm::okPressed() {
     bool exists = animals.tryFetch(FLA01::AnimalCodeKey) == Level::Benign;
     animals.restoreState(entered);
     if (exists) {
-      note(session(), userReadsAfrikaans() ? "Daardie nommer bestaan reeds!"
-                                           : "That number already exists! ");
+      note(session(), userText("That number already exists!") + " ");
       if (auto* w = findChild<QWidget*>("?A01:NumberPrefix"))
         w->setFocus();
       return;

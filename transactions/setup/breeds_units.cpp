@@ -2,7 +2,7 @@
 
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
 
@@ -16,12 +16,11 @@ namespace {
 struct DefaultUnit {
   const char* code;
   const char* description;
-  const char* afrikaans;
   int perTon;
 };
-constexpr DefaultUnit kDefaultUnits[] = {{kTonUnit, "Ton", "Ton", 1},
-                                         {"kg", "Kilogram", "Kilogram", 1000},
-                                         {"50kg", "50 kilogram bag", "50 kilogram sak", 20}};
+constexpr DefaultUnit kDefaultUnits[] = {{kTonUnit, messageEnglish("Ton"), 1},
+                                         {"kg", messageEnglish("Kilogram"), 1000},
+                                         {"50kg", messageEnglish("50 kilogram bag"), 20}};
 
 } // namespace
 
@@ -41,7 +40,7 @@ DefaultUnitsResult addDefaultUnits(Session& session) {
       FLU01 u;
       u.clear();
       u.UnitCode = d.code;
-      u.Description = userReadsAfrikaans() ? d.afrikaans : d.description;
+      u.Description = userText(d.description); // the texts: messageEnglish
       u.UnitsPerTon = Number(d.perTon);
       DbResult r = units.table().insert(&u);
       if (r) {

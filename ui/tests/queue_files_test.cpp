@@ -206,6 +206,38 @@ TEST_F(ProQueueTest, TextImportOfAMissingFileKeepsTheQueueAndALongLineRefuses) {
       << port.shown[0].text;
 }
 
+// The queue files tell what stopped them in the user's language: a line too long for the queue,
+// an entry of XML outside its root, and a file that cannot be opened.
+TEST_F(ProQueueTest, TheirMessagesSpeakTheUsersLanguage) {
+  writeAll(dir / "long.txt", std::string(65, 'x') + "\r\n");
+  writeAll(dir / "bad.xml", "<Entry>\r\n");
+  writeAll(dir / "plain", "a");
+  const struct {
+    int language;
+    Lines shown;
+  } cases[] = {
+      {kEnglish,
+       {"Line too long: Line 1 of " + file("long.txt") +
+            " is longer than 64 characters|Nothing after it was read.",
+        "Err 3: <Entry>", "Error Open: " + file("plain/under-a-file")}},
+      {kAfrikaans,
+       {"Reël te lank: Reël 1 van " + file("long.txt") +
+            " is langer as 64 karakters|Niks daarna is gelees nie.",
+        "Fout 3: <Entry>", "Fout met oopmaak: " + file("plain/under-a-file")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    tellUserLanguage(c.language);
+    port.shown.clear();
+    Queue<PQCOL> q;
+    EXPECT_EQ(pq.IMPORTFROMASC(file("long.txt"), q), 0);
+    EXPECT_EQ(pq.IMPORTFROMXML(file("bad.xml"), q, "set"), 0);
+    EXPECT_EQ(pq.IMPORTFROMASC(file("plain/under-a-file"), q), 0);
+    EXPECT_EQ(shown(), c.shown);
+  }
+  tellUserLanguage(kEnglish);
+}
+
 TEST_F(ProQueueTest, FileErrorsAreReportedWithTheirTexts) {
   Queue<PQCOL> q;
   q.buffer().Column = "x";

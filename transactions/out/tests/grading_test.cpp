@@ -215,7 +215,9 @@ TEST_F(GradingTest, AGroupNoLongerFullyGradedWhenItMovesIsNotMoved) {
   tellUserLanguage(kAfrikaans);
   const GroupAnimalsResult inAfrikaans = moveGroupToHistoric(*s, 7);
   tellUserLanguage(kEnglish);
-  EXPECT_EQ(inAfrikaans.posting.message, kNotAllGradedAfrikaans);
+  EXPECT_EQ(inAfrikaans.posting.message,
+            "Nie elke dier van die groep is gegradeer nie. Die groep is nie na geskiedenis geskuif "
+            "nie.");
 
   // Graded again, the group moves.
   ASSERT_TRUE(gradeAnimal(*other, input("B2", "300")).posting);
