@@ -5,6 +5,7 @@
 #include "data/dictionary.h"
 #include "data/posting_runner.h"
 #include "masters/tables/account_column_window.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/picture.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/user_port.h"
@@ -88,8 +89,8 @@ public:
     if (day == 0 || enteredCode().empty()) {
       // Told, naming the field: the cursor moving alone says nothing.
       showPostingResult(session().userPort(),
-                        day == 0 ? refusedLacking("Date", "Datum", Lack::Date)
-                                 : refusedLacking("Grade", "Graad", Lack::Text));
+                        day == 0 ? refusedLacking(messageEnglish("Date"), Lack::Date)
+                                 : refusedLacking(messageEnglish("Grade"), Lack::Text));
       (day == 0 ? m_dateEntry : m_gradeEntry)->setFocus();
       return;
     }
