@@ -598,7 +598,7 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
       value = trimmed(shownText(column, fieldText(m_file.desc(), row, field)));
   }
   if (value.empty())
-    return heading + userText(": the row is not saved without it.");
+    return userText("%1: the row is not saved without it.", {heading});
   if (field >= 0) {
     const FieldValue v = getField(m_file.desc(), row, field);
     const auto* whole = std::get_if<std::int64_t>(&v);
@@ -606,7 +606,7 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
     if ((whole && *whole < 0) || (real && *real < 0.0))
       return userText("%1: %2 cannot be below 0.", {heading, value});
   }
-  return heading + ": \"" + value + userText("\" cannot be saved.");
+  return userText("%1: \"%2\" cannot be saved.", {heading, value});
 }
 
 void BrowseWindow::cancelEdit() {
