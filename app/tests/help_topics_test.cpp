@@ -17,6 +17,7 @@
 #include "masters/library.h"
 #include "masters/testing/library_reset.h"
 #include "platform/access/access_control.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/testing/temp_dir.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
@@ -355,7 +356,7 @@ TEST(HelpFileContentsTest, TheAfrikaansHelpQuotesMessagesAsTheAfrikaansProgramSh
     if (s.single && s.singleText.texts.size() >= 2)
       add(s.singleText.texts[0], s.singleText.texts[1]);
   // The postings' messages that choose their language themselves.
-  const std::pair<const char*, const char*> postings[] = {
+  const std::pair<std::string, std::string> postings[] = {
       {kYearEndBackupFirst, "Maak asseblief 'n rugsteun van u data voordat u voortgaan!"},
       {kYearEndActiveAnimals, "Nog aktiewe diere met transaksies tussen die datums!"},
       {kYearEndNotGraded, "Daar is diere wat nog nie gegradeer is nie!"},
@@ -365,11 +366,11 @@ TEST(HelpFileContentsTest, TheAfrikaansHelpQuotesMessagesAsTheAfrikaansProgramSh
       {kGradeDateBeforeOutText, "Graderingsdatum kan nie voor die uitdatum wees nie!"},
       {kFillDateBeforeOutText, "Graderingsdatum moet ná die uitdatum wees."},
       {kMoveToHistoricQuestion, "Is jy seker jy wil die diere na geskiedenis skuif?"},
-      {kNoCampChangeText, kNoCampChangeTextAf},
+      {kNoCampChangeText, textIn(kAfrikaans, kNoCampChangeText)},
       {kLinesAfterCampChangeText, kLinesAfterCampChangeTextAf},
       {kNoAdditionalPostedText, kNoAdditionalPostedTextAf},
-      {kIdInconsistent, kIdInconsistentAf},
-      {kNoMass, kNoMassAf},
+      {kIdInconsistent, textIn(kAfrikaans, kIdInconsistent)},
+      {kNoMass, textIn(kAfrikaans, kNoMass)},
       {"Transactions on animal ", "Transaksies op dier "},
       {"Number is smaller than last animal number with this prefix",
        "Die nommer is kleiner as die laaste diernommer met hierdie voorvoegsel"},

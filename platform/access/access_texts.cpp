@@ -1,52 +1,61 @@
 #include "platform/access/access_texts.h"
+#include "platform/base/message_texts.h"
+#include "platform/base/user_language.h"
 
 namespace ptl {
 
-const char* accessText(AccessText t, bool af) {
+namespace {
+
+// Followed by the store's own text; the message texts keep no space at their ends, so the one
+// before it stays here.
+std::string storeFailed(int language) {
+  return textIn(language, "The access tables could not be used:") + " ";
+}
+
+} // namespace
+
+std::string accessText(AccessText t, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   switch (t) {
   case AccessText::RestrictedText:
-    return af ? "U het nie toegang tot hierdie opsie nie."
-              : "You do not have access to this option.";
+    return textIn(language, "You do not have access to this option.");
   case AccessText::RestrictedCaption:
-    return af ? "Toegang Beperk" : "Access Restricted";
+    return textIn(language, "Access Restricted");
   case AccessText::NeedNameAndPassword:
-    return af ? "'n Gebruikersnaam en 'n wagwoord word benodig."
-              : "A user name and a password are needed.";
+    return textIn(language, "A user name and a password are needed.");
   case AccessText::StoreFailed:
-    return af ? "Die toegangslêers kon nie gebruik word nie: "
-              : "The access tables could not be used: ";
+    return storeFailed(language);
   case AccessText::Caption:
-    return af ? "Toegang" : "Access";
+    return textIn(language, "Access");
   }
   return "";
 }
 
-const char* accessErrorText(AccessError e, bool af) {
+std::string accessErrorText(AccessError e, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   switch (e) {
   case AccessError::None:
     return "";
   case AccessError::BlankName:
-    return af ? "'n Gebruikersnaam word benodig." : "A user name is needed.";
+    return textIn(language, "A user name is needed.");
   case AccessError::NameTooLong:
-    return af ? "Die gebruikersnaam is te lank." : "The user name is too long.";
+    return textIn(language, "The user name is too long.");
   case AccessError::EmptyPassword:
-    return af ? "'n Wagwoord mag nie leeg wees nie." : "A password may not be empty.";
+    return textIn(language, "A password may not be empty.");
   case AccessError::DuplicateUser:
-    return af ? "Daar is reeds 'n gebruiker met daardie naam."
-              : "There is already a user with that name.";
+    return textIn(language, "There is already a user with that name.");
   case AccessError::NoSuchUser:
-    return af ? "Daardie gebruiker bestaan nie." : "There is no such user.";
+    return textIn(language, "There is no such user.");
   case AccessError::LastSupervisor:
-    return af ? "Daar moet altyd 'n toesighouer wees." : "There must always be a supervisor.";
+    return textIn(language, "There must always be a supervisor.");
   case AccessError::BlankProcedure:
-    return af ? "'n Prosedurenaam word benodig." : "A procedure name is needed.";
+    return textIn(language, "A procedure name is needed.");
   case AccessError::ProcedureTooLong:
-    return af ? "Die prosedurenaam is te lank." : "The procedure name is too long.";
+    return textIn(language, "The procedure name is too long.");
   case AccessError::HashFailed:
-    return af ? "Die wagwoord kon nie beskerm word nie." : "The password could not be protected.";
+    return textIn(language, "The password could not be protected.");
   case AccessError::Store:
-    return af ? "Die toegangslêers kon nie gebruik word nie: "
-              : "The access tables could not be used: ";
+    return storeFailed(language);
   }
   return "";
 }

@@ -3,6 +3,8 @@
 
 #include "platform/access/access_editor.h"
 
+#include <string>
+
 namespace ptl {
 
 enum class AccessText {
@@ -13,7 +15,7 @@ enum class AccessText {
   Caption,
 };
 
-const char* accessText(AccessText t, bool afrikaans);
-const char* accessErrorText(AccessError e, bool afrikaans);
+std::string accessText(AccessText t, bool afrikaans);
+std::string accessErrorText(AccessError e, bool afrikaans);
 
 } // namespace ptl

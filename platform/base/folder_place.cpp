@@ -1,4 +1,5 @@
 #include "platform/base/folder_place.h"
+#include "platform/base/message_texts.h"
 
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -84,17 +85,12 @@ std::string networkFolderReason(const std::string& folder, const FolderPlace& pl
 std::string networkFolderMessage(const std::string& folder, const FolderPlace& place,
                                  int language) {
   const std::string kind = place.kind.empty() ? "" : " (" + place.kind + ")";
-  if (language == 2)
-    return "Die datastel se vouer " + folder + " is op 'n netwerkskyf" + kind + ".|" +
-           "Sy lêers kan nie veilig daar gehou word nie: twee rekenaars wat terselfdertyd daarin "
-           "skryf, beskadig dit.|"
-           "Hou die datastel op hierdie rekenaar se eie skyf, of maak dit 'n bedienerdatastel "
-           "(PostgreSQL) wat verskeie rekenaars saam kan gebruik.";
-  return "The data set's folder " + folder + " lies on a network drive" + kind + ".|" +
-         "Its files cannot be kept safely there: two computers writing them at the same time "
-         "damage them.|"
-         "Keep the data set on this computer's own disk, or make it a server data set "
-         "(PostgreSQL) that several computers can use together.";
+  return textIn(language,
+                "The data set's folder %1 lies on a network drive%2.|Its files cannot be kept "
+                "safely there: two computers writing them at the same time damage them.|Keep the "
+                "data set on this computer's own disk, or make it a server data set (PostgreSQL) "
+                "that several computers can use together.",
+                {folder, kind});
 }
 
 } // namespace ptl

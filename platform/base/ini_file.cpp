@@ -3,7 +3,6 @@
 
 #include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
-#include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
 
 #include <algorithm>
@@ -382,7 +381,6 @@ std::optional<std::string> settingsUnreadable(const std::string& path) {
   const GatedRead read = readThroughGate(path);
   if (read.bytes || (read.refusal.empty() && read.error == ENOENT))
     return std::nullopt;
-  const bool af = userReadsAfrikaans();
   std::string why;
   if (read.refusal.empty()) {
     why = std::generic_category().message(read.error);
@@ -392,8 +390,7 @@ std::optional<std::string> settingsUnreadable(const std::string& path) {
   } else {
     why = userText("it is no file, but a folder, a pipe or a device");
   }
-  return af ? "Die instellingslêer " + path + " kan nie gelees word nie: " + why + "."
-            : "The settings file " + path + " cannot be read: " + why + ".";
+  return userText("The settings file %1 cannot be read: %2.", {path, why});
 }
 
 std::vector<std::string> iniFilesIn(const std::string& folder) {

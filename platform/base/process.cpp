@@ -25,28 +25,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The system's words for an error, in the user's language for those a start meets; the system
-// speaks English only. The English is the system's own (its words may differ between systems),
-// so these stay pairs here rather than messages looked up by their English.
+// The system's words for an error, in the user's language for those a start meets. The system
+// speaks English only, in words that may differ between systems: in English its own words stand;
+// in Afrikaans the message texts give those a start meets, looked up by the usual English.
 std::string errorText(int error) {
-  if (userReadsAfrikaans()) {
-    switch (error) {
-    case ENOENT:
-      return "die lêer of gids bestaan nie";
-    case EACCES:
-    case EPERM:
-      return "toegang geweier";
-    case ENOEXEC:
-      return "die lêer is nie 'n program nie";
-    case ENOTDIR:
-      return "'n deel van die pad is nie 'n gids nie";
-    case ENOMEM:
-    case EAGAIN:
-      return "die stelsel het nie genoeg hulpbronne nie";
-    default:
-      break;
-    }
+  const char* english = nullptr;
+  switch (error) {
+  case ENOENT:
+    english = messageEnglish("No such file or directory");
+    break;
+  case EACCES:
+    english = messageEnglish("Permission denied");
+    break;
+  case EPERM:
+    english = messageEnglish("Operation not permitted");
+    break;
+  case ENOEXEC:
+    english = messageEnglish("Exec format error");
+    break;
+  case ENOTDIR:
+    english = messageEnglish("Not a directory");
+    break;
+  case ENOMEM:
+    english = messageEnglish("Cannot allocate memory");
+    break;
+  case EAGAIN:
+    english = messageEnglish("Resource temporarily unavailable");
+    break;
+  default:
+    break;
   }
+  if (english && userReadsAfrikaans())
+    return userText(english); // the texts: messageEnglish
   return std::generic_category().message(error);
 }
 

@@ -1,6 +1,9 @@
 #include "platform/base/typed_number.h"
+#include "platform/base/message_texts.h"
+#include "platform/base/user_language.h"
 
 #include <limits>
+#include <vector>
 
 namespace ptl {
 
@@ -149,8 +152,8 @@ std::string decimalPointHint(const Picture& picture, std::string_view text, bool
   if (example.empty())
     return {};
   const std::string point = "\"" + std::string(1, picture.point) + "\"";
-  return afrikaans ? "Die desimale punt is " + point + ": tik " + example + "."
-                   : "The decimal point is " + point + ": type " + example + ".";
+  return textIn(afrikaans ? kAfrikaans : kEnglish, "The decimal point is %1: type %2.",
+                {point, example});
 }
 
 bool moreDecimalsThanShown(const Picture& picture, std::string_view text) {
@@ -174,12 +177,12 @@ bool moreDecimalsThanShown(const Picture& picture, std::string_view text) {
 }
 
 std::string shownDecimalsHint(const Picture& picture, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   if (picture.places <= 0)
-    return afrikaans ? "Die veld neem heel getalle." : "The field takes whole numbers.";
-  const std::string n = std::to_string(picture.places);
-  if (afrikaans)
-    return "Die veld neem getalle met " + n + (picture.places == 1 ? " desimaal." : " desimale.");
-  return "The field takes numbers with " + n + (picture.places == 1 ? " decimal." : " decimals.");
+    return textIn(language, "The field takes whole numbers.");
+  const std::vector<std::string> n{std::to_string(picture.places)};
+  return picture.places == 1 ? textIn(language, "The field takes numbers with %1 decimal.", n)
+                             : textIn(language, "The field takes numbers with %1 decimals.", n);
 }
 
 } // namespace ptl

@@ -4,7 +4,7 @@
 #include "platform/framework/error_handler.h"
 #include "platform/framework/relations.h"
 
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
 #include "platform/records/server_store.h"
 
@@ -25,14 +25,10 @@ void announceCommits(Database& db, const std::string& key) {
 // What the user is told of a folder whose store file has gone, in the user's language.
 std::string lostStoreText(const std::string& folder) {
   const std::string store = (std::filesystem::path(folder) / kStoreFileName).string();
-  return userReadsAfrikaans()
-             ? "die vouer " + folder + " het sy stoorlêer " + store +
-                   " verloor: sy data is nie daar nie, en niks is in sy plek gemaak nie; herstel "
-                   "dit van sy rugsteun (Rugsteun / Herstel), of laat die "
-                   "lêer-integriteitstoetser loop"
-             : "the folder " + folder + " has lost its store file " + store +
-                   ": its data is not there, and nothing has been made in its place; restore it "
-                   "from its backups (Back Up / Restore), or run the file integrity checker";
+  return userText("the folder %1 has lost its store file %2: its data is not there, and nothing "
+                  "has been made in its place; restore it from its backups (Back Up / Restore), "
+                  "or run the file integrity checker",
+                  {folder, store});
 }
 
 } // namespace

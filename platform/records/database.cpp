@@ -1,4 +1,5 @@
 #include "platform/records/database.h"
+#include "platform/base/message_texts.h"
 
 #include "platform/records/driver.h"
 #include "platform/records/postgres/connection.h"
@@ -30,13 +31,9 @@ Database::~Database() = default;
 std::shared_ptr<Database> Database::open(const std::string& directory, DbResult* result,
                                          const FolderProbe& probe, MissingStore missing) {
   std::error_code ec;
-  const bool af = userReadsAfrikaans();
   if (!std::filesystem::is_directory(directory.empty() ? "." : directory, ec)) {
     if (result)
-      *result = {DbStatus::Missing,
-                 af ? "die gids " + directory + " bestaan nie"
-                    : "the folder " + directory + " does not exist",
-                 0};
+      *result = {DbStatus::Missing, userText("the folder %1 does not exist", {directory}), 0};
     return nullptr;
   }
   // A restore of the folder's files cut off half-way is undone before anything in it is read:
@@ -49,34 +46,26 @@ std::shared_ptr<Database> Database::open(const std::string& directory, DbResult*
       *result =
           settled.outcome == CutOffReplace::Busy
               ? DbResult{DbStatus::Busy,
-                         af ? "die rugsteunprogram herstel die datastel in " + directory
-                            : "the backup program is restoring the data set in " + directory,
+                         userText("the backup program is restoring the data set in %1",
+                                  {directory}),
                          0}
           : settled.outcome == CutOffReplace::Held
               ? DbResult{DbStatus::Busy,
-                         af ? "die vouer van die datastel in " + directory +
-                                  " hou die aantekening van 'n herstel (" + kReplaceMarker +
-                                  ") terwyl 'n ander program die datastel oop het: niks is "
-                                  "verander nie"
-                            : "the folder of the data set in " + directory +
-                                  " holds the record of a restore (" + kReplaceMarker +
-                                  ") while another program has the data set open: nothing "
-                                  "has been changed",
+                         userText("the folder of the data set in %1 holds the record of a "
+                                  "restore (%2) while another program has the data set open: "
+                                  "nothing has been changed",
+                                  {directory, kReplaceMarker}),
                          0}
           : settled.markerUnread
               ? DbResult{DbStatus::Error,
-                         (af ? "die aantekening van 'n herstel van die datastel in " + directory +
-                                   " (" + kReplaceMarker + ") kon nie veilig gelees word nie: "
-                             : "the record of a restore of the data set in " + directory + " (" +
-                                   kReplaceMarker + ") could not be read safely: ") +
-                             settled.text,
+                         userText("the record of a restore of the data set in %1 (%2) could not "
+                                  "be read safely: %3",
+                                  {directory, kReplaceMarker, settled.text}),
                          0}
               : DbResult{DbStatus::Error,
-                         (af ? "'n herstel van die datastel in " + directory +
-                                   " is afgesny en kan nie ongedaan gemaak word nie: "
-                             : "a restore of the data set in " + directory +
-                                   " was cut off and cannot be undone: ") +
-                             settled.text,
+                         userText("a restore of the data set in %1 was cut off and cannot be "
+                                  "undone: %2",
+                                  {directory, settled.text}),
                          0};
     return nullptr;
   }

@@ -9,7 +9,7 @@
 #error "the drivers of the stores are private to platform/records"
 #endif
 
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/record_changes.h"
 #include "platform/records/store.h"
 
@@ -29,19 +29,14 @@ inline constexpr const char* kReadingText =
     "the data set is being read at one moment and cannot be written until the read ends";
 // What a write to a store that can be read but not written says, in the user's language.
 inline std::string readOnlyText() {
-  return userReadsAfrikaans() ? "die datastel kan gelees maar nie gestoor word nie: sy gids of "
-                                "stoorlêer kan nie geskryf word nie"
-                              : "the data set can be read but not saved: its folder or store "
-                                "file cannot be written";
+  return userText("the data set can be read but not saved: its folder or store file cannot be "
+                  "written");
 }
 // What a store file the disk refused to read or write says (the file made read-only or taken
 // away under the program, a full or failing disk), in the user's language.
 inline std::string diskRefusedText() {
-  return userReadsAfrikaans()
-             ? "die skyf het geweier om die datastel se stoorlêer te lees of te skryf (die lêer "
-               "is leesalleen gemaak of weggeneem, of die skyf is vol of defek)"
-             : "the disk refused to read or write the data set's store file (the file was made "
-               "read-only or taken away, or the disk is full or failing)";
+  return userText("the disk refused to read or write the data set's store file (the file was made "
+                  "read-only or taken away, or the disk is full or failing)");
 }
 // The number a stopped statement gives with its text (the file driver's own).
 inline constexpr int kStoppedCode = 9;

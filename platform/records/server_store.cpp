@@ -2,7 +2,6 @@
 
 #include "platform/base/ini_file.h"
 #include "platform/base/message_texts.h"
-#include "platform/base/user_language.h"
 #include "platform/records/driver.h"
 #include "platform/records/postgres/connection.h"
 
@@ -63,32 +62,26 @@ void recordServerSchemaOpened(const std::string& folder, const ServerStore& stor
 }
 
 std::optional<std::string> unfitSchemaName(const std::string& schema) {
-  const bool af = userReadsAfrikaans();
   if (schema.empty())
     return userText("the schema has no name");
   if (schema.size() > 63)
-    return af ? "die skema se naam " + schema + " is langer as 63 karakters"
-              : "the schema's name " + schema + " is longer than 63 characters";
+    return userText("the schema's name %1 is longer than 63 characters", {schema});
   if (!(schema[0] >= 'a' && schema[0] <= 'z'))
-    return af ? "die skema se naam " + schema + " begin nie met 'n klein letter nie"
-              : "the schema's name " + schema + " does not begin with a small letter";
+    return userText("the schema's name %1 does not begin with a small letter", {schema});
   for (char c : schema)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      return af ? "die skema se naam " + schema +
-                      " hou ander karakters as klein letters, syfers en onderstrepe"
-                : "the schema's name " + schema +
-                      " holds other characters than small letters, digits and underscores";
+      return userText(
+          "the schema's name %1 holds other characters than small letters, digits and underscores",
+          {schema});
   // The server keeps these names for itself.
   if (schema.rfind("pg_", 0) == 0 || schema == "information_schema" || schema == "public")
-    return af ? "die skema se naam " + schema + " behoort aan die bediener"
-              : "the schema's name " + schema + " belongs to the server";
+    return userText("the schema's name %1 belongs to the server", {schema});
   // And a restore works under these: a set given one would be taken for a restore's own work.
   for (const char* reserved : kRestoreSchemaPrefixes)
     if (schema.rfind(reserved, 0) == 0)
-      return af ? "die skema se naam " + schema + " begin met " + reserved +
-                      ", wat die programme vir 'n herstel se eie werk hou"
-                : "the schema's name " + schema + " begins with " + reserved +
-                      ", which the programs keep for a restore's own work";
+      return userText(
+          "the schema's name %1 begins with %2, which the programs keep for a restore's own work",
+          {schema, reserved});
   return std::nullopt;
 }
 

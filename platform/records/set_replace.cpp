@@ -2,7 +2,6 @@
 
 #include "platform/base/message_texts.h"
 #include "platform/base/replacing_file.h"
-#include "platform/base/user_language.h"
 #include "platform/base/write_all.h"
 
 #include "platform/records/postgres/connection.h"
@@ -106,16 +105,11 @@ bool restoresOwnFile(const std::string& name) {
 // Why a marker is not believed, in the user's language; `name` what it names that is not the
 // restore's own, empty where it cannot be read as a restore's record at all.
 std::string foreignMarker(const std::string& name) {
-  const bool af = userReadsAfrikaans();
-  std::string why = userText("it is not a record that this program's restores write");
-  if (!name.empty())
-    why += af ? ": \"" + name +
-                    "\" is nie 'n herstel se eie vouer in hierdie vouer of een van die datastel "
-                    "se eie lêers nie"
-              : ": \"" + name +
-                    "\" is neither a restore's own folder in this folder nor a file of the data "
-                    "set's own";
-  return why;
+  if (name.empty())
+    return userText("it is not a record that this program's restores write");
+  return userText("it is not a record that this program's restores write: \"%1\" is neither a "
+                  "restore's own folder in this folder nor a file of the data set's own",
+                  {name});
 }
 
 // Reads the marker of `dir` and believes it only when everything it names is the restore's own:

@@ -1,4 +1,6 @@
 #include "platform/records/table.h"
+#include "platform/base/message_texts.h"
+#include "platform/base/user_language.h"
 
 #include "platform/records/cursor.h"
 #include "platform/records/driver.h"
@@ -114,21 +116,17 @@ DbResult Table::check() {
 std::optional<DbResult> Table::lostFromStore(bool afrikaans) {
   if (!storedLayout() || check().status != DbStatus::Missing)
     return std::nullopt;
-  std::string text;
-  if (m_desc->home == FileHome::ProgramDir)
-    text = afrikaans ? "die tabel " + m_name +
-                           " ontbreek uit die stoor in die programvouer, dus is sy rekords "
-                           "verlore: herstel 'n rugsteun van die programvouer"
-                     : "the table " + m_name +
-                           " is missing from the store in the program folder, so its records are "
-                           "lost: restore a backup of the program folder";
-  else
-    text = afrikaans ? "die tabel " + m_name +
-                           " ontbreek uit die datastel, dus is sy rekords verlore: herstel 'n "
-                           "rugsteun van die datastel, of laat die lêer-integriteitstoetser loop"
-                     : "the table " + m_name +
-                           " is missing from the data set, so its records are lost: restore a "
-                           "backup of the data set, or run the file integrity checker";
+  const int language = afrikaans ? kAfrikaans : kEnglish;
+  std::string text =
+      m_desc->home == FileHome::ProgramDir
+          ? textIn(language,
+                   "the table %1 is missing from the store in the program folder, so its records "
+                   "are lost: restore a backup of the program folder",
+                   {m_name})
+          : textIn(language,
+                   "the table %1 is missing from the data set, so its records are lost: restore a "
+                   "backup of the data set, or run the file integrity checker",
+                   {m_name});
   return DbResult{DbStatus::Damaged, std::move(text), 0};
 }
 

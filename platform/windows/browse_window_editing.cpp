@@ -183,13 +183,13 @@ bool BrowseWindow::storeText(int column, const std::string& text) {
                       type == FieldType::CString;
   if (!stored && telling != this) {
     telling = this;
-    const bool af = userReadsAfrikaans();
     // The numbers the hint offers are those the list takes: from 0 where it refuses less.
     if (UserPort* port = session().userPort())
       port->message(
           unfitNumberMessage(
               trimmed(text), m_file.desc().fields[field], Picture::parse(m_columns[column].picture),
-              af, m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString(), {},
+              userReadsAfrikaans(),
+              m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString(), {},
               m_eip && refusesBelowZero(*m_eip, m_file.desc(), row, field)),
           productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
     // Queued once the box is gone: its own event loop would otherwise end the keystroke early.
@@ -588,7 +588,6 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
       column < static_cast<int>(m_cellNames.size()) && !m_cellNames[column].empty()
           ? m_cellNames[column]
           : trimmed(m_list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
-  const bool af = userReadsAfrikaans();
   const int field = column < static_cast<int>(m_columns.size()) ? m_columns[column].field : -1;
   std::string value;
   if (field >= 0) {
@@ -599,15 +598,15 @@ std::string BrowseWindow::wantedCellMessage(const void* row, int column) const {
       value = trimmed(shownText(column, fieldText(m_file.desc(), row, field)));
   }
   if (value.empty())
-    return heading + userText(": the row is not saved without it.");
+    return userText("%1: the row is not saved without it.", {heading});
   if (field >= 0) {
     const FieldValue v = getField(m_file.desc(), row, field);
     const auto* whole = std::get_if<std::int64_t>(&v);
     const auto* real = std::get_if<double>(&v);
     if ((whole && *whole < 0) || (real && *real < 0.0))
-      return heading + ": " + value + (af ? " kan nie onder 0 wees nie." : " cannot be below 0.");
+      return userText("%1: %2 cannot be below 0.", {heading, value});
   }
-  return heading + ": \"" + value + userText("\" cannot be saved.");
+  return userText("%1: \"%2\" cannot be saved.", {heading, value});
 }
 
 void BrowseWindow::cancelEdit() {

@@ -1,4 +1,5 @@
 #include "platform/windows/date_entry.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include "platform/base/date_time.h"
@@ -77,9 +78,10 @@ Form formOf(const Picture& p) {
 } // namespace
 
 std::string dateForm(const Picture& picture, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   const Form f = formOf(picture);
   const std::string dd = "DD", mm = "MM";
-  const std::string yy = afrikaans ? (f.longYear ? "JJJJ" : "JJ") : (f.longYear ? "YYYY" : "YY");
+  const std::string yy = f.longYear ? textIn(language, "YYYY") : textIn(language, "YY");
   const std::string sep = f.separator ? std::string(1, f.separator) : std::string();
   switch (f.order) {
   case Order::DayFirst:
@@ -93,38 +95,35 @@ std::string dateForm(const Picture& picture, bool afrikaans) {
 }
 
 std::string dateOrderWords(const Picture& picture, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   switch (formOf(picture).order) {
   case Order::DayFirst:
-    return afrikaans ? "dag eerste" : "day first";
+    return textIn(language, "day first");
   case Order::MonthFirst:
-    return afrikaans ? "maand eerste" : "month first";
+    return textIn(language, "month first");
   case Order::YearFirst:
-    return afrikaans ? "jaar eerste" : "year first";
+    return textIn(language, "year first");
   }
   return {};
 }
 
 std::string notADateMessage(const std::string& typed, const Picture& picture, bool afrikaans,
                             const std::string& field) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   std::string example = formatDate(picture, clock().today());
   const auto b = example.find_first_not_of(' ');
   example = b == std::string::npos ? std::string() : example.substr(b);
   const std::string form = dateForm(picture, afrikaans);
   const std::string order = dateOrderWords(picture, afrikaans);
-  const std::string named = field.empty() ? std::string() : field + ": ";
   // A date left empty where one is wanted.
-  if (typed.empty()) {
-    if (afrikaans)
-      return named + (field.empty() ? "Tik" : "tik") + " die datum as " + form + ", " + order +
-             " (byvoorbeeld " + example + ").";
-    return named + (field.empty() ? "Type" : "type") + " the date as " + form + ", " + order +
-           " (for example " + example + ").";
-  }
-  if (afrikaans)
-    return named + "\"" + typed + "\" is nie 'n datum nie.|Tik die datum as " + form + ", " +
-           order + " (byvoorbeeld " + example + ").";
-  return named + "\"" + typed + "\" is not a date.|Type the date as " + form + ", " + order +
-         " (for example " + example + ").";
+  if (typed.empty() && field.empty())
+    return textIn(language, "Type the date as %1, %2 (for example %3).", {form, order, example});
+  if (typed.empty())
+    return textIn(language, "%1: type the date as %2, %3 (for example %4).",
+                  {field, form, order, example});
+  const std::string named = field.empty() ? std::string() : field + ": ";
+  return named + textIn(language, "\"%1\" is not a date.|Type the date as %2, %3 (for example %4).",
+                        {typed, form, order, example});
 }
 
 std::string fieldName(const QWidget* entry) {

@@ -1,5 +1,5 @@
 #include "platform/windows/file_dialog.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/product_title.h"
 
 #include "platform/base/store_files.h"
@@ -58,10 +58,7 @@ protected:
 // The name stays in the dialog to be corrected; the message does not repeat it, as a "|" in it
 // would start a new line of the message.
 std::string quoteRefusal() {
-  if (userReadsAfrikaans())
-    return "'n Lêernaam kan nie 'n dubbele aanhalingsteken (\") bevat nie.|Tik die naam sonder "
-           "dit.";
-  return "A file name cannot hold a double quote (\").|Type the name without it.";
+  return userText("A file name cannot hold a double quote (\").|Type the name without it.");
 }
 
 } // namespace

@@ -87,9 +87,9 @@ bool isCodeEntry(const QWidget* widget) {
 }
 
 void refuseCode(Session& session, QLineEdit* entry) {
-  const bool af = userReadsAfrikaans();
   if (UserPort* port = session.userPort())
-    port->message(notOnFileMessage(entry->text().trimmed().toStdString(), af, fieldName(entry)),
+    port->message(notOnFileMessage(entry->text().trimmed().toStdString(), userReadsAfrikaans(),
+                                   fieldName(entry)),
                   productTitle(), Icon::Exclamation, ButtonOk, ButtonOk);
   // The focus given back is the window's own: the list does not open for it.
   entry->setFocus(Qt::OtherFocusReason);

@@ -1,4 +1,5 @@
 #include "platform/windows/number_entry.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 
 #include "platform/base/typed_number.h"
@@ -103,20 +104,16 @@ std::optional<std::int64_t> takeNumber(Session& session, QLineEdit* entry,
 std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
                                const Picture& picture, bool afrikaans, const std::string& name,
                                const std::optional<NumberLimits>& limits, bool noneBelowZero) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   const int places = field.type == FieldType::Decimal ? field.places : picture.places;
   const std::string named = name.empty() ? std::string() : name + ": ";
   // More decimals than the entry shows would be kept rounded: the field says what it takes.
   if (moreDecimalsThanShown(picture, typed))
-    return named + "\"" + typed + "\" " +
-           (afrikaans ? "het meer desimale as wat die veld hou."
-                      : "has more decimals than the field keeps.") +
-           "|" + shownDecimalsHint(picture, afrikaans);
+    return named + textIn(language, "\"%1\" has more decimals than the field keeps.|%2",
+                          {typed, shownDecimalsHint(picture, afrikaans)});
   const bool number = parseNumber(picture, typed, places).has_value();
-  std::string text = named + "\"" + typed + "\" ";
-  if (afrikaans)
-    text += number ? "pas nie in die veld nie." : "is nie 'n getal nie.";
-  else
-    text += number ? "does not fit the field." : "is not a number.";
+  std::string text = named + (number ? textIn(language, "\"%1\" does not fit the field.", {typed})
+                                     : textIn(language, "\"%1\" is not a number.", {typed}));
   // A decimal point and thousands mark typed the other way round ("2,5"): the example shows the
   // number typed with the point the field reads ("type 2.5").
   if (const std::string hint = number ? std::string() : decimalPointHint(picture, typed, afrikaans);
@@ -129,8 +126,7 @@ std::string unfitNumberMessage(const std::string& typed, const FieldDesc& field,
     r->low = 0;
   if (r) {
     const std::string low = plainShown(r->low, r->places), high = plainShown(r->high, r->places);
-    text += afrikaans ? "|Tik 'n getal van " + low + " tot " + high + "."
-                      : "|Type a number from " + low + " to " + high + ".";
+    text += "|" + textIn(language, "Type a number from %1 to %2.", {low, high});
   }
   return text;
 }
@@ -155,15 +151,17 @@ void refuseNumber(Session& session, QLineEdit* entry, const FieldDesc& field,
 }
 
 std::string aboveZeroMessage(const std::string& name, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   if (name.empty())
-    return afrikaans ? "Tik 'n waarde groter as 0." : "Type a value above 0.";
-  return name + (afrikaans ? ": tik 'n waarde groter as 0." : ": type a value above 0.");
+    return textIn(language, "Type a value above 0.");
+  return textIn(language, "%1: type a value above 0.", {name});
 }
 
 std::string blankMessage(const std::string& name, bool afrikaans) {
+  const int language = afrikaans ? kAfrikaans : kEnglish;
   if (name.empty())
-    return afrikaans ? "Dit mag nie leeg wees nie." : "It cannot be blank.";
-  return name + (afrikaans ? ": dit mag nie leeg wees nie." : ": it cannot be blank.");
+    return textIn(language, "It cannot be blank.");
+  return textIn(language, "%1: it cannot be blank.", {name});
 }
 
 void refuseZero(Session& session, QLineEdit* entry, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "platform/windows/window_services.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/user_language.h"
 #include "platform/framework/product_title.h"
 
@@ -34,23 +35,24 @@ QMessageBox::Icon qtIcon(Icon icon) {
 struct ButtonMap {
   Button ours;
   QMessageBox::StandardButton qt;
-  const char* afrikaans; // Qt names its buttons in English only
+  const char* english; // as Qt names it
 };
 const ButtonMap kButtons[] = {
-    {ButtonOk, QMessageBox::Ok, "OK"},
-    {ButtonYes, QMessageBox::Yes, "&Ja"},
-    {ButtonNo, QMessageBox::No, "&Nee"},
-    {ButtonAbort, QMessageBox::Abort, "&Staak"},
-    {ButtonRetry, QMessageBox::Retry, "&Probeer weer"},
-    {ButtonIgnore, QMessageBox::Ignore, "&Ignoreer"},
-    {ButtonCancel, QMessageBox::Cancel, "Kanselleer"},
+    {ButtonOk, QMessageBox::Ok, messageEnglish("OK")},
+    {ButtonYes, QMessageBox::Yes, messageEnglish("&Yes")},
+    {ButtonNo, QMessageBox::No, messageEnglish("&No")},
+    {ButtonAbort, QMessageBox::Abort, messageEnglish("&Abort")},
+    {ButtonRetry, QMessageBox::Retry, messageEnglish("&Retry")},
+    {ButtonIgnore, QMessageBox::Ignore, messageEnglish("&Ignore")},
+    {ButtonCancel, QMessageBox::Cancel, messageEnglish("Cancel")},
 };
 
-// A standard button of a box in the windows' language.
+// A standard button of a box in the windows' language. Qt names its buttons in English only: in
+// English they keep Qt's own names.
 void addButton(QMessageBox& box, const ButtonMap& b) {
   QPushButton* made = box.addButton(b.qt);
   if (made && userReadsAfrikaans())
-    made->setText(QString::fromUtf8(b.afrikaans));
+    made->setText(QString::fromStdString(userText(b.english))); // the texts: messageEnglish
 }
 
 bool offWindowsThread() {

@@ -1,5 +1,4 @@
 #include "transactions/camps/camp_changes.h"
-#include "platform/base/user_language.h"
 
 #include "data/animal_lines.h"
 #include "data/input_checks.h"
@@ -145,8 +144,9 @@ CampChangeResult postMoves(Session& session, LONG date, std::string_view camp,
   if (date == kNoDate || trimmed(camp).empty()) {
     CampChangeResult out;
     out.field = date == kNoDate ? CampChangeField::Date : CampChangeField::Camp;
-    out.posting = out.field == CampChangeField::Date ? refusedLacking("Date", "Datum", Lack::Date)
-                                                     : refusedLacking("Camp", "Kamp", Lack::Text);
+    out.posting = out.field == CampChangeField::Date
+                      ? refusedLacking(messageEnglish("Date"), Lack::Date)
+                      : refusedLacking(messageEnglish("Camp"), Lack::Text);
     return out;
   }
   auto& a01 = session.access<FLA01>();
@@ -160,7 +160,7 @@ CampChangeResult postMoves(Session& session, LONG date, std::string_view camp,
   CampChangeResult out;
   // The animals would stand in a camp no list knows.
   if (PostingResult onFile = refusedUnlessOnFile(session.access<FLC10>(), FLC10::CampCodeKey,
-                                                 trimmed(camp), "Camp", "Kamp");
+                                                 trimmed(camp), messageEnglish("Camp"));
       !onFile) {
     out.field = CampChangeField::Camp;
     out.posting = onFile;
@@ -221,7 +221,7 @@ PostingResult takeBackCampChange(Session& session, std::string_view animalCode, 
     while (at < lines.size() && lines[at].record.Date < date)
       ++at;
     if (at == lines.size() || lines[at].record.TrCode != kTrCampChange) {
-      refusal = userReadsAfrikaans() ? kNoCampChangeTextAf : kNoCampChangeText;
+      refusal = noCampChangeText();
       return {};
     }
     if (at + 1 < lines.size()) {
@@ -257,6 +257,11 @@ PostingResult groupCampChangeResult(const CampChangeResult& outcome) {
   if (outcome.moved == 0)
     return PostingResult::refused(userText(kNothingMovedText)); // the texts: messageEnglish
   return PostingResult::posted(groupCampChangePostedText(outcome.moved));
+}
+
+std::string noCampChangeText() {
+  // The message texts keep no space at their ends: this one's stays here.
+  return userText(kNoCampChangeText) + " "; // the texts: messageEnglish
 }
 
 std::string groupCampChangePostedText(int moved) {

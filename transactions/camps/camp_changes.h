@@ -61,8 +61,9 @@ CampChangeResult changeTaggedAnimalsCamp(Session& session, LONG date, std::strin
 PostingResult takeBackCampChange(Session& session, std::string_view animalCode, LONG date);
 
 // The texts the windows show.
-inline constexpr const char* kNoCampChangeText = "No camp change for this animal! ";
-inline constexpr const char* kNoCampChangeTextAf = "Geen kampverandering vir hierdie dier nie! ";
+inline constexpr const char* kNoCampChangeText = messageEnglish("No camp change for this animal!");
+// kNoCampChangeText in the user's language, with the space after it that it is always shown with.
+std::string noCampChangeText();
 inline constexpr const char* kLinesAfterCampChangeText =
     messageEnglish("Transactions posted after camp change.|Can not delete!");
 inline constexpr const char* kLinesAfterCampChangeTextAf =

@@ -5,7 +5,6 @@
 #include "data/transaction_codes.h"
 #include "platform/base/date_time.h"
 #include "platform/base/picture.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/procedure_registry.h"
 #include "platform/framework/session.h"
 #include "platform/framework/user_port.h"
@@ -176,7 +175,7 @@ void ChangeCampsWindow::takeBackLastChange() {
   if (!mayChangeRecords())
     return;
   if (animal.LastCampChangeDate == 0) {
-    showRefusal(session(), userReadsAfrikaans() ? kNoCampChangeTextAf : kNoCampChangeText);
+    showRefusal(session(), noCampChangeText());
     return;
   }
   if (!confirm(session(), m_deleteQuestion))

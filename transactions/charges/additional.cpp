@@ -211,15 +211,15 @@ private:
 PostingResult additionalRefusal(AdditionalField field) {
   switch (field) {
   case AdditionalField::SplitOption:
-    return refusedLacking("Split between", "Verdeel tussen", Lack::Choice);
+    return refusedLacking(messageEnglish("Split between"), Lack::Choice);
   case AdditionalField::Date:
-    return refusedLacking("Date", "Datum", Lack::Date);
+    return refusedLacking(messageEnglish("Date"), Lack::Date);
   case AdditionalField::TransactionType:
-    return refusedLacking("Transaction type", "Transaksietipe", Lack::Choice);
+    return refusedLacking(messageEnglish("Transaction type"), Lack::Choice);
   case AdditionalField::Debit:
-    return refusedLacking("Debit Amount", "Debietbedrag", Lack::AboveZero);
+    return refusedLacking(messageEnglish("Debit Amount"), Lack::AboveZero);
   case AdditionalField::Credit:
-    return refusedLacking("Credit Amount", "Kredietbedrag", Lack::AboveZero);
+    return refusedLacking(messageEnglish("Credit Amount"), Lack::AboveZero);
   case AdditionalField::Account: // refused by the posting, which looks it up
   case AdditionalField::None:
     break;
@@ -265,7 +265,7 @@ AdditionalResult postAdditional(Session& session, const AdditionalInput& input,
     return out;
   }
   if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
-                                                  in.accountCode, "Account", "Rekening");
+                                                  in.accountCode, messageEnglish("Account"));
       !account) {
     out.posting = account;
     out.field = AdditionalField::Account;

@@ -186,7 +186,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   // be taken as charged up to the day, and below 0 it would take money off their debits.
   if (posting.date == kNoDate) {
     out.field = InterestField::Date;
-    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    out.posting = refusedLacking(messageEnglish("Date"), Lack::Date);
     return out;
   }
   if (PostingResult rate = refusedBelowZero(posting.rate, userText("Percentage"), true); !rate) {
@@ -206,7 +206,7 @@ InterestResult postInterest(Session& session, const InterestPosting& posting) {
   }
   // The lines and the document would carry no account, or one the books cannot name.
   if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
-                                                  posting.account, "Account", "Rekening");
+                                                  posting.account, messageEnglish("Account"));
       !account) {
     out.field = InterestField::Account;
     out.posting = account;

@@ -556,19 +556,19 @@ FeedingField feedSpecGap(const FeedingInput& in) {
 template <class Out> Out refusedAt(Out& out, FeedingField field) {
   switch (field) {
   case FeedingField::StartDate:
-    out.posting = refusedLacking("Start date", "Begindatum", Lack::Date);
+    out.posting = refusedLacking(messageEnglish("Start date"), Lack::Date);
     break;
   case FeedingField::NoEndDate:
-    out.posting = refusedLacking("End date", "Einddatum", Lack::Date);
+    out.posting = refusedLacking(messageEnglish("End date"), Lack::Date);
     break;
   case FeedingField::FeedSpec:
-    out.posting = refusedLacking("Feed spesification", "Voerspesifikasie", Lack::Choice);
+    out.posting = refusedLacking(messageEnglish("Feed spesification"), Lack::Choice);
     break;
   case FeedingField::KgFeed:
-    out.posting = refusedLacking("Kgs' feed", "Kg voer", Lack::AboveZero);
+    out.posting = refusedLacking(messageEnglish("Kgs' feed"), Lack::AboveZero);
     break;
   default:
-    out.posting = refusedLacking("Percentage", "Persentasie", Lack::AboveZero);
+    out.posting = refusedLacking(messageEnglish("Percentage"), Lack::AboveZero);
     break;
   }
   out.field = field;
@@ -677,9 +677,9 @@ FeedingResult postFeeding(Session& session, const FeedingInput& in) {
                                     std::pair{FeedingField::Account, &in.accountCode}}) {
     const bool ration = field == FeedingField::Ration;
     PostingResult onFile =
-        ration ? refusedUnlessOnFile(f02, FLF02::RationCodeKey, *code, "Ration", "Rantsoen")
-               : refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey, *code, "Account",
-                                     "Rekening");
+        ration ? refusedUnlessOnFile(f02, FLF02::RationCodeKey, *code, messageEnglish("Ration"))
+               : refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey, *code,
+                                     messageEnglish("Account"));
     if (!onFile) {
       out.posting = onFile;
       out.field = field;

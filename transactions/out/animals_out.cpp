@@ -433,25 +433,25 @@ AnimalsOutField checkFields(const FLS10& g) {
 AnimalsOutResult refusedAt(AnimalsOutResult& out, AnimalsOutField field) {
   switch (field) {
   case AnimalsOutField::OutDate:
-    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    out.posting = refusedLacking(messageEnglish("Date"), Lack::Date);
     break;
   case AnimalsOutField::OutType:
-    out.posting = refusedLacking("Out Type", "Uittipe", Lack::Choice);
+    out.posting = refusedLacking(messageEnglish("Out Type"), Lack::Choice);
     break;
   case AnimalsOutField::OutCode:
-    out.posting = refusedLacking("Out reason", "Rede", Lack::Text);
+    out.posting = refusedLacking(messageEnglish("Out reason"), Lack::Text);
     break;
   case AnimalsOutField::Client:
-    out.posting = refusedLacking("Out client", "Kliënt", Lack::Text);
+    out.posting = refusedLacking(messageEnglish("Out client"), Lack::Text);
     break;
   case AnimalsOutField::Account:
-    out.posting = refusedLacking("Account", "Rekening", Lack::Text);
+    out.posting = refusedLacking(messageEnglish("Account"), Lack::Text);
     break;
   case AnimalsOutField::Price:
-    out.posting = refusedLacking("Price", "Prys", Lack::AboveZero);
+    out.posting = refusedLacking(messageEnglish("Price"), Lack::AboveZero);
     break;
   default:
-    out.posting = refusedLacking("Split price per", "Verdeel prys volgens", Lack::Choice);
+    out.posting = refusedLacking(messageEnglish("Split price per"), Lack::Choice);
     break;
   }
   out.field = field;
@@ -697,7 +697,7 @@ AnimalsOutResult postAnimalsOut(Session& session, const AnimalsOutInput& in) {
   // The income would be booked to an account no list knows.
   if (g.OutType != kOutLeftHerd || !blank(g.AccCode.view()))
     if (PostingResult account = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
-                                                    g.AccCode.view(), "Account", "Rekening");
+                                                    g.AccCode.view(), messageEnglish("Account"));
         !account) {
       out.posting = account;
       out.field = AnimalsOutField::Account;

@@ -87,8 +87,8 @@ public:
     if (day == 0 || enteredCode().empty()) {
       // Told, naming the field: the cursor moving alone says nothing.
       showPostingResult(session().userPort(),
-                        day == 0 ? refusedLacking("Date", "Datum", Lack::Date)
-                                 : refusedLacking("Grade", "Graad", Lack::Text));
+                        day == 0 ? refusedLacking(messageEnglish("Date"), Lack::Date)
+                                 : refusedLacking(messageEnglish("Grade"), Lack::Text));
       (day == 0 ? m_dateEntry : m_gradeEntry)->setFocus();
       return;
     }

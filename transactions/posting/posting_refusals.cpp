@@ -13,8 +13,8 @@
 
 namespace ptl {
 
-PostingResult refusedLacking(const char* english, const char* afrikaansName, Lack what) {
-  const std::string field = userReadsAfrikaans() ? afrikaansName : english;
+PostingResult refusedLacking(const char* english, Lack what) {
+  const std::string field = userText(english); // the texts: messageEnglish
   switch (what) {
   case Lack::Date:
     return PostingResult::refused(userText("%1: type a date.", {field}));
@@ -29,10 +29,10 @@ PostingResult refusedLacking(const char* english, const char* afrikaansName, Lac
 }
 
 PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view code,
-                                  const char* english, const char* afrikaansName) {
+                                  const char* english) {
   const std::string typed(clipped(code));
   if (typed.empty())
-    return refusedLacking(english, afrikaansName, Lack::Text);
+    return refusedLacking(english, Lack::Text);
   OpenFiles opened{&file};
   if (!opened.ok())
     return PostingResult::failedQuietly(); // the file's error handler told why
@@ -45,8 +45,8 @@ PostingResult refusedUnlessOnFile(FileManager& file, int key, std::string_view c
   case CodeFound::NotOnFile:
     break;
   }
-  const bool af = userReadsAfrikaans();
-  return PostingResult::refused(notOnFileMessage(typed, af, af ? afrikaansName : english));
+  const std::string field = userText(english); // the texts: messageEnglish
+  return PostingResult::refused(notOnFileMessage(typed, userReadsAfrikaans(), field));
 }
 
 } // namespace ptl

@@ -673,7 +673,7 @@ PurchaseResult postPurchase(Session& session, PurchasePosting posting) {
   // Whatever the form checked: the group's account must be on file.
   if (PostingResult account =
           refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
-                              posting.group.AccCode.view(), "Account", "Rekening");
+                              posting.group.AccCode.view(), messageEnglish("Account"));
       !account) {
     res.posting = account;
     return res;

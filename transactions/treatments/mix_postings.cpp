@@ -143,7 +143,7 @@ MixPostingResult postTreatmentMix(Session& session, const MixPostingInput& in,
   MixPostingResult out;
   // Without it every animal would be refused in turn as bought after the day.
   if (in.date == kNoDate) {
-    out.posting = refusedLacking("Date", "Datum", Lack::Date);
+    out.posting = refusedLacking(messageEnglish("Date"), Lack::Date);
     return out;
   }
   if (PostingResult open = refusedInClosedYear(session, in.date); !open) {

@@ -100,7 +100,7 @@ PostingResult withSyncFailure(const PostingResult& row, const PostingResult& syn
 // kept in the list is put right there. A dosage below 0 would take costs off the animal.
 std::optional<std::string> lackingRefusal(const TreatmentRow& row) {
   PostingResult lacking =
-      row.date == 0 ? refusedLacking("Date", "Datum", Lack::Date) : PostingResult::posted();
+      row.date == 0 ? refusedLacking(messageEnglish("Date"), Lack::Date) : PostingResult::posted();
   if (lacking)
     lacking = refusedBlank(row.accountCode, userText("Account"));
   if (lacking)
@@ -127,10 +127,10 @@ RowResult postTreatmentRow(Session& session, const TreatmentRow& row) {
   // naming its column.
   if (complete) {
     PostingResult codes = refusedUnlessOnFile(session.access<FLA10>(), FLA10::AccCodeKey,
-                                              row.accountCode, "Account", "Rekening");
+                                              row.accountCode, messageEnglish("Account"));
     if (codes)
       codes = refusedUnlessOnFile(session.access<FLV01>(), FLV01::TreatmentCodeKey,
-                                  row.treatmentCode, "Treatment", "Behandeling");
+                                  row.treatmentCode, messageEnglish("Treatment"));
     // A unit cost stored below 0 before set-up refused one would take costs off the animal.
     if (codes) {
       const std::string code(clipped(row.treatmentCode));

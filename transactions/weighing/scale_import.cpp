@@ -54,6 +54,12 @@ std::string_view csvField(std::string_view line, USHORT number) {
   return field;
 }
 
+// A line refused for `why` (one of the texts above), told after its identifier.
+ScaleLineYield refusedAfter(const std::string& identifier, const char* why) {
+  // The message texts keep no space at their ends: the one between stays here.
+  return ScaleLineYield::refused(identifier + " " + userText(why)); // the texts: messageEnglish
+}
+
 } // namespace
 
 // ---- taking a line apart ----
@@ -196,10 +202,9 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     ScaleLine taken = readScaleFileLine(line, spec);
     const bool af = userReadsAfrikaans();
     if (taken.identifier.find(',') != std::string::npos)
-      return ScaleLineYield::refused(taken.identifier + (af ? kIdInconsistentAf : kIdInconsistent));
+      return refusedAfter(taken.identifier, kIdInconsistent);
     if (!taken.mass)
-      return ScaleLineYield::refused(taken.identifier +
-                                     (af ? kMassInconsistentAf : kMassInconsistent));
+      return refusedAfter(taken.identifier, kMassInconsistent);
     FLW01 row;
     row.clear();
     row.AnimalCode = scaleAnimalCode(taken.identifier);
@@ -208,7 +213,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
       return ScaleLineYield::refused(af ? kNoCodeNoMassAf : kNoCodeNoMass);
     // An animal the scale weighed nothing for is no weighing of 0 kg.
     if (taken.massBlank)
-      return ScaleLineYield::refused(taken.identifier + (af ? kNoMassAf : kNoMass));
+      return refusedAfter(taken.identifier, kNoMass);
     row.TrDate = weighDate;
     row.SoldMass = *taken.mass;
     row.TrCode = 0;

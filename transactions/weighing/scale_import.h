@@ -20,6 +20,7 @@
 #include "data/posting_runner.h"
 #include "masters/scale/scale_file_reading.h"
 #include "masters/scale/scale_import_rows.h"
+#include "platform/base/message_texts.h"
 #include "platform/base/types.h"
 
 #include <cstdint>
@@ -62,14 +63,11 @@ std::string scaleAnimalCode(std::string_view identifier);
 // half away from zero, blank is 0. Nothing for a sign, letters, or a value too large.
 std::optional<ULONG> scaleMassOf(std::string_view text);
 
-// Why a line gave no row, told after its identifier (the last after nothing), in English and
-// Afrikaans.
-inline constexpr const char* kIdInconsistent = " id inconsistent, ignored!";
-inline constexpr const char* kIdInconsistentAf = " id inkonsekwent, oorgeslaan!";
-inline constexpr const char* kMassInconsistent = " mass inconsistent, ignored!";
-inline constexpr const char* kMassInconsistentAf = " massa inkonsekwent, oorgeslaan!";
-inline constexpr const char* kNoMass = " no mass, ignored!";
-inline constexpr const char* kNoMassAf = " geen massa nie, oorgeslaan!";
+// Why a line gave no row, told after its identifier and a space (the last after nothing), in
+// English and Afrikaans.
+inline constexpr const char* kIdInconsistent = messageEnglish("id inconsistent, ignored!");
+inline constexpr const char* kMassInconsistent = messageEnglish("mass inconsistent, ignored!");
+inline constexpr const char* kNoMass = messageEnglish("no mass, ignored!");
 inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
 inline constexpr const char* kNoCodeNoMassAf = "geen dierkode en geen massa nie, oorgeslaan!";
 

@@ -151,7 +151,7 @@ namespace {
 // animal's gains.
 std::optional<std::string> lackingRefusal(const WeighingRow& row) {
   if (row.date == 0)
-    return refusalText(refusedLacking("Date", "Datum", Lack::Date));
+    return refusalText(refusedLacking(messageEnglish("Date"), Lack::Date));
   return refusalText(refusedBelowZero(row.mass, userText("Mass"), true));
 }
 

@@ -420,9 +420,9 @@ bool backupIsCurrent(Session& session) {
 
 PostingResult checkYearEndDates(Session& session, const FLH01& period) {
   if (period.StartDate == kNoDate)
-    return refusedLacking("Start date", "Begindatum", Lack::Date);
+    return refusedLacking(messageEnglish("Start date"), Lack::Date);
   if (period.EndDate == kNoDate)
-    return refusedLacking("End date", "Einddatum", Lack::Date);
+    return refusedLacking(messageEnglish("End date"), Lack::Date);
   if (period.StartDate > period.EndDate)
     return PostingResult::refused(userText("End date must be after start date!"));
   auto& h01 = session.access<FLH01>();

@@ -1,7 +1,7 @@
 #include "platform/records/postgres/connection.h"
 
+#include "platform/base/message_texts.h"
 #include "platform/base/plain_number.h"
-#include "platform/base/user_language.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,42 +120,29 @@ std::string firstLine(std::string text) {
 std::string reasonInWords(const std::string& libpq) {
   std::string reason = firstLine(libpq);
   const auto has = [&libpq](const char* part) { return libpq.find(part) != std::string::npos; };
-  const bool af = userReadsAfrikaans();
-  const auto say = [af](const char* english, const char* afrikaans) {
-    return std::string(af ? afrikaans : english);
-  };
   if (has("No such file or directory") || has("Connection refused"))
-    return say("no server answers at its address: it is stopped, or has not been started",
-               "geen bediener antwoord by sy adres nie: dit is gestop, of is nie begin nie");
+    return userText("no server answers at its address: it is stopped, or has not been started");
   if (has("timeout expired") || has("Connection timed out"))
-    return say("it did not answer in time: its computer is off, or the network to it is down",
-               "dit het nie betyds geantwoord nie: sy rekenaar is af, of die netwerk daarheen "
-               "is onderbreek");
+    return userText("it did not answer in time: its computer is off, or the network to it is down");
   if (has("could not translate host name") || has("Name or service not known"))
-    return say("the name of its computer is not known on this network",
-               "die naam van sy rekenaar is nie op hierdie netwerk bekend nie");
+    return userText("the name of its computer is not known on this network");
   if (has("Network is unreachable") || has("No route to host"))
-    return say("the network does not reach its computer", "die netwerk bereik nie sy rekenaar nie");
+    return userText("the network does not reach its computer");
   if (has("password authentication failed"))
-    return say("it refused the password this computer keeps for the user (~/.pgpass)",
-               "dit het die wagwoord geweier wat hierdie rekenaar vir die gebruiker hou "
-               "(~/.pgpass)");
+    return userText("it refused the password this computer keeps for the user (~/.pgpass)");
   if (has("no password supplied"))
-    return say("this computer keeps no password for the user (~/.pgpass)",
-               "hierdie rekenaar hou geen wagwoord vir die gebruiker nie (~/.pgpass)");
+    return userText("this computer keeps no password for the user (~/.pgpass)");
   if (has("definition of service"))
-    return say("the service is not named in this computer's list of servers (~/.pg_service.conf)",
-               "die diens word nie in hierdie rekenaar se lys van bedieners genoem nie "
-               "(~/.pg_service.conf)");
+    return userText(
+        "the service is not named in this computer's list of servers (~/.pg_service.conf)");
   if (has("the database system is starting up") || has("the database system is shutting down") ||
       has("the database system is in recovery mode"))
-    return say("it is starting up or shutting down", "dit begin of sluit af");
+    return userText("it is starting up or shutting down");
   if (has("server closed the connection") || has("terminating connection") ||
       has("Connection reset") || has("no connection to the server") || has("EOF detected") ||
       has("could not receive data") || has("could not send data"))
-    return say("the server ended the connection: it was stopped, or the network to it went down",
-               "die bediener het die verbinding beëindig: dit is gestop, of die netwerk "
-               "daarheen is onderbreek");
+    return userText(
+        "the server ended the connection: it was stopped, or the network to it went down");
   // "connection to server on socket "..." failed: why" and "... at "host" (address), port n
   // failed: why": the address is in the settings already.
   if (const std::size_t failed = reason.find(" failed: ");
@@ -523,23 +510,16 @@ DbResult PgConnection::setUpSession() {
 
 DbResult PgConnection::unreachable(const std::string& why, bool wasConnected) {
   // Told to the user as it stands, in the user's language.
-  if (userReadsAfrikaans()) {
-    std::string where = "skema " + m_store.schema;
-    if (!m_store.database.empty())
-      where += " van databasis " + m_store.database;
-    if (!m_store.service.empty())
-      where += " (diens " + m_store.service + ")";
-    return {DbStatus::Unreachable,
-            (wasConnected ? "die verbinding met die bediener van " + where + " is verloor: "
-                          : "die bediener van " + where + " kan nie bereik word nie: ") +
-                reasonInWords(why),
-            0};
-  }
-  const std::string where = describeServerStore(m_store);
+  std::string where = userText("schema %1", {m_store.schema});
+  if (!m_store.database.empty())
+    where = userText("%1 of database %2", {where, m_store.database});
+  if (!m_store.service.empty())
+    where = userText("%1 (service %2)", {where, m_store.service});
   return {DbStatus::Unreachable,
-          (wasConnected ? "the connection to the server of the " + where + " was lost: "
-                        : "the server of the " + where + " cannot be reached: ") +
-              reasonInWords(why),
+          wasConnected
+              ? userText("the connection to the server of the %1 was lost: %2",
+                         {where, reasonInWords(why)})
+              : userText("the server of the %1 cannot be reached: %2", {where, reasonInWords(why)}),
           0};
 }
 

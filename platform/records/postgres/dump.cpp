@@ -1,4 +1,4 @@
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/records/postgres/connection.h"
 #include "platform/records/server_dump.h"
 #include "platform/records/server_store.h"
@@ -25,13 +25,10 @@ namespace fs = std::filesystem;
 
 // A schema under a name a restore of `set` works under that the restore did not make.
 std::string restoreNameTaken(const std::string& name, const std::string& set) {
-  return userReadsAfrikaans()
-             ? "die bediener hou 'n skema " + name + " wat die programme vir die herstel van " +
-                   set + " hou, maar wat nie deur 'n herstel gemaak is nie: dit is gelaat soos "
-                   "dit is, en niks is herstel nie. Gee daardie skema op die bediener 'n ander naam"
-             : "the server holds a schema " + name + ", a name the programs keep for the restore "
-                   "of " + set + ", which no restore made: it has been left as it is, and nothing "
-                   "has been restored. Give that schema another name on the server";
+  return userText("the server holds a schema %1, a name the programs keep for the restore of %2, "
+                  "which no restore made: it has been left as it is, and nothing has been "
+                  "restored. Give that schema another name on the server",
+                  {name, set});
 }
 
 constexpr std::string_view kFormatLine = "PTLROWS\t1";

@@ -1,5 +1,5 @@
 #include "platform/reporting/windows/report_progress_window.h"
-#include "platform/base/user_language.h"
+#include "platform/base/message_texts.h"
 #include "platform/framework/product_title.h"
 
 #include "platform/framework/error_handler.h"
@@ -157,10 +157,8 @@ void ReportRunThread::jobEnded(Outcome outcome, const std::string& failure) {
 
 void tellRunFailed(Session& session, const std::string& failure) {
   if (UserPort* port = session.userPort())
-    port->message((userReadsAfrikaans() ? "Die verslag kon nie gemaak word nie: "
-                                        : "The report could not be made: ") +
-                      failure,
-                  productTitle(), Icon::Hand);
+    port->message(userText("The report could not be made: %1", {failure}), productTitle(),
+                  Icon::Hand);
 }
 
 ReportProgressWindow::ReportProgressWindow(Session& session, const std::string& procedureName,

@@ -174,7 +174,8 @@ TEST_F(CampChangesTest, TakingBackRestoresTheCampAndThePreviousChangeDate) {
   EXPECT_EQ(early.outcome, PostingResult::Outcome::Refused);
   EXPECT_EQ(early.message, "Transactions posted after camp change.|Can not delete!");
   // No move on that day.
-  EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).message, kNoCampChangeText);
+  EXPECT_EQ(takeBackCampChange(session, "A1", day(3, 2)).message,
+            "No camp change for this animal! ");
   // Both refusals in the user's language.
   tellUserLanguage(kAfrikaans);
   EXPECT_EQ(takeBackCampChange(session, "A1", day(2, 1)).message,
