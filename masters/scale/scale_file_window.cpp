@@ -215,8 +215,8 @@ void ScaleFileWindow::showFile() {
 
 void ScaleFileWindow::importFile() {
   std::optional<int32_t> date = m_setup.dateRequired
-                                     ? takeRequiredDate(session(), m_weighDate, "@d17")
-                                     : takeDate(session(), m_weighDate, "@d17");
+                                    ? takeRequiredDate(session(), m_weighDate, "@d17")
+                                    : takeDate(session(), m_weighDate, "@d17");
   if (!date)
     return;
   const std::string name = m_fileName->text().toStdString();
