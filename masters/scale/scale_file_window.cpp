@@ -213,13 +213,11 @@ void ScaleFileWindow::showFile() {
 }
 
 void ScaleFileWindow::importFile() {
-  std::optional<int32_t> date = takeDate(session(), m_weighDate, "@d17");
+  std::optional<int32_t> date = m_setup.dateRequired
+                                    ? takeRequiredDate(session(), m_weighDate, "@d17")
+                                    : takeDate(session(), m_weighDate, "@d17");
   if (!date)
     return;
-  if (m_setup.dateRequired && *date == 0) {
-    refuseDate(session(), m_weighDate, Picture::parse("@d17"));
-    return;
-  }
   const std::string name = m_fileName->text().toStdString();
   if (name.empty()) {
     tell(session(), blankMessage(fieldName(m_fileName), userReadsAfrikaans()));

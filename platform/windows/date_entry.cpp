@@ -208,4 +208,14 @@ std::optional<std::int32_t> takeDate(Session& session, QLineEdit* entry,
   return date;
 }
 
+std::optional<std::int32_t> takeRequiredDate(Session& session, QLineEdit* entry,
+                                             const std::string& picture) {
+  std::optional<std::int32_t> date = takeDate(session, entry, picture);
+  if (date && *date == 0) {
+    refuseDate(session, entry, Picture::parse(picture));
+    return std::nullopt;
+  }
+  return date;
+}
+
 } // namespace ptl

@@ -62,4 +62,8 @@ void refuseDate(Session& session, QLineEdit* entry, const Picture& picture);
 std::optional<std::int32_t> takeDate(Session& session, QLineEdit* entry,
                                      const std::string& picture);
 
+// As takeDate, for an entry that must hold a date: a blank one is refused too.
+std::optional<std::int32_t> takeRequiredDate(Session& session, QLineEdit* entry,
+                                             const std::string& picture);
+
 } // namespace ptl

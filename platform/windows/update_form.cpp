@@ -454,7 +454,7 @@ bool UpdateForm::init() {
     e->selectAll();
   adjustSize();
   setMinimumSize(sizeHint());
-  return true;
+  return formReady();
 }
 
 void UpdateForm::kill() {

@@ -132,6 +132,9 @@ protected:
 
   // A new record has been primed (its number, if any, already held): the window's own defaults.
   virtual void primed() {}
+  // The form is ready on the record it inserts, changes or shows (never for a delete, which runs
+  // unseen): the window's own start, last in init(). False ends the form.
+  virtual bool formReady() { return true; }
   // A control's value went into its field; the form fetches the look-ups and refreshes next.
   virtual void fieldAccepted(int /*field*/) {}
   // The name of the field a control holds, as the form shows it, for the messages that refuse

@@ -529,13 +529,9 @@ private:
 
   // The interest or the additional transactions of the group on its out date.
   void book(bool additional) {
-    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    std::optional<LONG> date = takeRequiredDate(session(), m_date, "@d17");
     if (!date)
       return;
-    if (*date == 0) {
-      refuseDate(session(), m_date, Picture::parse("@d17"));
-      return;
-    }
     // The user's right to the posting it starts, as though started by name.
     if (!mayStartProcedure(additional ? "ADDITTRANS" : "INTERESTFORM", session()))
       return;
@@ -558,13 +554,9 @@ private:
   }
 
   void enterWeights() {
-    std::optional<LONG> date = takeDate(session(), m_date, "@d17");
+    std::optional<LONG> date = takeRequiredDate(session(), m_date, "@d17");
     if (!date)
       return;
-    if (*date == 0) {
-      refuseDate(session(), m_date, Picture::parse("@d17"));
-      return;
-    }
     if (!mayStartProcedure("GROUPWEIGHING", session()))
       return;
     if (AnimalsOutCalls calls = animalsOutCalls(session()); calls.groupWeighing)

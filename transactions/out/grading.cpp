@@ -65,12 +65,23 @@ DbResult totalsOfGroup(Table& animals, LONG salesGroup, GroupGradingTotals& tota
 }
 
 // The animal's slaughter line of its sales group, when there is one.
-DbResult findSlaughterLine(Table& lines, const FLA01& animal, FLT10& line, std::int64_t& position) {
+struct SlaughterLine {
+  FLT10 line;
+  std::int64_t position = 0;
+  bool found = false;
+};
+// Reads it; a line not on file is no failure, a failed read is.
+DbResult readSlaughterLine(Table& lines, const FLA01& animal, SlaughterLine& out) {
+  FLT10& line = out.line;
   line.clear();
   line.SalesGroup = static_cast<LONG>(animal.SalesGroup);
   line.AnimalCode = animal.AnimalCode.view();
   line.TrCode = kTrSlaughterIncome;
-  return lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &position);
+  DbResult r = lines.fetch(FLT10::SalegrAnimTrcdKey, &line, &out.position);
+  out.found = static_cast<bool>(r);
+  if (r.status == DbStatus::NotFound)
+    return {};
+  return r;
 }
 
 // The animal at its key; one not on file refuses the posting, naming it (fetchAnimal). With the
@@ -174,12 +185,11 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
     if (DbResult r = storeInto(a.AnimalIncome, total, "income total"); !r)
       return r;
 
-    FLT10 line;
-    std::int64_t linePosition = 0;
-    DbResult found = findSlaughterLine(lines, a, line, linePosition);
-    if (!found && found.status != DbStatus::NotFound)
-      return found;
-    if (!found) {
+    SlaughterLine slaughter;
+    if (DbResult r = readSlaughterLine(lines, a, slaughter); !r)
+      return r;
+    FLT10& line = slaughter.line;
+    if (!slaughter.found) {
       // A new line is empty but for what the grading gives it.
       line.clear();
       line.SalesGroup = static_cast<LONG>(a.SalesGroup);
@@ -191,7 +201,9 @@ GradingResult gradeAnimal(Session& session, const GradingInput& in) {
     line.Credit = a.SlaughterIncome;
     line.AccountCode = in.accountCode;
     line.Removable = 1;
-    if (DbResult r = found ? lines.update(linePosition, &line) : lines.insert(&line); !r)
+    if (DbResult r =
+            slaughter.found ? lines.update(slaughter.position, &line) : lines.insert(&line);
+        !r)
       return r;
     if (DbResult r = animals.update(animalPosition, &a); !r)
       return r;
@@ -221,13 +233,11 @@ PostingResult clearGrading(Session& session, std::string_view animalCode, bool k
     std::int64_t animalPosition = 0;
     if (DbResult r = animalOnFile(animals, animalCode, a, animalPosition, asRead); !r)
       return r;
-    FLT10 line;
-    std::int64_t linePosition = 0;
-    DbResult found = findSlaughterLine(lines, a, line, linePosition);
-    if (!found && found.status != DbStatus::NotFound)
-      return found;
-    if (found)
-      if (DbResult r = lines.remove(linePosition); !r)
+    SlaughterLine slaughter;
+    if (DbResult r = readSlaughterLine(lines, a, slaughter); !r)
+      return r;
+    if (slaughter.found)
+      if (DbResult r = lines.remove(slaughter.position); !r)
         return r;
     if (DbResult r = storeInto(a.AnimalIncome, a.AnimalIncome.value() - a.SlaughterIncome.value(),
                                "income total");

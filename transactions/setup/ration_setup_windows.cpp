@@ -141,11 +141,7 @@ public:
   }
 
 protected:
-  bool init() override {
-    if (!UpdateForm::init())
-      return false;
-    if (request() == DeleteRecord)
-      return true;
+  bool formReady() override {
     const FLF02& ration = session().buffer<FLF02>();
     m_compType = ration.CompType;
     m_totalPercentage = ration.RationTotalPercentage.value();

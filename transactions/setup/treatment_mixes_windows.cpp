@@ -49,11 +49,7 @@ public:
   }
 
 protected:
-  bool init() override {
-    if (!UpdateForm::init())
-      return false;
-    if (request() == DeleteRecord)
-      return true;
+  bool formReady() override {
     // OK takes the treatment code like any other acceptance: a code not on file is chosen from
     // the treatments list, or the form stays open on it.
     const int codeField = FLP02::desc().fieldIndex("TreatCode") + 1;

@@ -224,13 +224,9 @@ private:
   }
 
   void post() {
-    std::optional<int32_t> date = takeDate(session(), m_date, kDatePicture);
+    std::optional<int32_t> date = takeRequiredDate(session(), m_date, kDatePicture);
     if (!date)
       return;
-    if (*date == 0) {
-      refuseDate(session(), m_date, Picture::parse(kDatePicture));
-      return;
-    }
     MixPostingInput in;
     in.allAnimals = m_all->isChecked();
     in.animals = m_listed;

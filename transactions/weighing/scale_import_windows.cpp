@@ -96,11 +96,7 @@ public:
   }
 
 protected:
-  bool init() override {
-    if (!UpdateForm::init())
-      return false;
-    if (request() == DeleteRecord)
-      return true;
+  bool formReady() override {
     // Checked as each field's check, so that a refusal leaves the focus there and the form open.
     checkFieldsFirst([this](FileManager&, int field, bool) {
       const FLW01& row = session().buffer<FLW01>();

@@ -53,11 +53,7 @@ public:
   }
 
 protected:
-  bool init() override {
-    if (!UpdateForm::init())
-      return false;
-    if (request() == DeleteRecord)
-      return true;
+  bool formReady() override {
     // The OK checks of the dates run as the start date's field check, so that a refusal leaves
     // the focus there and the form open.
     checkFieldsFirst([this](FileManager&, int field, bool) {
