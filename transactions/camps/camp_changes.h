@@ -66,8 +66,6 @@ inline constexpr const char* kNoCampChangeText = messageEnglish("No camp change 
 std::string noCampChangeText();
 inline constexpr const char* kLinesAfterCampChangeText =
     messageEnglish("Transactions posted after camp change.|Can not delete!");
-inline constexpr const char* kLinesAfterCampChangeTextAf =
-    "Transaksies is ná die kampverandering gepos.|Kan nie skrap nie!";
 inline constexpr const char* kNothingMovedText = messageEnglish("No animals selected/changed");
 
 // What the user is told once a group of animals has moved camp: how many, in the user's language.

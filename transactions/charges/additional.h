@@ -108,8 +108,6 @@ using AmountQuestion = std::function<Number(const std::string& animalCode, const
 // The text shown when a run wrote no line.
 inline constexpr const char* kNoAdditionalPostedText =
     messageEnglish("Warning! No animals selected or no transaction posted");
-inline constexpr const char* kNoAdditionalPostedTextAf =
-    "Waarskuwing! Geen diere gekies of geen transaksie gepos nie";
 
 // Posts (Add) or posts again (Change) the additional transaction. The animals are read in code
 // order: without a sales group those in the herd, all or tagged; with one, the tagged ones of any

@@ -5,7 +5,6 @@
 #include "platform/base/decimal.h"
 #include "platform/base/message_texts.h"
 #include "platform/base/store_files.h"
-#include "platform/base/user_language.h"
 #include "platform/framework/open_files.h"
 #include "platform/framework/session.h"
 #include "platform/records/store.h"
@@ -200,7 +199,6 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
   ScaleFileReading reading;
   reading.read(next, spec.lineStart, [&](std::string_view line) {
     ScaleLine taken = readScaleFileLine(line, spec);
-    const bool af = userReadsAfrikaans();
     if (taken.identifier.find(',') != std::string::npos)
       return refusedAfter(taken.identifier, kIdInconsistent);
     if (!taken.mass)
@@ -210,7 +208,7 @@ ScaleReadResult ScaleImport::readFile(const std::string& path, const ScaleFileSp
     row.AnimalCode = scaleAnimalCode(taken.identifier);
     // Nothing the user could correct into a weighing: no row.
     if (row.AnimalCode.str().empty() && *taken.mass == 0)
-      return ScaleLineYield::refused(af ? kNoCodeNoMassAf : kNoCodeNoMass);
+      return ScaleLineYield::refused(userText(kNoCodeNoMass)); // the texts: messageEnglish
     // An animal the scale weighed nothing for is no weighing of 0 kg.
     if (taken.massBlank)
       return refusedAfter(taken.identifier, kNoMass);

@@ -68,8 +68,7 @@ std::optional<ULONG> scaleMassOf(std::string_view text);
 inline constexpr const char* kIdInconsistent = messageEnglish("id inconsistent, ignored!");
 inline constexpr const char* kMassInconsistent = messageEnglish("mass inconsistent, ignored!");
 inline constexpr const char* kNoMass = messageEnglish("no mass, ignored!");
-inline constexpr const char* kNoCodeNoMass = "no animal code and no mass, ignored!";
-inline constexpr const char* kNoCodeNoMassAf = "geen dierkode en geen massa nie, oorgeslaan!";
+inline constexpr const char* kNoCodeNoMass = messageEnglish("no animal code and no mass, ignored!");
 
 // ---- one import ----
 
