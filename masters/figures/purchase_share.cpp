@@ -13,6 +13,9 @@ namespace ptl {
 
 namespace {
 
+// Purchase lines read in one statement: more than most groups hold.
+constexpr int kGroupLinesAtOnce = 1024;
+
 // Codes match as their keys do, without regard to case.
 std::string codeKey(std::string_view code) {
   return upperAscii(clipped(code));
@@ -149,6 +152,9 @@ PurchaseShares::Group& PurchaseShares::group(ULONG number) {
     probe.DocumentNumber = g.stored.DocumentNumber;
     Cursor c(t10.table(), FLT10::DocNumKey);
     c.setRange(1, &probe, &probe);
+    // A group's lines in one read: the cursor's batches start small for a browse's first page,
+    // and a walk over every group would pay a statement or two more for each.
+    c.setBatch(kGroupLinesAtOnce);
     const FileDesc& d = FLT10::desc();
     c.readOnly({d.fieldIndex("AnimalCode"), d.fieldIndex("Weight"), d.fieldIndex("TrCode")});
     FLT10 l;
