@@ -7,7 +7,9 @@
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace ptl {
 
@@ -178,8 +180,14 @@ PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   if (!r)
     return notRead(number, g);
 
+  g.places.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
-    g.places.emplace(lines[i].animal, i);
+    g.places.emplace_back(std::move(lines[i].animal), i);
+  // By code, and a code's lines by their place: its first line stays, the others go.
+  std::sort(g.places.begin(), g.places.end());
+  g.places.erase(std::unique(g.places.begin(), g.places.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 g.places.end());
   if (g.stored.AddCostPer == 1) {
     // As the posting split them: by number into the other costs, and by the group's rule into the
     // prices once a share in a price is asked for.
@@ -253,8 +261,10 @@ std::optional<PurchaseShare> PurchaseShares::share(const FLA01& a, bool withPric
   if (!g.found)
     return PurchaseShare{};
   const std::string code = codeKey(a.AnimalCode.view());
-  auto place = g.places.find(code);
-  if (place == g.places.end())
+  auto place = std::lower_bound(g.places.begin(), g.places.end(), code,
+                                [](const std::pair<std::string, std::size_t>& p,
+                                   const std::string& c) { return p.first < c; });
+  if (place == g.places.end() || place->first != code)
     return PurchaseShare{};
   if (g.stored.AddCostPer == 1) {
     if (!withPrice)
