@@ -1,6 +1,7 @@
 // The animal query's totals panel over 100,000 animals bought in groups of 100 with additional
 // costs (each animal's share of them read from its group and purchase line), against a raw SQLite
-// aggregate of the same figures in the same run.
+// aggregate of the same figures in the same run. Each side is timed several times and compared by
+// its median: on a busy machine a single call of either can take twice its usual time.
 
 #include "bench/data_set.h"
 #include "bench/ratio_main.h"
@@ -20,6 +21,7 @@ namespace {
 using ptl::FLA01;
 
 const int kAnimals = bench::benchRows(100000);
+constexpr int kRepeats = 5;
 std::filesystem::path g_dir;
 
 void setUp() {
@@ -81,7 +83,10 @@ void BM_TotalsPanel(benchmark::State& state) {
     benchmark::DoNotOptimize(walk.totals());
   }
 }
-BENCHMARK(BM_TotalsPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalsPanel)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepeats)
+    ->ReportAggregatesOnly(true);
 
 void BM_ScanOnly(benchmark::State& state) {
   setUp();
@@ -118,12 +123,19 @@ void BM_RawAggregate(benchmark::State& state) {
     sqlite3_close(db);
   }
 }
-BENCHMARK(BM_RawAggregate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAggregate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepeats)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
-  int rc = ptlbench::runWithRatios(argc, argv, {{"BM_TotalsPanel", "BM_RawAggregate", 3.0}});
+  const auto median = [](const std::string& name) {
+    return name + "/repeats:" + std::to_string(kRepeats) + "_median";
+  };
+  int rc = ptlbench::runWithRatios(argc, argv,
+                                   {{median("BM_TotalsPanel"), median("BM_RawAggregate"), 3.0}});
   std::filesystem::remove_all(g_dir);
   return rc;
 }

@@ -7,11 +7,16 @@
 #include "platform/framework/session.h"
 #include "platform/records/cursor.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace ptl {
 
 namespace {
+
+// Purchase lines read in one statement: more than most groups hold.
+constexpr int kGroupLinesAtOnce = 1024;
 
 // Codes match as their keys do, without regard to case.
 std::string codeKey(std::string_view code) {
@@ -149,6 +154,9 @@ PurchaseShares::Group& PurchaseShares::group(ULONG number) {
     probe.DocumentNumber = g.stored.DocumentNumber;
     Cursor c(t10.table(), FLT10::DocNumKey);
     c.setRange(1, &probe, &probe);
+    // A group's lines in one read: the cursor's batches start small for a browse's first page,
+    // and a walk over every group would pay a statement or two more for each.
+    c.setBatch(kGroupLinesAtOnce);
     const FileDesc& d = FLT10::desc();
     c.readOnly({d.fieldIndex("AnimalCode"), d.fieldIndex("Weight"), d.fieldIndex("TrCode")});
     FLT10 l;
@@ -172,8 +180,14 @@ PurchaseShares::Group& PurchaseShares::group(ULONG number) {
   if (!r)
     return notRead(number, g);
 
+  g.places.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
-    g.places.emplace(lines[i].animal, i);
+    g.places.emplace_back(std::move(lines[i].animal), i);
+  // By code, and a code's lines by their place: its first line stays, the others go.
+  std::sort(g.places.begin(), g.places.end());
+  g.places.erase(std::unique(g.places.begin(), g.places.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 g.places.end());
   if (g.stored.AddCostPer == 1) {
     // As the posting split them: by number into the other costs, and by the group's rule into the
     // prices once a share in a price is asked for.
@@ -247,8 +261,10 @@ std::optional<PurchaseShare> PurchaseShares::share(const FLA01& a, bool withPric
   if (!g.found)
     return PurchaseShare{};
   const std::string code = codeKey(a.AnimalCode.view());
-  auto place = g.places.find(code);
-  if (place == g.places.end())
+  auto place = std::lower_bound(g.places.begin(), g.places.end(), code,
+                                [](const std::pair<std::string, std::size_t>& p,
+                                   const std::string& c) { return p.first < c; });
+  if (place == g.places.end() || place->first != code)
     return PurchaseShare{};
   if (g.stored.AddCostPer == 1) {
     if (!withPrice)

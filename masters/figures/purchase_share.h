@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptl {
@@ -85,8 +86,11 @@ private:
     bool read = false; // read from the files (now, or before forget() when they cannot be now)
     bool found = false;
     FLB10 stored{}; // current, or taken from its history record
-    // Its animals by code (upper case): their place among the group's purchase lines.
-    std::map<std::string, std::size_t> places;
+    // Its animals by code (upper case), sorted by code, each with its place among the group's
+    // purchase lines (its first line's, should it have two). A sorted list rather than a tree:
+    // a walk over every animal reads thousands of groups, and a tree's nodes each cost a
+    // memory allocation.
+    std::vector<std::pair<std::string, std::size_t>> places;
     // The masses of its purchase lines, in their order (what the split into the prices weighs).
     std::vector<Number> masses;
     // Additional costs given for the group: each place's share in the other costs, and in the

@@ -212,6 +212,15 @@ const std::vector<Case>& cases() {
         {"B3", "250", "66.67", "33.33", "0"}},
        {"33.33", "33.34", "33.34"},
        {"33.34", "33.34", "33.33"}},
+      // The same with the lines in another order than the codes: each animal's share is its own
+      // line's, wherever its code sorts.
+      {"group costs by number, lines not in code order",
+       flags(1, 1, 1, "2", "100", "100.01"),
+       {{"E3", "250", "66.67", "33.34", "0"},
+        {"E1", "250", "66.67", "33.34", "0"},
+        {"E2", "250", "66.67", "33.33", "0"}},
+       {"33.34", "33.34", "33.33"},
+       {"33.34", "33.33", "33.34"}},
       // Costs of the animals' own: what their other costs hold besides the debits since.
       {"costs per animal",
        flags(0, 0, 0, "2", "2000", "110"),
