@@ -1322,6 +1322,11 @@ TEST(CompareNoCase, FoldsLettersAndIgnoresTrailingSpaces) {
       {"zé", "ZÉ", 0},   {"abé", "ABÉ ", 0},      {"abé", "abf", 1}, {"Zz", "zé", -1},
       {"é1", "É2", -1},  {"ÿ", "Ÿ", 0},           {"a÷", "A×", 1},   {"", "  ", 0},
       {"", "a", -1},     {"KAMP 1", "kamp 1", 0},
+      // Long texts, compared eight bytes at a time up to where they differ in case or letter.
+      {"10000012", "10000013", -1}, {"100000121", "10000012", 1}, {"10000012  ", "10000012", 0},
+      {"yard-code-abc", "YARD-CODE-ABD", -1}, {"ABCdefghijkl", "abcDEFGHIJKL", 0},
+      {"abcdefgé1", "ABCDEFGÉ2", -1}, {"abcdefghé", "ABCDEFGHÉ", 0}, {"abcdefgÿz", "ABCDEFGŸa", 1},
+      {"abcdefg[", "ABCDEFGA", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
