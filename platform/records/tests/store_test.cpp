@@ -465,12 +465,14 @@ TEST_P(StoreTest, RecordsOfManyKeysAreReadAndRemovedTogether) {
     for (const TLINE& p : probes)
       at.push_back(&p);
 
-    // What a cursor on each probe alone reads of the lines whose code is one of {1, 6}, or dated
-    // after 4.
+    // What a cursor on each probe alone reads of the lines whose code is one of {1, 6}, dated
+    // after 4, or dated on one of the days the key's second field is asked for (out of order,
+    // twice, and one no line has).
     const int trCode = TLINE::desc().fieldIndex("TrCode");
     const int date = TLINE::desc().fieldIndex("TrDate");
     for (const Table::OneOf& only :
-         {Table::OneOf{trCode, {1, 6}}, Table::OneOf{date, {4}, true}, Table::OneOf{}}) {
+         {Table::OneOf{trCode, {1, 6}}, Table::OneOf{date, {4}, true},
+          Table::OneOf{date, {9, 3, 7, 3}}, Table::OneOf{}}) {
       std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> expected, read;
       for (const TLINE& p : probes) {
         Cursor c(t, TLINE::AnimDateKey);
@@ -479,7 +481,8 @@ TEST_P(StoreTest, RecordsOfManyKeysAreReadAndRemovedTogether) {
         while (c.next(&l))
           if (only.field < 0 ||
               (only.above ? l.TrDate > only.values[0]
-                          : std::count(only.values.begin(), only.values.end(), l.TrCode) > 0))
+                          : std::count(only.values.begin(), only.values.end(),
+                                       only.field == date ? l.TrDate : l.TrCode) > 0))
             expected[p.AnimalCode.str()].emplace_back(c.position(), l.AnimalCode.str() + "/" +
                                                                         std::to_string(l.TrDate));
       }
