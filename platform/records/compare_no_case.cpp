@@ -2,6 +2,11 @@
 
 #include "platform/base/fixed_string.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace ptl {
 
 namespace {
@@ -36,7 +41,26 @@ char32_t fold(char32_t c) {
 int compareNoCase(std::string_view a, std::string_view b) {
   a = clipped(a);
   b = clipped(b);
-  std::size_t i = 0, j = 0;
+  std::size_t i = 0;
+  // A store's keys compare texts sharing long beginnings (animal codes of one yard), many times
+  // for each record written: equal ASCII bytes fold alike and are passed over eight at a time, up
+  // to the first byte that differs or is not ASCII.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const std::size_t common = std::min(a.size(), b.size());
+    while (i + 8 <= common) {
+      std::uint64_t x = 0, y = 0;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      const std::uint64_t stop = (x ^ y) | ((x | y) & kHighBits);
+      if (stop != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(stop) / 8);
+        break;
+      }
+      i += 8;
+    }
+  }
+  std::size_t j = i;
   // Codes are mostly ASCII: compare byte by byte until a character that is not.
   while (i < a.size() && j < b.size()) {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);

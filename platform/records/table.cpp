@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -656,11 +657,23 @@ DbResult Table::readOnKey(int key, const std::vector<const void*>& probes, const
     read.erase(std::unique(read.begin(), read.end()), read.end());
   }
   const std::size_t extra = only.field < 0 ? 0 : only.above ? 1 : only.values.size();
+  const KeyDesc& k = m_desc->keys[key];
   if (statementSize(probes.size(), 1 + static_cast<int>(extra)) == 0) {
     const FieldDesc* tested = only.field >= 0 ? &m_desc->fields[only.field] : nullptr;
-    for (const void* probe : probes) {
+    // Values of the key's second field are looked up on the key itself, each in its order, so
+    // that only the records that hold one are read rather than all of the probe's.
+    std::vector<std::int64_t> seeks;
+    if (tested && !only.above && k.components.size() >= 2 && k.components[1] == only.field) {
+      seeks = only.values;
+      std::sort(seeks.begin(), seeks.end());
+      seeks.erase(std::unique(seeks.begin(), seeks.end()), seeks.end());
+    }
+    std::vector<std::max_align_t> narrowed(
+        seeks.empty() ? 0 : (m_desc->recordSize + sizeof(std::max_align_t) - 1) /
+                                sizeof(std::max_align_t));
+    const auto readRange = [&](int components, const void* from) {
       Cursor c(*this, key);
-      c.setRange(1, probe, probe);
+      c.setRange(components, from, from);
       if (!read.empty())
         c.readOnly(read);
       if (tested)
@@ -673,12 +686,27 @@ DbResult Table::readOnKey(int key, const std::vector<const void*>& probes, const
       DbResult r;
       while ((r = c.next(record)))
         take(c.position());
-      if (r.status != DbStatus::NotFound)
-        return r;
+      return r.status == DbStatus::NotFound ? DbResult::ok() : r;
+    };
+    for (const void* probe : probes) {
+      if (seeks.empty()) {
+        if (DbResult r = readRange(1, probe); !r)
+          return r;
+        continue;
+      }
+      void* at = narrowed.data();
+      clearRecord(*m_desc, at);
+      setField(*m_desc, at, k.components[0], getField(*m_desc, probe, k.components[0]));
+      for (std::int64_t value : seeks) {
+        // A value the field cannot hold is held by no record.
+        if (!setField(*m_desc, at, only.field, value))
+          continue;
+        if (DbResult r = readRange(2, at); !r)
+          return r;
+      }
     }
     return DbResult::ok();
   }
-  const KeyDesc& k = m_desc->keys[key];
   std::string order, tested;
   for (std::size_t c = 0; c < k.components.size(); ++c)
     order += keyExpr(key, static_cast<int>(c)) + ",";

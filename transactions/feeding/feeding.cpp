@@ -53,24 +53,31 @@ PostingResult daysInOrder(LONG start, LONG end) {
 }
 
 // The lines that say an animal's mass (its weighings and purchase), their dates and masses, read
-// a batch of animals ahead.
+// a batch of animals ahead. Looked up by their code, not read among all of the animal's lines.
 AnimalsLinesAhead massLines(Table& lines, std::vector<std::string> codes) {
   const FileDesc& d = FLT10::desc();
-  return AnimalsLinesAhead(lines, FLT10::AnimDateKey, std::move(codes),
+  return AnimalsLinesAhead(lines, FLT10::AnimalTrCodeDateKey, std::move(codes),
                            {d.fieldIndex("Date"), d.fieldIndex("TrCode"), d.fieldIndex("Weight")},
                            {d.fieldIndex("TrCode"), {kTrWeighing, kTrPurchase}});
 }
 
+// Whether line `a` (at `aAt`) comes after line `b` (at `bAt`) in date order: by date, then, on
+// one day, as written.
+bool laterLine(LONG a, std::int64_t aAt, LONG b, std::int64_t bAt) {
+  return a != b ? a > b : aAt > bAt;
+}
+
 // The animal's mass on `date`: the weight of its latest weighing or purchase line dated on or
-// before it (of `lines`, in date order), else `kept` (the mass an earlier feeding stored).
+// before it (of `lines`, in any order), else `kept` (the mass an earlier feeding stored).
 Number massOnDate(const AnimalsLinesAhead::Lines& lines, LONG date, const Number& kept) {
-  Number mass = kept;
-  for (const auto& [position, line] : lines) {
-    if (line.Date > date)
-      break;
-    mass = line.Weight.value();
+  const std::pair<std::int64_t, FLT10>* latest = nullptr;
+  for (const auto& entry : lines) {
+    const auto& [position, line] = entry;
+    if (line.Date <= date &&
+        (!latest || laterLine(line.Date, position, latest->second.Date, latest->first)))
+      latest = &entry;
   }
-  return mass;
+  return latest ? latest->second.Weight.value() : kept;
 }
 
 // Takes a feeding line's kilograms and cost off its animal's totals: the line a change posts
@@ -196,7 +203,8 @@ private:
   AmountsSplitTogether m_kg, m_cost;
 };
 
-// The camp-change lines of the posting's animals (their dates), read a batch of animals ahead.
+// The camp-change lines of the posting's animals (their dates), read a batch of animals ahead;
+// looked up by their code.
 template <class Plan>
 AnimalsLinesAhead campChangeLines(Table& lines, const std::vector<Plan>& plans) {
   std::vector<std::string> codes;
@@ -204,17 +212,17 @@ AnimalsLinesAhead campChangeLines(Table& lines, const std::vector<Plan>& plans) 
   for (const Plan& p : plans)
     codes.push_back(p.code);
   const FileDesc& d = FLT10::desc();
-  return AnimalsLinesAhead(lines, FLT10::AnimDateKey, std::move(codes),
+  return AnimalsLinesAhead(lines, FLT10::AnimalTrCodeDateKey, std::move(codes),
                            {d.fieldIndex("Date"), d.fieldIndex("TrCode")},
                            {d.fieldIndex("TrCode"), {kTrCampChange}});
 }
 
-// The last camp change of the animal (of its camp-change `lines`, in date order) dated on or
-// after the start date and before the end date; kNoDate when there is none.
+// The last camp change of the animal (of its camp-change `lines`, in any order) dated on or after
+// the start date and before the end date; kNoDate when there is none.
 LONG campChangeInPeriod(const AnimalsLinesAhead::Lines& lines, LONG start, LONG end) {
   LONG change = kNoDate;
   for (const auto& [position, line] : lines)
-    if (line.Date >= start && line.Date < end)
+    if (line.Date >= start && line.Date < end && (change == kNoDate || line.Date > change))
       change = line.Date;
   return change;
 }

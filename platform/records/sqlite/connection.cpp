@@ -63,10 +63,24 @@ void keepLog(sqlite3* db) {
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }
 
+// A statement that writes many records (a batch of lines going in together) keeps the pages it
+// first changes as they were, so that it alone can be taken back should it fail. Past 64 KiB
+// SQLite writes them to a temporary file: a write of every page a batch touches, on every batch.
+// They stay in memory up to this instead; a batch of a feeding's lines takes a few megabytes.
+constexpr int kStatementJournalInMemory = 64 * 1024 * 1024;
+
+// Set before SQLite starts (its first connection); where something else started it earlier, its
+// default stays, which costs time only.
+void configureOnce() {
+  static const bool configured [[maybe_unused]] =
+      sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory) == SQLITE_OK;
+}
+
 } // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, DbResult* result,
                                                          const Opening& how) {
+  configureOnce();
   std::unique_ptr<SqliteConnection> c(new SqliteConnection);
   c->m_readOnly = how.readOnly;
   c->m_held = std::make_unique<HeldStoreFile>(path, HeldStoreFile::Kind::Store);

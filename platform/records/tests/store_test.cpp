@@ -465,12 +465,14 @@ TEST_P(StoreTest, RecordsOfManyKeysAreReadAndRemovedTogether) {
     for (const TLINE& p : probes)
       at.push_back(&p);
 
-    // What a cursor on each probe alone reads of the lines whose code is one of {1, 6}, or dated
-    // after 4.
+    // What a cursor on each probe alone reads of the lines whose code is one of {1, 6}, dated
+    // after 4, or dated on one of the days the key's second field is asked for (out of order,
+    // twice, and one no line has).
     const int trCode = TLINE::desc().fieldIndex("TrCode");
     const int date = TLINE::desc().fieldIndex("TrDate");
     for (const Table::OneOf& only :
-         {Table::OneOf{trCode, {1, 6}}, Table::OneOf{date, {4}, true}, Table::OneOf{}}) {
+         {Table::OneOf{trCode, {1, 6}}, Table::OneOf{date, {4}, true},
+          Table::OneOf{date, {9, 3, 7, 3}}, Table::OneOf{}}) {
       std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> expected, read;
       for (const TLINE& p : probes) {
         Cursor c(t, TLINE::AnimDateKey);
@@ -479,7 +481,8 @@ TEST_P(StoreTest, RecordsOfManyKeysAreReadAndRemovedTogether) {
         while (c.next(&l))
           if (only.field < 0 ||
               (only.above ? l.TrDate > only.values[0]
-                          : std::count(only.values.begin(), only.values.end(), l.TrCode) > 0))
+                          : std::count(only.values.begin(), only.values.end(),
+                                       only.field == date ? l.TrDate : l.TrCode) > 0))
             expected[p.AnimalCode.str()].emplace_back(c.position(), l.AnimalCode.str() + "/" +
                                                                         std::to_string(l.TrDate));
       }
@@ -1322,6 +1325,11 @@ TEST(CompareNoCase, FoldsLettersAndIgnoresTrailingSpaces) {
       {"zé", "ZÉ", 0},   {"abé", "ABÉ ", 0},      {"abé", "abf", 1}, {"Zz", "zé", -1},
       {"é1", "É2", -1},  {"ÿ", "Ÿ", 0},           {"a÷", "A×", 1},   {"", "  ", 0},
       {"", "a", -1},     {"KAMP 1", "kamp 1", 0},
+      // Long texts, compared eight bytes at a time up to where they differ in case or letter.
+      {"10000012", "10000013", -1}, {"100000121", "10000012", 1}, {"10000012  ", "10000012", 0},
+      {"yard-code-abc", "YARD-CODE-ABD", -1}, {"ABCdefghijkl", "abcDEFGHIJKL", 0},
+      {"abcdefgé1", "ABCDEFGÉ2", -1}, {"abcdefghé", "ABCDEFGHÉ", 0}, {"abcdefgÿz", "ABCDEFGŸa", 1},
+      {"abcdefg[", "ABCDEFGA", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
