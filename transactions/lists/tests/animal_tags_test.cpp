@@ -26,7 +26,7 @@ TEST_F(AnimalTagsTest, ABulkTagReplacesTheSelectionOfTheHerdOnly) {
     AnimalTagChoice choice;
     Flags expected; // animals out of the herd (O1 tagged, O2 not) always keep their flags
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"all",
        {AnimalTagTab::AnimalCode, "", 0},
        {{"A1", 1}, {"A2", 1}, {"A3", 1}, {"A4", 1}, {"O1", 1}, {"O2", 0}}},
