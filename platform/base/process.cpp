@@ -29,32 +29,22 @@ namespace fs = std::filesystem;
 // speaks English only, in words that may differ between systems: in English its own words stand;
 // in Afrikaans the message texts give those a start meets, looked up by the usual English.
 std::string errorText(int error) {
+  static constexpr struct {
+    int error;
+    const char* english;
+  } kStartErrors[] = {
+      {ENOENT, messageEnglish("No such file or directory")},
+      {EACCES, messageEnglish("Permission denied")},
+      {EPERM, messageEnglish("Operation not permitted")},
+      {ENOEXEC, messageEnglish("Exec format error")},
+      {ENOTDIR, messageEnglish("Not a directory")},
+      {ENOMEM, messageEnglish("Cannot allocate memory")},
+      {EAGAIN, messageEnglish("Resource temporarily unavailable")},
+  };
   const char* english = nullptr;
-  switch (error) {
-  case ENOENT:
-    english = messageEnglish("No such file or directory");
-    break;
-  case EACCES:
-    english = messageEnglish("Permission denied");
-    break;
-  case EPERM:
-    english = messageEnglish("Operation not permitted");
-    break;
-  case ENOEXEC:
-    english = messageEnglish("Exec format error");
-    break;
-  case ENOTDIR:
-    english = messageEnglish("Not a directory");
-    break;
-  case ENOMEM:
-    english = messageEnglish("Cannot allocate memory");
-    break;
-  case EAGAIN:
-    english = messageEnglish("Resource temporarily unavailable");
-    break;
-  default:
-    break;
-  }
+  for (const auto& known : kStartErrors)
+    if (known.error == error)
+      english = known.english;
   if (english && userReadsAfrikaans())
     return userText(english); // the texts: messageEnglish
   return std::generic_category().message(error);
